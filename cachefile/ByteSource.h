@@ -1,0 +1,64 @@
+// The one checked read primitive under every reader of cache bytes (a cache file, a frame
+// file, a memory buffer). A read compares the bytes remaining with the bytes wanted before it
+// touches anything, so no count from a file can move a read past the end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+class BinaryFile;
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+
+    std::int64_t Position() const { return pos_; }
+    std::int64_t Size() const { return size_; }
+    std::uint64_t Remaining() const {
+        return pos_ < size_ ? static_cast<std::uint64_t>(size_ - pos_) : 0;
+    }
+
+    // Reads exactly `n` bytes, or nothing when fewer remain (a short read).
+    bool Read(void* dst, std::uint64_t n);
+    // Moves forward by `n` bytes; false when fewer remain.
+    bool Skip(std::uint64_t n);
+    // Moves to an absolute offset within the source.
+    bool SeekTo(std::int64_t offset);
+
+protected:
+    explicit ByteSource(std::int64_t size) : size_(size < 0 ? 0 : size) {}
+    virtual bool ReadAt(void* dst, size_t n) = 0;  // n bytes at pos_, all known to exist
+    virtual bool MoveTo(std::int64_t offset) = 0;
+
+    std::int64_t pos_ = 0;
+    std::int64_t size_ = 0;
+};
+
+// A cache file opened by wide path. Its size is taken once, when it is opened.
+class FileSource : public ByteSource {
+public:
+    static std::unique_ptr<FileSource> Open(const std::wstring& path);
+    ~FileSource() override;
+
+private:
+    FileSource(std::unique_ptr<BinaryFile> file, std::int64_t size);
+    bool ReadAt(void* dst, size_t n) override;
+    bool MoveTo(std::int64_t offset) override;
+
+    std::unique_ptr<BinaryFile> file_;
+};
+
+// Cache bytes held in memory (tests, fuzzing). The bytes are borrowed.
+class MemorySource : public ByteSource {
+public:
+    explicit MemorySource(std::span<const unsigned char> bytes);
+
+private:
+    bool ReadAt(void* dst, size_t n) override;
+    bool MoveTo(std::int64_t) override { return true; }
+
+    std::span<const unsigned char> bytes_;
+};

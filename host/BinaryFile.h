@@ -1,0 +1,21 @@
+// Binary read access to a file named by a wide path (the runtime's _wfopen family).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class BinaryFile {
+public:
+    virtual ~BinaryFile() = default;
+    // Reads up to `n` bytes; returns how many arrived.
+    virtual size_t Read(void* dst, size_t n) = 0;
+    virtual bool Seek(std::int64_t offset) = 0;
+    virtual std::int64_t Tell() = 0;
+    // Size of the file in bytes, or -1 when it cannot be told.
+    virtual std::int64_t Size() = 0;
+
+    // Opens `path` for binary reading; null when it cannot be opened.
+    static std::unique_ptr<BinaryFile> OpenRead(const std::wstring& path);
+};

@@ -1,0 +1,147 @@
+// The headless host's state and the host services written on it.
+#include "HeadlessHost.h"
+
+#include "Debug.h"
+#include "Listener.h"
+#include "MessageBox.h"
+#include "MessageFilter.h"
+
+namespace headless {
+
+HeadlessHost& HeadlessHost::Get() {
+    static HeadlessHost host;
+    return host;
+}
+
+void HeadlessHost::Reset() {
+    fps_ = 30;
+    time_ = 0;
+    quiet_ = false;
+    answers_.clear();
+    escCountdown_ = 0;
+    listenerEcho_ = nullptr;
+    ClearOutputs();
+}
+
+void HeadlessHost::ClearOutputs() {
+    listener_.clear();
+    debug_.clear();
+    log_.clear();
+    boxes_.clear();
+    prompts_.clear();
+    promptStack_.clear();
+    asyncKeyQueries_ = 0;
+    unfilteredWindows_ = 0;
+}
+
+void HeadlessHost::SetFrameRate(int fps) { fps_ = fps < 1 ? 1 : (fps > TIME_TICKSPERSEC ? TIME_TICKSPERSEC : fps); }
+
+void HeadlessHost::AppendListener(const std::wstring& text) {
+    listener_ += text;
+    if (listenerEcho_) listenerEcho_(text);
+}
+
+int HeadlessHost::ShowMessageBox(MessageBoxRecord record) {
+    boxes_.push_back(std::move(record));
+    if (answers_.empty()) return IDOK;
+    int answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+void HeadlessHost::Prompt(PromptOp op, const std::wstring& text) {
+    prompts_.push_back({op, text});
+    switch (op) {
+        case PromptOp::Push:
+            promptStack_.push_back(text);
+            break;
+        case PromptOp::Replace:
+            if (promptStack_.empty())
+                promptStack_.push_back(text);
+            else
+                promptStack_.back() = text;
+            break;
+        case PromptOp::Pop:
+            if (!promptStack_.empty()) promptStack_.pop_back();
+            break;
+    }
+}
+
+bool HeadlessHost::TakeEscPress() {
+    if (escCountdown_ <= 0) return false;
+    return --escCountdown_ == 0;
+}
+
+namespace {
+
+class HeadlessStream : public CharStream {
+public:
+    void puts(const std::wstring& text) override { HeadlessHost::Get().AppendListener(text); }
+};
+
+class HeadlessLog : public LogSys {
+public:
+    void Write(DWORD type, bool dialogue, const std::wstring& title,
+               const std::wstring& text) override {
+        HeadlessHost::Get().AddLog({type, dialogue, title, text});
+    }
+};
+
+class HeadlessInterface : public Interface {
+public:
+    TimeValue GetTime() override { return HeadlessHost::Get().Time(); }
+    void PushPrompt(const std::wstring& text) override {
+        HeadlessHost::Get().Prompt(PromptOp::Push, text);
+    }
+    void ReplacePrompt(const std::wstring& text) override {
+        HeadlessHost::Get().Prompt(PromptOp::Replace, text);
+    }
+    void PopPrompt() override { HeadlessHost::Get().Prompt(PromptOp::Pop, L""); }
+    HWND GetMAXHWnd() override { return HeadlessHost::Get().MainWindow(); }
+    BOOL GetQuietMode() override { return HeadlessHost::Get().Quiet() ? TRUE : FALSE; }
+    LogSys* Log() override { return &log_; }
+
+private:
+    HeadlessLog log_;
+};
+
+HeadlessStream g_stream;
+Listener g_listener{&g_stream};
+
+}  // namespace
+}  // namespace headless
+
+Listener* the_listener = &headless::g_listener;
+
+Interface* GetCOREInterface() {
+    static headless::HeadlessInterface core;
+    return &core;
+}
+
+int GetFrameRate() { return headless::HeadlessHost::Get().FrameRate(); }
+int GetTicksPerFrame() { return headless::HeadlessHost::Get().TicksPerFrame(); }
+
+void DebugPrintText(const std::wstring& text) { headless::HeadlessHost::Get().AppendDebug(text); }
+
+int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
+    return headless::HeadlessHost::Get().ShowMessageBox({owner, text, caption, type});
+}
+
+short GetAsyncKeyState(int) {
+    headless::HeadlessHost::Get().CountAsyncKeyQuery();
+    return 0;
+}
+
+namespace MaxSDK {
+
+void WindowsMessageFilter::AddUnfilteredWindow(HWND) {
+    ++unfilteredWindows_;
+    headless::HeadlessHost::Get().CountUnfilteredWindow();
+}
+
+void WindowsMessageFilter::RunNow() {
+    // Each run reports whether ESC was among the messages it processed.
+    aborted_ = headless::HeadlessHost::Get().TakeEscPress();
+}
+
+}  // namespace MaxSDK

@@ -1,0 +1,102 @@
+// The headless host: the embedding program (a test, the command-line tool) sets every input
+// the library reads from the host and reads back everything the library showed or printed.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Interface.h"
+#include "Time.h"
+#include "WinTypes.h"
+
+namespace headless {
+
+struct LogRecord {
+    DWORD type = 0;
+    bool dialogue = false;
+    std::wstring title;
+    std::wstring text;
+};
+
+struct MessageBoxRecord {
+    HWND owner = nullptr;
+    std::wstring text;
+    std::wstring caption;
+    UINT type = 0;
+};
+
+enum class PromptOp { Push, Replace, Pop };
+
+struct PromptEvent {
+    PromptOp op;
+    std::wstring text;
+};
+
+class HeadlessHost {
+public:
+    static HeadlessHost& Get();
+
+    // Back to a fresh host: 30 fps, time 0, nothing recorded, nothing queued.
+    void Reset();
+
+    // --- inputs ---
+    void SetFrameRate(int fps);
+    void SetTime(TimeValue t) { time_ = t; }
+    void SetQuietMode(bool quiet) { quiet_ = quiet; }
+    // Answers for the next message boxes, in order; an empty queue answers IDOK.
+    void QueueMessageBoxAnswer(int answer) { answers_.push_back(answer); }
+    // ESC is seen by the message filter's RunNow call number `n` from now (1 = the next one).
+    void PressEscAfter(int runNowCalls) { escCountdown_ = runNowCalls; }
+    // Optional live copies of listener and debug output (the command-line tool's stderr).
+    void SetListenerEcho(std::function<void(const std::wstring&)> echo) { listenerEcho_ = echo; }
+
+    // --- outputs ---
+    const std::wstring& ListenerText() const { return listener_; }
+    const std::wstring& DebugText() const { return debug_; }
+    const std::vector<LogRecord>& LogRecords() const { return log_; }
+    const std::vector<MessageBoxRecord>& MessageBoxes() const { return boxes_; }
+    const std::vector<PromptEvent>& PromptEvents() const { return prompts_; }
+    // Prompts pushed and not yet popped; the top is the last.
+    const std::vector<std::wstring>& PromptStack() const { return promptStack_; }
+    int AsyncKeyQueries() const { return asyncKeyQueries_; }
+    int UnfilteredWindowsAdded() const { return unfilteredWindows_; }
+    void ClearOutputs();
+
+    // --- used by the host services ---
+    int FrameRate() const { return fps_; }
+    int TicksPerFrame() const { return TIME_TICKSPERSEC / fps_; }
+    TimeValue Time() const { return time_; }
+    bool Quiet() const { return quiet_; }
+    HWND MainWindow() const { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000)); }
+    void AppendListener(const std::wstring& text);
+    void AppendDebug(const std::wstring& text) { debug_ += text; }
+    void AddLog(LogRecord record) { log_.push_back(std::move(record)); }
+    int ShowMessageBox(MessageBoxRecord record);
+    void Prompt(PromptOp op, const std::wstring& text);
+    bool TakeEscPress();
+    void CountAsyncKeyQuery() { ++asyncKeyQueries_; }
+    void CountUnfilteredWindow() { ++unfilteredWindows_; }
+
+private:
+    HeadlessHost() { Reset(); }
+
+    int fps_ = 30;
+    TimeValue time_ = 0;
+    bool quiet_ = false;
+    std::deque<int> answers_;
+    int escCountdown_ = 0;
+    std::function<void(const std::wstring&)> listenerEcho_;
+
+    std::wstring listener_;
+    std::wstring debug_;
+    std::vector<LogRecord> log_;
+    std::vector<MessageBoxRecord> boxes_;
+    std::vector<PromptEvent> prompts_;
+    std::vector<std::wstring> promptStack_;
+    int asyncKeyQueries_ = 0;
+    int unfilteredWindows_ = 0;
+};
+
+}  // namespace headless

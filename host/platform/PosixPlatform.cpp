@@ -1,0 +1,97 @@
+// Platform services on Linux: files by wide path (converted to UTF-8) and UTF-8 decoding.
+#include <cstdio>
+
+#include "../BinaryFile.h"
+#include "../TextConvert.h"
+
+namespace {
+
+class PosixFile : public BinaryFile {
+public:
+    explicit PosixFile(FILE* f) : f_(f) {}
+    ~PosixFile() override { std::fclose(f_); }
+    size_t Read(void* dst, size_t n) override { return n == 0 ? 0 : std::fread(dst, 1, n, f_); }
+    bool Seek(std::int64_t offset) override {
+        return offset >= 0 && fseeko(f_, static_cast<off_t>(offset), SEEK_SET) == 0;
+    }
+    std::int64_t Tell() override { return static_cast<std::int64_t>(ftello(f_)); }
+    std::int64_t Size() override {
+        off_t here = ftello(f_);
+        if (here < 0 || fseeko(f_, 0, SEEK_END) != 0) return -1;
+        off_t size = ftello(f_);
+        if (fseeko(f_, here, SEEK_SET) != 0) return -1;
+        return static_cast<std::int64_t>(size);
+    }
+
+private:
+    FILE* f_;
+};
+
+}  // namespace
+
+std::unique_ptr<BinaryFile> BinaryFile::OpenRead(const std::wstring& path) {
+    if (path.empty()) return nullptr;
+    FILE* f = std::fopen(WideToUtf8(path).c_str(), "rb");
+    if (!f) return nullptr;
+    return std::make_unique<PosixFile>(f);
+}
+
+bool Utf8ToWide(std::string_view in, std::wstring& out) {
+    out.clear();
+    size_t i = 0;
+    while (i < in.size()) {
+        unsigned char c = static_cast<unsigned char>(in[i]);
+        char32_t cp;
+        int extra;
+        if (c < 0x80) {
+            cp = c;
+            extra = 0;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            return false;
+        }
+        if (in.size() - i <= static_cast<size_t>(extra)) return false;
+        for (int k = 1; k <= extra; ++k) {
+            unsigned char cc = static_cast<unsigned char>(in[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        out.push_back(static_cast<wchar_t>(cp));
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
+std::string WideToUtf8(std::wstring_view wide) {
+    std::string out;
+    out.reserve(wide.size());
+    for (wchar_t wc : wide) {
+        char32_t c = static_cast<char32_t>(wc);
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}

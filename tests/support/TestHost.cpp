@@ -1,0 +1,28 @@
+#include "TestHost.h"
+
+#include <filesystem>
+
+#include "host/TextConvert.h"
+
+namespace qs_test {
+
+std::wstring ScratchDir() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+    for (char& c : name)
+        if (c == '/') c = '_';
+    std::filesystem::path dir = std::filesystem::path(QS_TEST_OUTPUT_DIR) / name;
+    static std::string last;
+    if (last != dir.string()) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        last = dir.string();
+    }
+    std::wstring w;
+    Utf8ToWide(dir.string() + "/", w);
+    return w;
+}
+
+std::wstring ScratchPath(const std::wstring& name) { return ScratchDir() + name; }
+
+}  // namespace qs_test
