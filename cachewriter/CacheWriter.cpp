@@ -1,0 +1,204 @@
+// Turns a cache description into ".hmf" bytes and files.
+#include "CacheWriter.h"
+
+#include <algorithm>
+
+#include "ByteBuilder.h"
+#include "WideFile.h"
+#include "host/FormatText.h"
+
+namespace cachewriter {
+namespace {
+
+const SampleDesc* FindSample(const CacheDesc& cache, std::int32_t index) {
+    // Samples are usually listed in index order; look there first.
+    if (index >= 0 && static_cast<std::size_t>(index) < cache.samples.size() &&
+        cache.samples[static_cast<std::size_t>(index)].index == index)
+        return &cache.samples[static_cast<std::size_t>(index)];
+    for (const SampleDesc& s : cache.samples)
+        if (s.index == index) return &s;
+    return nullptr;
+}
+
+// The sample that holds an array: the sample itself for -1, otherwise the one named.
+const SampleDesc* Holder(const CacheDesc& cache, const SampleDesc& sample, std::int32_t field) {
+    return field == hmf::kOwnArray ? &sample : FindSample(cache, field);
+}
+
+std::uint32_t NumFaces(const CacheDesc& c, const SampleDesc& s) {
+    const SampleDesc* h = Holder(c, s, s.faceIndex);
+    return h ? static_cast<std::uint32_t>(h->faces.size()) : 0;
+}
+std::uint32_t NumVerts(const CacheDesc& c, const SampleDesc& s) {
+    const SampleDesc* h = Holder(c, s, s.vertIndex);
+    return h ? static_cast<std::uint32_t>(h->verts.size()) : 0;
+}
+std::uint32_t NumTVerts(const CacheDesc& c, const SampleDesc& s) {
+    const SampleDesc* h = Holder(c, s, s.tvertIndex);
+    return h ? static_cast<std::uint32_t>(h->tverts.size()) : 0;
+}
+
+void PutText(unsigned char* field, std::size_t fieldSize, const std::string& text) {
+    std::memcpy(field, text.data(), std::min(fieldSize, text.size()));
+}
+
+void AppendU32(std::vector<unsigned char>& out, std::uint32_t v) {
+    unsigned char b[4];
+    hmf::StoreU32(b, v);
+    out.insert(out.end(), b, b + 4);
+}
+
+void AppendPoint(std::vector<unsigned char>& out, const Point3& p) {
+    unsigned char b[12];
+    hmf::StoreF32(b, p.x);
+    hmf::StoreF32(b + 4, p.y);
+    hmf::StoreF32(b + 8, p.z);
+    out.insert(out.end(), b, b + 12);
+}
+
+ByteBuilder StartFile(const CacheDesc& cache) {
+    hmf::FileHeader header =
+        MakeFileHeader(cache.version, cache.readerVersion.value_or(cache.version),
+                       cache.extensionSize.value_or(static_cast<std::uint16_t>(cache.extension.size())));
+    header.info = MakeInfoBlock(cache.info, cache.infoPrefix);
+
+    hmf::HeadBody head;
+    head.startFrame = cache.startFrame;
+    head.endFrame = cache.endFrame;
+    head.fps = cache.fps;
+    head.steps = cache.steps;
+    head.flags = static_cast<std::uint16_t>((cache.multiFile ? hmf::kFlagMultiFile : 0) | cache.extraFlags);
+
+    ByteBuilder b;
+    b.Header(header).Bytes(cache.extension).HeadChunk(head);
+    return b;
+}
+
+void AppendSample(ByteBuilder& b, const CacheDesc& cache, const SampleDesc& sample) {
+    b.FramChunk(MakeRecord(cache, sample), MakeBlock(cache, sample));
+}
+
+std::vector<unsigned char> FinishFile(ByteBuilder& b, const CacheDesc& cache) {
+    if (cache.writeEnd) b.EndChunk();
+    b.Bytes(cache.trailing);
+    return b.Take();
+}
+
+int FrameOf(const CacheDesc& cache, std::int32_t index) {
+    return index / std::max<int>(1, cache.steps);
+}
+
+}  // namespace
+
+std::array<unsigned char, hmf::kInfoSize> MakeInfoBlock(const InfoTexts& texts,
+                                                        const std::array<unsigned char, 32>& prefix) {
+    std::array<unsigned char, hmf::kInfoSize> block{};
+    std::memcpy(block.data(), prefix.data(), prefix.size());
+    PutText(block.data() + hmf::kInfoArtistOffset, hmf::kInfoShortTextSize, texts.artist);
+    PutText(block.data() + hmf::kInfoProjectOffset, hmf::kInfoShortTextSize, texts.project);
+    PutText(block.data() + hmf::kInfoMeshNameOffset, hmf::kInfoShortTextSize, texts.meshName);
+    PutText(block.data() + hmf::kInfoNotesOffset, hmf::kInfoNotesSize, texts.notes);
+    return block;
+}
+
+hmf::SampleRecord MakeRecord(const CacheDesc& cache, const SampleDesc& s) {
+    hmf::SampleRecord r;
+    r.index = s.index;
+    r.faceIndex = s.faceIndex;
+    r.vertIndex = s.vertIndex;
+    r.tvertIndex = s.tvertIndex;
+    r.numFaces = NumFaces(cache, s);
+    r.numVerts = NumVerts(cache, s);
+    r.numTVerts = NumTVerts(cache, s);
+    // Texture faces travel with the faces, and exist only with texture vertices.
+    r.tvFaceIndex = s.faceIndex;
+    r.numTVFaces = r.numTVerts != 0 ? r.numFaces : 0;
+
+    Box3 box;
+    if (s.bounds) {
+        box = *s.bounds;
+    } else if (const SampleDesc* h = Holder(cache, s, s.vertIndex)) {
+        box.IncludePoints(h->verts.data(), static_cast<int>(h->verts.size()));
+    }
+    if (s.bounds || !box.IsEmpty()) {
+        const float mn[3] = {box.pmin.x, box.pmin.y, box.pmin.z};
+        const float mx[3] = {box.pmax.x, box.pmax.y, box.pmax.z};
+        std::copy(mn, mn + 3, r.boundsMin);
+        std::copy(mx, mx + 3, r.boundsMax);
+    }
+
+    const RecordOverrides& o = s.overrides;
+    if (o.index) r.index = *o.index;
+    if (o.reserved) r.reserved = *o.reserved;
+    if (o.faceIndex) r.faceIndex = *o.faceIndex;
+    if (o.vertIndex) r.vertIndex = *o.vertIndex;
+    if (o.tvFaceIndex) r.tvFaceIndex = *o.tvFaceIndex;
+    if (o.tvertIndex) r.tvertIndex = *o.tvertIndex;
+    if (o.numVerts) r.numVerts = *o.numVerts;
+    if (o.numFaces) r.numFaces = *o.numFaces;
+    if (o.numTVerts) r.numTVerts = *o.numTVerts;
+    if (o.numTVFaces) r.numTVFaces = *o.numTVFaces;
+    return r;
+}
+
+std::vector<unsigned char> MakeBlock(const CacheDesc& cache, const SampleDesc& s) {
+    if (s.rawBlock) return *s.rawBlock;
+    std::vector<unsigned char> out;
+    if (s.faceIndex == hmf::kOwnArray) {
+        for (const FaceRecord& f : s.faces) {
+            for (std::uint32_t v : f.v) AppendU32(out, v);
+            AppendU32(out, f.smGroup);
+            AppendU32(out, f.flags);
+        }
+        if (NumTVerts(cache, s) != 0) {
+            bool own = s.tvFaces.size() == s.faces.size();
+            for (std::size_t i = 0; i < s.faces.size(); ++i)
+                for (int k = 0; k < 3; ++k) AppendU32(out, own ? s.tvFaces[i].t[k] : s.faces[i].v[k]);
+        }
+    }
+    if (s.vertIndex == hmf::kOwnArray)
+        for (const Point3& p : s.verts) AppendPoint(out, p);
+    if (s.tvertIndex == hmf::kOwnArray)
+        for (const Point3& p : s.tverts) AppendPoint(out, p);
+    return out;
+}
+
+std::vector<unsigned char> BuildCacheBytes(const CacheDesc& cache) {
+    ByteBuilder b = StartFile(cache);
+    for (const SampleDesc& s : cache.samples) AppendSample(b, cache, s);
+    return FinishFile(b, cache);
+}
+
+std::vector<unsigned char> BuildFrameFileBytes(const CacheDesc& cache, int frame) {
+    ByteBuilder b = StartFile(cache);
+    for (const SampleDesc& s : cache.samples)
+        if (s.index >= 0 && FrameOf(cache, s.index) == frame) AppendSample(b, cache, s);
+    return FinishFile(b, cache);
+}
+
+int FrameFileCount(const CacheDesc& cache) {
+    int count = 0;
+    for (const SampleDesc& s : cache.samples)
+        if (s.index >= 0) count = std::max(count, FrameOf(cache, s.index) + 1);
+    return count;
+}
+
+std::wstring FrameFilePath(const std::wstring& base, int frame) {
+    return FormatText(hmf::kFrameFileFormat, base, frame);
+}
+
+bool WriteCacheFile(const CacheDesc& cache, const std::wstring& path) {
+    return WriteBytesToFile(path, BuildCacheBytes(cache));
+}
+
+std::vector<std::wstring> WriteFrameFiles(const CacheDesc& cache, const std::wstring& base) {
+    std::vector<std::wstring> paths;
+    for (int k = 0, n = FrameFileCount(cache); k < n; ++k) {
+        std::wstring path = FrameFilePath(base, k);
+        if (!WriteBytesToFile(path, BuildFrameFileBytes(cache, k))) return {};
+        paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+}  // namespace cachewriter

@@ -1,0 +1,90 @@
+// The synthetic wave cache.
+#include "WaveGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cachewriter {
+namespace {
+
+constexpr float kGridSize = 100.0f;  // edge length in scene units
+constexpr std::uint32_t kSmoothingGroup = 1;
+constexpr std::uint32_t kEdgesAB = 0x3;  // host face flags: first two edges visible
+
+}  // namespace
+
+std::vector<FaceRecord> GridFaces(int grid) {
+    std::vector<FaceRecord> faces;
+    if (grid < 2) return faces;
+    auto n = static_cast<std::uint32_t>(grid);
+    faces.reserve(2 * (n - 1) * (n - 1));
+    for (std::uint32_t y = 0; y + 1 < n; ++y) {
+        for (std::uint32_t x = 0; x + 1 < n; ++x) {
+            std::uint32_t a = y * n + x, b = a + 1, c = a + n, d = c + 1;
+            faces.push_back({{a, b, d}, kSmoothingGroup, kEdgesAB});
+            faces.push_back({{d, c, a}, kSmoothingGroup, kEdgesAB});
+        }
+    }
+    return faces;
+}
+
+std::vector<Point3> WaveVerts(int grid, double t) {
+    std::vector<Point3> verts;
+    if (grid < 2) return verts;
+    verts.reserve(static_cast<std::size_t>(grid) * static_cast<std::size_t>(grid));
+    const double cell = kGridSize / (grid - 1);
+    for (int y = 0; y < grid; ++y) {
+        for (int x = 0; x < grid; ++x) {
+            double px = x * cell - kGridSize / 2, py = y * cell - kGridSize / 2;
+            double r = std::sqrt(px * px + py * py);
+            double z = 5.0 * std::sin(r * 0.15 - t * 2.0 * 3.14159265358979);
+            verts.push_back({static_cast<float>(px), static_cast<float>(py), static_cast<float>(z)});
+        }
+    }
+    return verts;
+}
+
+std::vector<Point3> GridTVerts(int grid) {
+    std::vector<Point3> tverts;
+    if (grid < 2) return tverts;
+    for (int y = 0; y < grid; ++y)
+        for (int x = 0; x < grid; ++x)
+            tverts.push_back({static_cast<float>(x) / (grid - 1), static_cast<float>(y) / (grid - 1), 0.0f});
+    return tverts;
+}
+
+CacheDesc MakeWaveCache(const WaveOptions& o) {
+    CacheDesc c;
+    c.version = o.version;
+    c.readerVersion = o.readerVersion;
+    c.info = o.info;
+    const int frames = std::max(1, o.frames);
+    const int steps = std::max(1, o.steps);
+    c.startFrame = o.startFrame;
+    c.endFrame = o.startFrame + frames - (o.version >= hmf::kInclusiveEndVersion ? 1 : 0);
+    c.fps = static_cast<std::uint16_t>(o.fps);
+    c.steps = static_cast<std::uint16_t>(steps);
+    c.multiFile = o.multiFile;
+
+    const std::vector<FaceRecord> faces = GridFaces(o.grid);
+    const std::vector<Point3> tverts = o.textureVerts ? GridTVerts(o.grid) : std::vector<Point3>{};
+    const double fps = std::max(1, o.fps);
+    c.samples.reserve(static_cast<std::size_t>(frames) * static_cast<std::size_t>(steps));
+    for (int i = 0; i < frames * steps; ++i) {
+        SampleDesc s;
+        s.index = i;
+        double t = (static_cast<double>(i) / steps) / fps;
+        s.verts = WaveVerts(o.grid, t);
+        if (i == 0 || !o.sharedTopology) {
+            s.faces = faces;
+            s.tverts = tverts;
+        } else {
+            s.faceIndex = 0;
+            if (o.textureVerts) s.tvertIndex = 0;
+        }
+        c.samples.push_back(std::move(s));
+    }
+    return c;
+}
+
+}  // namespace cachewriter
