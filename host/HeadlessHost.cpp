@@ -5,6 +5,7 @@
 #include "Listener.h"
 #include "MessageBox.h"
 #include "MessageFilter.h"
+#include "Platform.h"
 
 namespace headless {
 
@@ -20,6 +21,7 @@ void HeadlessHost::Reset() {
     answers_.clear();
     escCountdown_ = 0;
     listenerEcho_ = nullptr;
+    assetFolders_.clear();
     ClearOutputs();
 }
 
@@ -32,6 +34,7 @@ void HeadlessHost::ClearOutputs() {
     promptStack_.clear();
     asyncKeyQueries_ = 0;
     unfilteredWindows_ = 0;
+    shellOpens_.clear();
 }
 
 void HeadlessHost::SetFrameRate(int fps) { fps_ = fps < 1 ? 1 : (fps > TIME_TICKSPERSEC ? TIME_TICKSPERSEC : fps); }
@@ -126,6 +129,8 @@ void DebugPrintText(const std::wstring& text) { headless::HeadlessHost::Get().Ap
 int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
     return headless::HeadlessHost::Get().ShowMessageBox({owner, text, caption, type});
 }
+
+void ShellOpen(const std::wstring& target) { headless::HeadlessHost::Get().RecordShellOpen(target); }
 
 short GetAsyncKeyState(int) {
     headless::HeadlessHost::Get().CountAsyncKeyQuery();

@@ -51,6 +51,9 @@ public:
     void PressEscAfter(int runNowCalls) { escCountdown_ = runNowCalls; }
     // Optional live copies of listener and debug output (the command-line tool's stderr).
     void SetListenerEcho(std::function<void(const std::wstring&)> echo) { listenerEcho_ = echo; }
+    // Folders the file-resolution manager searches for a file that moved.
+    void SetAssetFolders(std::vector<std::wstring> folders) { assetFolders_ = std::move(folders); }
+    const std::vector<std::wstring>& AssetFolders() const { return assetFolders_; }
 
     // --- outputs ---
     const std::wstring& ListenerText() const { return listener_; }
@@ -62,6 +65,8 @@ public:
     const std::vector<std::wstring>& PromptStack() const { return promptStack_; }
     int AsyncKeyQueries() const { return asyncKeyQueries_; }
     int UnfilteredWindowsAdded() const { return unfilteredWindows_; }
+    // Targets the library opened with the shell's "open" verb, in order.
+    const std::vector<std::wstring>& ShellOpens() const { return shellOpens_; }
     void ClearOutputs();
 
     // --- used by the host services ---
@@ -78,6 +83,7 @@ public:
     bool TakeEscPress();
     void CountAsyncKeyQuery() { ++asyncKeyQueries_; }
     void CountUnfilteredWindow() { ++unfilteredWindows_; }
+    void RecordShellOpen(const std::wstring& target) { shellOpens_.push_back(target); }
 
 private:
     HeadlessHost() { Reset(); }
@@ -88,6 +94,7 @@ private:
     std::deque<int> answers_;
     int escCountdown_ = 0;
     std::function<void(const std::wstring&)> listenerEcho_;
+    std::vector<std::wstring> assetFolders_;
 
     std::wstring listener_;
     std::wstring debug_;
@@ -97,6 +104,7 @@ private:
     std::vector<std::wstring> promptStack_;
     int asyncKeyQueries_ = 0;
     int unfilteredWindows_ = 0;
+    std::vector<std::wstring> shellOpens_;
 };
 
 }  // namespace headless

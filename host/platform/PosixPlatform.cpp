@@ -1,7 +1,16 @@
-// Platform services on Linux: files by wide path (converted to UTF-8) and UTF-8 decoding.
+// Platform services on Linux: files by wide path (converted to UTF-8), UTF-8 decoding and
+// the services behind host/Platform.h.
+#include <dlfcn.h>
+#include <sys/utsname.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <set>
 
 #include "../BinaryFile.h"
+#include "../Platform.h"
 #include "../TextConvert.h"
 
 namespace {
@@ -95,3 +104,93 @@ std::string WideToUtf8(std::wstring_view wide) {
     }
     return out;
 }
+
+// --- services behind host/Platform.h ---
+
+namespace {
+
+// Linux has no named mutexes in the Windows sense; the names live as long as the process,
+// which is all the library relies on.
+std::set<std::wstring>& MutexNames() {
+    static std::set<std::wstring> names;
+    return names;
+}
+
+std::wstring g_moduleError;
+
+}  // namespace
+
+namespace platform {
+
+bool CreateNamedMutex(const std::wstring& name) {
+    MutexNames().insert(name);
+    return true;
+}
+
+bool NamedMutexExists(const std::wstring& name) { return MutexNames().count(name) != 0; }
+
+std::int64_t PerformanceCounter() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+std::int64_t PerformanceFrequency() { return 1000000000; }
+
+bool QueryOSVersion(OSVersion& out) {
+    utsname u;
+    if (uname(&u) != 0) return false;
+    out = {};
+    unsigned long* fields[] = {&out.major, &out.minor, &out.build};
+    const char* p = u.release;
+    for (unsigned long* field : fields) {
+        char* end = nullptr;
+        *field = std::strtoul(p, &end, 10);
+        if (end == p || *end != '.') break;
+        p = end + 1;
+    }
+    return true;
+}
+
+int ProcessorCount() {
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+ModuleHandle OpenModule(const std::wstring& path) {
+    void* module = dlopen(WideToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL);
+    g_moduleError.clear();
+    if (!module) {
+        const char* error = dlerror();
+        Utf8ToWide(error ? error : "", g_moduleError);
+    }
+    return module;
+}
+
+void* ModuleSymbol(ModuleHandle module, const char* name) {
+    void* symbol = dlsym(module, name);
+    g_moduleError.clear();
+    if (!symbol) {
+        std::string error = std::string("symbol not found: ") + name;
+        Utf8ToWide(error, g_moduleError);
+    }
+    return symbol;
+}
+
+void CloseModule(ModuleHandle module) {
+    if (module) dlclose(module);
+}
+
+std::wstring ModuleError() { return g_moduleError; }
+
+std::vector<std::wstring> WideArguments(int argc, char** argv) {
+    std::vector<std::wstring> args;
+    for (int i = 0; i < argc; ++i) {
+        std::wstring w;
+        Utf8ToWide(argv[i], w);
+        args.push_back(w);
+    }
+    return args;
+}
+
+}  // namespace platform

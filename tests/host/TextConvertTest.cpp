@@ -4,7 +4,8 @@
 #include "host/TextConvert.h"
 #include "tests/support/TestHost.h"
 
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 TEST(TextConvert, Utf8RoundTripAndUtf16Length) {
     std::wstring w;
@@ -16,10 +17,7 @@ TEST(TextConvert, Utf8RoundTripAndUtf16Length) {
 
 TEST(BinaryFile, OpensNonAsciiWidePaths) {
     std::wstring path = qs_test::ScratchPath(L"caf\u00e9 \u6587.bin");
-    std::FILE* f = std::fopen(WideToUtf8(path).c_str(), "wb");
-    ASSERT_TRUE(f);
-    std::fputs("abc", f);
-    std::fclose(f);
+    std::ofstream(qs_test::FsPath(path), std::ios::binary) << "abc";
     auto file = BinaryFile::OpenRead(path);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->Size(), 3);

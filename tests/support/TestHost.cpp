@@ -25,4 +25,9 @@ std::wstring ScratchDir() {
 
 std::wstring ScratchPath(const std::wstring& name) { return ScratchDir() + name; }
 
+std::filesystem::path FsPath(const std::wstring& path) {
+    const std::string utf8 = WideToUtf8(path);
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 }  // namespace qs_test

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "host/HeadlessHost.h"
@@ -20,5 +21,8 @@ protected:
 std::wstring ScratchDir();
 // ScratchDir() + name.
 std::wstring ScratchPath(const std::wstring& name);
+// A wide path as a std::filesystem path, independent of the process locale (a wide path
+// would go through the locale's conversion on Linux).
+std::filesystem::path FsPath(const std::wstring& path);
 
 }  // namespace qs_test

@@ -1,0 +1,55 @@
+// Operating-system services behind small functions, so that library code never calls an OS
+// API directly. One implementation per platform in platform/; the shell's "open" verb is the
+// headless host's (HeadlessHost.cpp), the same on every platform.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Creates a mutex of that name (default security, not initially owned). The handle is
+// neither kept nor closed: the mutex lives as long as the process. False on failure.
+bool CreateNamedMutex(const std::wstring& name);
+// Whether a mutex of that name exists (created by this process or another).
+bool NamedMutexExists(const std::wstring& name);
+
+// The high-resolution performance counter and its counts per second.
+std::int64_t PerformanceCounter();
+std::int64_t PerformanceFrequency();
+
+// Platform family of the Windows NT line, as the version record reports it.
+constexpr unsigned long kPlatformWin32NT = 2;
+
+struct OSVersion {
+    unsigned long platformId = 0;
+    unsigned long major = 0;
+    unsigned long minor = 0;
+    unsigned long build = 0;
+    std::wstring servicePack;  // "Service Pack 1", or empty
+};
+
+// Fills `out` from the extended version record, else from the plain one; false when both
+// queries fail. Outside Windows the kernel's release numbers with a non-NT family.
+bool QueryOSVersion(OSVersion& out);
+// Number of processors of the system, at least 1.
+int ProcessorCount();
+
+// Run-time loading of the plug-in module by the command-line host.
+using ModuleHandle = void*;
+// Null when the module cannot be loaded; ModuleError() then tells why.
+ModuleHandle OpenModule(const std::wstring& path);
+void* ModuleSymbol(ModuleHandle module, const char* name);
+void CloseModule(ModuleHandle module);
+std::wstring ModuleError();
+
+// The program's arguments as wide text: Windows passes the UTF-16 command line (argv holds
+// only the ANSI code page), elsewhere argv is UTF-8.
+std::vector<std::wstring> WideArguments(int argc, char** argv);
+
+}  // namespace platform
+
+// Opens a document, folder, web page or mail link with the shell's "open" verb. Headless: the
+// request is recorded (HeadlessHost::ShellOpens) and nothing is started.
+void ShellOpen(const std::wstring& target);

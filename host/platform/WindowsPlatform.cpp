@@ -1,0 +1,181 @@
+// Platform services on Windows: the Win32 calls behind host/Platform.h, files by wide path
+// through the runtime's _wfopen family, and UTF-8 conversion by the system.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <shellapi.h>
+
+#include <climits>
+#include <cstdio>
+
+#include "../BinaryFile.h"
+#include "../Platform.h"
+#include "../TextConvert.h"
+
+namespace {
+
+class WindowsFile : public BinaryFile {
+public:
+    explicit WindowsFile(FILE* f) : f_(f) {}
+    ~WindowsFile() override { std::fclose(f_); }
+    size_t Read(void* dst, size_t n) override { return n == 0 ? 0 : std::fread(dst, 1, n, f_); }
+    bool Seek(std::int64_t offset) override { return offset >= 0 && _fseeki64(f_, offset, SEEK_SET) == 0; }
+    std::int64_t Tell() override { return _ftelli64(f_); }
+    std::int64_t Size() override {
+        std::int64_t here = _ftelli64(f_);
+        if (here < 0 || _fseeki64(f_, 0, SEEK_END) != 0) return -1;
+        std::int64_t size = _ftelli64(f_);
+        if (_fseeki64(f_, here, SEEK_SET) != 0) return -1;
+        return size;
+    }
+
+private:
+    FILE* f_;
+};
+
+std::wstring SystemErrorText(DWORD code) {
+    wchar_t* text = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring out = n && text ? std::wstring(text, n) : L"error " + std::to_wstring(code);
+    LocalFree(text);
+    while (!out.empty() && (out.back() == L'\n' || out.back() == L'\r' || out.back() == L' ')) out.pop_back();
+    return out;
+}
+
+DWORD g_moduleError = 0;
+
+}  // namespace
+
+std::unique_ptr<BinaryFile> BinaryFile::OpenRead(const std::wstring& path) {
+    if (path.empty()) return nullptr;
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (!f) return nullptr;
+    return std::make_unique<WindowsFile>(f);
+}
+
+bool Utf8ToWide(std::string_view in, std::wstring& out) {
+    out.clear();
+    if (in.empty()) return true;
+    if (in.size() > static_cast<size_t>(INT_MAX)) return false;
+    int inLen = static_cast<int>(in.size());
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, in.data(), inLen, nullptr, 0);
+    if (n <= 0) return false;
+    out.resize(static_cast<size_t>(n));
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, in.data(), inLen, out.data(), n) != n) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+std::string WideToUtf8(std::wstring_view wide) {
+    if (wide.empty() || wide.size() > static_cast<size_t>(INT_MAX)) return {};
+    int inLen = static_cast<int>(wide.size());
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), inLen, nullptr, 0, nullptr, nullptr);
+    if (n <= 0) return {};
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), inLen, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+namespace platform {
+
+bool CreateNamedMutex(const std::wstring& name) {
+    return CreateMutexW(nullptr, FALSE, name.c_str()) != nullptr;
+}
+
+bool NamedMutexExists(const std::wstring& name) {
+    HANDLE h = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+    if (!h) return false;
+    CloseHandle(h);
+    return true;
+}
+
+std::int64_t PerformanceCounter() {
+    LARGE_INTEGER v;
+    QueryPerformanceCounter(&v);
+    return v.QuadPart;
+}
+
+std::int64_t PerformanceFrequency() {
+    LARGE_INTEGER v;
+    QueryPerformanceFrequency(&v);
+    return v.QuadPart;
+}
+
+bool QueryOSVersion(OSVersion& out) {
+    // GetVersionEx reports 6.2 on later systems to programs without a compatibility manifest,
+    // and a plug-in cannot bring one; ntdll's query tells the truth.
+    using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOEXW*);
+    OSVERSIONINFOEXW ex{};
+    ex.dwOSVersionInfoSize = sizeof(ex);
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    FARPROC proc = ntdll ? GetProcAddress(ntdll, "RtlGetVersion") : nullptr;
+    auto rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void (*)()>(proc));
+    if (rtlGetVersion && rtlGetVersion(&ex) == 0) {
+        out = {ex.dwPlatformId, ex.dwMajorVersion, ex.dwMinorVersion, ex.dwBuildNumber, ex.szCSDVersion};
+        return true;
+    }
+    OSVERSIONINFOW plain{};
+    plain.dwOSVersionInfoSize = sizeof(plain);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    BOOL ok = GetVersionExW(&plain);
+#pragma GCC diagnostic pop
+    if (!ok) return false;
+    out = {plain.dwPlatformId, plain.dwMajorVersion, plain.dwMinorVersion, plain.dwBuildNumber,
+           plain.szCSDVersion};
+    return true;
+}
+
+int ProcessorCount() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? static_cast<int>(info.dwNumberOfProcessors) : 1;
+}
+
+ModuleHandle OpenModule(const std::wstring& path) {
+    HMODULE module = LoadLibraryW(path.c_str());
+    g_moduleError = module ? 0 : GetLastError();
+    return reinterpret_cast<ModuleHandle>(module);
+}
+
+void* ModuleSymbol(ModuleHandle module, const char* name) {
+    FARPROC proc = GetProcAddress(static_cast<HMODULE>(module), name);
+    g_moduleError = proc ? 0 : GetLastError();
+    return reinterpret_cast<void*>(proc);
+}
+
+void CloseModule(ModuleHandle module) {
+    if (module) FreeLibrary(static_cast<HMODULE>(module));
+}
+
+std::wstring ModuleError() { return g_moduleError ? SystemErrorText(g_moduleError) : std::wstring(); }
+
+std::vector<std::wstring> WideArguments(int argc, char** argv) {
+    std::vector<std::wstring> args;
+    int n = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
+    if (wide && n == argc) {
+        args.assign(wide, wide + n);
+    } else {
+        for (int i = 0; i < argc; ++i) {
+            // argv is in the ANSI code page here.
+            int len = MultiByteToWideChar(CP_ACP, 0, argv[i], -1, nullptr, 0);
+            std::wstring w(len > 0 ? static_cast<size_t>(len) : 1, L'\0');
+            if (len > 0) MultiByteToWideChar(CP_ACP, 0, argv[i], -1, w.data(), len);
+            w.pop_back();  // the terminator
+            args.push_back(w);
+        }
+    }
+    if (wide) LocalFree(wide);
+    return args;
+}
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+// The operating-system services behind host/Platform.h, on the platform the suite runs on.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "host/Platform.h"
+#include "host/TextConvert.h"
+#include "tests/support/TestHost.h"
+
+namespace {
+
+using PlatformTest = qs_test::HostTest;
+
+TEST_F(PlatformTest, NamedMutexExistsOnceCreated) {
+    const std::wstring name = L"QuillstreamPlatformTest";
+    EXPECT_FALSE(platform::NamedMutexExists(name + L"-never-created"));
+    ASSERT_TRUE(platform::CreateNamedMutex(name));
+    EXPECT_TRUE(platform::NamedMutexExists(name));
+    EXPECT_TRUE(platform::CreateNamedMutex(name));  // a second creation opens the same mutex
+}
+
+TEST_F(PlatformTest, PerformanceCounterMeasuresInSecondsThroughItsFrequency) {
+    const std::int64_t frequency = platform::PerformanceFrequency();
+    ASSERT_GT(frequency, 0);
+    const std::int64_t start = platform::PerformanceCounter();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::int64_t end = platform::PerformanceCounter();
+    // Generous bounds: only a counter and frequency in different units can miss them.
+    const double seconds = static_cast<double>(end - start) / static_cast<double>(frequency);
+    EXPECT_GE(seconds, 0.04);
+    EXPECT_LT(seconds, 30.0);
+}
+
+TEST_F(PlatformTest, SystemInformation) {
+    platform::OSVersion version;
+    ASSERT_TRUE(platform::QueryOSVersion(version));
+    EXPECT_GT(version.major, 0u);
+#ifdef _WIN32
+    // The support text names the NT family's releases; Wine reports itself as one of them.
+    EXPECT_EQ(version.platformId, platform::kPlatformWin32NT);
+#else
+    // Linux must not be reported as a Windows release.
+    EXPECT_NE(version.platformId, platform::kPlatformWin32NT);
+#endif
+    EXPECT_GE(platform::ProcessorCount(), 1);
+    if (unsigned hw = std::thread::hardware_concurrency()) {
+        EXPECT_EQ(platform::ProcessorCount(), static_cast<int>(hw));
+    }
+}
+
+TEST_F(PlatformTest, ShellOpenIsRecordedNotRun) {
+    ShellOpen(L"C:\\Help\\Quillstream User Manual.pdf");
+    ShellOpen(L"mailto:support@example.com?SUBJECT=Quillstream%20Support%20Request");
+    ASSERT_EQ(host().ShellOpens().size(), 2u);
+    EXPECT_EQ(host().ShellOpens()[0], L"C:\\Help\\Quillstream User Manual.pdf");
+    host().Reset();
+    EXPECT_TRUE(host().ShellOpens().empty());
+}
+
+TEST_F(PlatformTest, ModuleLoadsFromNonAsciiPathAndExportsOnlyMarkedFunctions) {
+    // A copy under a non-ASCII name: the wide path must reach the loader intact.
+    const std::wstring copy = qs_test::ScratchPath(L"m\u00f6dule \u6587" QS_TEST_MODULE_SUFFIX);
+    std::filesystem::copy_file(QS_TEST_MODULE_PATH, qs_test::FsPath(copy));
+
+    platform::ModuleHandle module = platform::OpenModule(copy);
+    ASSERT_TRUE(module) << WideToUtf8(platform::ModuleError());
+    auto answer = reinterpret_cast<int (*)()>(platform::ModuleSymbol(module, "QsTestModuleAnswer"));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer(), 42);
+    EXPECT_FALSE(platform::ModuleSymbol(module, "_Z18QsTestModuleHiddenv"));
+    EXPECT_FALSE(platform::ModuleSymbol(module, "QsTestModuleHidden"));
+    platform::CloseModule(module);
+
+    EXPECT_FALSE(platform::OpenModule(qs_test::ScratchPath(L"missing" QS_TEST_MODULE_SUFFIX)));
+    EXPECT_FALSE(platform::ModuleError().empty());
+}
+
+}  // namespace
