@@ -170,3 +170,28 @@ void EncodeHeadBody(const HeadBody& b, unsigned char (&bytes)[kHeadBodySize]);
 void EncodeSampleRecord(const SampleRecord& r, unsigned char (&bytes)[kRecordSize]);
 
 }  // namespace hmf
+
+namespace hmf {
+
+using InfoBlock = std::array<unsigned char, kInfoSize>;
+
+// Bytes the arrays of a sample take when laid out in block order: faces, texture faces
+// (present with own faces when there are texture vertices), vertices, texture vertices. A
+// record whose block length differs from this is corrupt.
+inline std::uint64_t LayoutLength(std::int32_t faceIndex, std::int32_t vertIndex,
+                                  std::int32_t tvertIndex, std::uint32_t numFaces,
+                                  std::uint32_t numVerts, std::uint32_t numTVerts) {
+    std::uint64_t n = 0;
+    if (faceIndex == kOwnArray) {
+        n += numFaces * kFaceSize;
+        if (numTVerts != 0) n += numFaces * kTVFaceSize;
+    }
+    if (vertIndex == kOwnArray) n += numVerts * kVertSize;
+    if (tvertIndex == kOwnArray) n += numTVerts * kTVertSize;
+    return n;
+}
+
+// Largest array block a sample may have: its length must fit the format's signed 32-bit field.
+constexpr std::uint64_t kMaxBlockLength = 0x7FFFFFFF;
+
+}  // namespace hmf

@@ -1,0 +1,58 @@
+// One sample of a cache: its record fields, its residency, and the single allocation that
+// holds its own arrays. Arrays shared from another sample are borrowed through the indices.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/Box3.h"
+#include "host/Point3.h"
+#include "host/Time.h"
+
+// The host mesh's face record: three vertex indices, smoothing groups, face flags.
+struct MeshFace {
+    std::uint32_t v[3];
+    std::uint32_t smGroup;
+    std::uint32_t flags;
+};
+static_assert(sizeof(MeshFace) == 20);
+
+// Three texture-vertex indices.
+struct TVFace {
+    std::uint32_t t[3];
+};
+static_assert(sizeof(TVFace) == 12);
+
+struct CacheEntry {
+    TimeValue time = 0;
+    std::int32_t valid = 0;
+    std::int32_t deferred = 0;
+    std::int64_t recordOffset = 0;
+    std::uint64_t memSize = 0;
+    std::uint32_t renderLoaded = 0;
+    std::uint32_t renderPass = 0;
+    std::wstring framePath;
+    std::int32_t faceIndex = -1;
+    std::int32_t vertIndex = -1;
+    std::int32_t tvertIndex = -1;
+    std::uint32_t numVerts = 0;
+    std::uint32_t numFaces = 0;
+    std::uint32_t numTVerts = 0;
+    std::unique_ptr<unsigned char[]> block;
+    MeshFace* faces = nullptr;
+    Point3* verts = nullptr;
+    Point3* tverts = nullptr;
+    TVFace* tvFaces = nullptr;
+    Box3 bounds;
+
+    bool Holds() const { return block != nullptr; }
+    // Frees the arrays and clears the pointers into them.
+    void FreeArrays() {
+        block.reset();
+        faces = nullptr;
+        verts = nullptr;
+        tverts = nullptr;
+        tvFaces = nullptr;
+    }
+};

@@ -1,0 +1,378 @@
+// Loading a cache file into a CacheHolder: header acceptance, frame ranges, records, sample
+// times, progress prompts, ESC, frame-rate warnings, and files that must be refused.
+#include <gtest/gtest.h>
+
+#include "cachefile/ByteSource.h"
+#include "cachefile/CacheHolder.h"
+#include "cachewriter/ByteBuilder.h"
+#include "cachewriter/CacheWriter.h"
+#include "host/MessageBox.h"
+#include "host/TextConvert.h"
+#include "tests/support/CacheFixtures.h"
+#include "tests/support/TestHost.h"
+
+#include <filesystem>
+
+using namespace cachewriter;
+using qs_test::LoadBytes;
+using qs_test::TriangleCache;
+
+namespace {
+
+class CacheLoad : public qs_test::HostTest {
+protected:
+    CacheHolder cache;
+};
+
+hmf::HeadBody Head(std::int32_t start, std::int32_t end, std::uint16_t fps = 30,
+                   std::uint16_t steps = 1, std::uint16_t flags = 0) {
+    hmf::HeadBody h;
+    h.startFrame = start;
+    h.endFrame = end;
+    h.fps = fps;
+    h.steps = steps;
+    h.flags = flags;
+    return h;
+}
+
+}  // namespace
+
+TEST_F(CacheLoad, HeaderAcceptanceByVersion) {
+    struct Case {
+        std::uint16_t version, readerVersion;
+        bool accepted;
+    } cases[] = {
+        {3, 3, false}, {4, 4, true}, {5, 5, true}, {6, 6, true}, {6, 7, false}, {7, 6, true},
+        {9, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "version " << c.version << "/" << c.readerVersion);
+        host().ClearOutputs();
+        CacheDesc d = TriangleCache(2);
+        d.version = c.version;
+        d.readerVersion = c.readerVersion;
+        EXPECT_EQ(LoadBytes(cache, BuildCacheBytes(d)) != 0, c.accepted);
+        if (c.accepted) {
+            EXPECT_TRUE(host().MessageBoxes().empty());
+        } else {
+            ASSERT_EQ(host().MessageBoxes().size(), 1u);
+            EXPECT_EQ(host().MessageBoxes()[0].text, L"Incompatible file version");
+            EXPECT_EQ(host().MessageBoxes()[0].caption, L"HMF Read Error");
+            EXPECT_EQ(host().MessageBoxes()[0].type, MB_OK);
+        }
+        EXPECT_TRUE(host().PromptStack().empty());
+    }
+}
+
+TEST_F(CacheLoad, NotACacheFileFailsSilently) {
+    std::vector<unsigned char> bytes = BuildCacheBytes(TriangleCache(2));
+    std::vector<unsigned char> wrongMagic = bytes;
+    wrongMagic[0] = 'X';
+    std::vector<unsigned char> shortHeader(bytes.begin(), bytes.begin() + 469);
+    for (const auto& b : {wrongMagic, shortHeader}) {
+        EXPECT_EQ(LoadBytes(cache, b), 0);
+        EXPECT_TRUE(host().MessageBoxes().empty());
+        EXPECT_TRUE(host().ListenerText().empty());
+    }
+}
+
+TEST_F(CacheLoad, EntryCountFollowsVersionRules) {
+    struct Case {
+        std::uint16_t version;
+        int steps;
+        int entries;
+    } cases[] = {{4, 2, 20}, {5, 2, 20}, {6, 2, 22}, {7, 1, 11}, {5, 1, 10}, {6, 1, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        ByteBuilder b;
+        b.Header(MakeFileHeader(c.version, c.version > 6 ? 6 : c.version))
+            .HeadChunk(Head(0, 10, 30, static_cast<std::uint16_t>(c.steps)))
+            .EndChunk();
+        ASSERT_NE(LoadBytes(cache, b.Data()), 0);
+        EXPECT_EQ(cache.entryCount, c.entries);
+        ASSERT_TRUE(cache.HasSampleRange());
+        EXPECT_EQ(static_cast<int>(cache.sampleTimes->size()), c.entries);
+    }
+}
+
+TEST_F(CacheLoad, RecordsAreDeferredWithTheirTimesAndBlocks) {
+    CacheDesc d = TriangleCache(11, 2);  // version 6, frames 0..10, 2 steps: 22 entries
+    d.info.artist = "ann";
+    hmf::InfoBlock info{};
+    std::wstring path = qs_test::ScratchPath(L"c.hmf");
+    ASSERT_TRUE(WriteCacheFile(d, path));
+    auto file = FileSource::Open(path);
+    ASSERT_NE(cache.LoadFile(file.get(), &info, path, 1), 0);
+    EXPECT_EQ(cache.entryCount, 22);
+    EXPECT_EQ(cache.filePath, path);
+    EXPECT_EQ(info, MakeInfoBlock(d.info));
+    EXPECT_EQ(cache.fileInfo, info);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(cache.EntryAt(i).time, 80 * i);
+    const CacheEntry& e0 = cache.EntryAt(0);
+    EXPECT_TRUE(e0.valid && e0.deferred);
+    EXPECT_FALSE(e0.Holds());
+    EXPECT_EQ(e0.memSize, 20u + 12u + 36u + 36u);
+    EXPECT_EQ(cache.EntryAt(1).memSize, 36u);  // shares faces and texture vertices
+    EXPECT_EQ(cache.loadedMemory, 0u);
+}
+
+TEST_F(CacheLoad, SampleTimesSplitFramesIntoSteps) {
+    ByteBuilder b;
+    b.Header(MakeFileHeader(6, 6)).HeadChunk(Head(2, 3, 30, 4)).EndChunk();
+    ASSERT_NE(LoadBytes(cache, b.Data()), 0);
+    std::vector<TimeValue> expected = {320, 360, 400, 440, 480, 520, 560, 600};
+    EXPECT_EQ(*cache.sampleTimes, expected);
+    b = ByteBuilder();
+    b.Header(MakeFileHeader(6, 6)).HeadChunk(Head(0, 0, 25, 3)).EndChunk();
+    ASSERT_NE(LoadBytes(cache, b.Data()), 0);
+    expected = {0, 64, 128};  // 192 / 3 = 64 exactly
+    EXPECT_EQ(*cache.sampleTimes, expected);
+}
+
+TEST_F(CacheLoad, ExtensionBytesAreSkipped) {
+    CacheDesc d = TriangleCache(3);
+    d.extension.assign(37, 0xAB);
+    ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
+    EXPECT_EQ(cache.entryCount, 3);
+    EXPECT_EQ(cache.EntryAt(0).recordOffset, 470 + 37 + 12 + 16 + 12);
+}
+
+TEST_F(CacheLoad, SampleSharingEverythingHasAnEmptyBlock) {
+    CacheDesc d = TriangleCache(2);
+    d.samples[1].vertIndex = 0;
+    d.samples[1].verts.clear();
+    d.samples.push_back(d.samples[1]);
+    d.samples.back().index = 2;
+    d.endFrame = 2;
+    std::vector<unsigned char> bytes = BuildCacheBytes(d);
+    ASSERT_NE(LoadBytes(cache, bytes), 0);
+    EXPECT_EQ(cache.EntryAt(1).memSize, 0u);
+    EXPECT_EQ(cache.EntryAt(1).deferred, 0);  // held, nothing to read
+    // The record of sample 2 follows the record of sample 1 directly.
+    EXPECT_EQ(cache.EntryAt(2).recordOffset, cache.EntryAt(1).recordOffset + 64 + 12);
+}
+
+TEST_F(CacheLoad, NoTextureVerticesMeansNoTextureFaces) {
+    CacheDesc d = TriangleCache(1);
+    d.samples[0].tverts.clear();
+    d.samples[0].tvFaces.clear();
+    ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
+    CacheEntry* e = cache.GetEntry(0);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->memSize, 20u + 36u);
+    EXPECT_TRUE(e->faces && e->verts);
+    EXPECT_FALSE(e->tvFaces);
+    EXPECT_EQ(e->numTVerts, 0u);
+    EXPECT_EQ(e->verts[1].x, 1.0f);
+}
+
+TEST_F(CacheLoad, RecordsBeyondTheRangeExtendTheTable) {
+    CacheDesc d = TriangleCache(3);
+    d.endFrame = 0;  // one frame declared, three recorded
+    ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
+    EXPECT_EQ(cache.entryCount, 3);
+    EXPECT_TRUE(cache.EntryAt(2).valid);
+    EXPECT_THROW(cache.EntryAt(3), TabIndexError);
+}
+
+TEST_F(CacheLoad, RecordsInAnyOrder) {
+    CacheDesc d = TriangleCache(4);
+    std::swap(d.samples[0], d.samples[3]);
+    ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
+    for (int i = 0; i < 4; ++i) {
+        CacheEntry* e = cache.GetEntry(i);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->verts[0].x, qs_test::TriangleX(i));
+    }
+}
+
+TEST_F(CacheLoad, Version4ReadsArraysAtLoadAndWidensBounds) {
+    CacheDesc d = TriangleCache(3, 1, 4);
+    d.samples[0].bounds = Box3(Point3(0, 0, 0), Point3(0.5f, 0.5f, 0));
+    d.samples[2].vertIndex = 0;
+    d.samples[2].verts.clear();
+    std::wstring path = qs_test::ScratchPath(L"v4.hmf");
+    ASSERT_TRUE(WriteCacheFile(d, path));
+    ASSERT_NE(qs_test::LoadPath(cache, path), 0);
+    std::filesystem::remove(qs_test::FsPath(path));
+    for (int i = 0; i < 3; ++i) {
+        CacheEntry* e = cache.GetEntry(i);
+        ASSERT_TRUE(e) << i;
+        EXPECT_FALSE(e->deferred);
+    }
+    EXPECT_EQ(cache.EntryAt(0).bounds, Box3(Point3(0, 0, 0), Point3(1, 1, 0)));
+    EXPECT_EQ(cache.EntryAt(2).bounds, cache.EntryAt(0).bounds);
+    // What is held is counted, so releasing it later keeps the total right.
+    EXPECT_EQ(cache.loadedMemory, cache.EntryAt(0).memSize + cache.EntryAt(1).memSize);
+}
+
+TEST_F(CacheLoad, EscCancelsKeepingWhatWasRead) {
+    std::vector<unsigned char> bytes = BuildCacheBytes(TriangleCache(6));
+    host().PressEscAfter(5);  // HEAD and three FRAM chunks are read, ESC comes before the fourth
+    EXPECT_NE(LoadBytes(cache, bytes, L"esc.hmf"), 0);
+    EXPECT_EQ(cache.entryCount, 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(cache.EntryAt(i).valid, i < 3 ? 1 : 0) << i;
+    EXPECT_EQ(host().ListenerText(), L"Quillstream: Saving file " + qs_test::ScratchPath(L"esc.hmf") +
+                                         L" cancelled by user action.\n");
+    EXPECT_TRUE(host().PromptStack().empty());
+    EXPECT_EQ(host().AsyncKeyQueries(), 1);
+}
+
+TEST_F(CacheLoad, PromptsCountUpAndNeverPassNinetyPercent) {
+    CacheDesc d = TriangleCache(3);
+    d.endFrame = 0;  // 1 entry from the HEAD, 3 records: 300% of the range
+    ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
+    const auto& events = host().PromptEvents();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events.front().op, headless::PromptOp::Push);
+    EXPECT_EQ(events.front().text, L"Quillstream - Loading: 0% [Hit ESC to Cancel]");
+    EXPECT_EQ(events.back().op, headless::PromptOp::Pop);
+    std::vector<std::wstring> shown;
+    for (const auto& e : events)
+        if (e.op == headless::PromptOp::Replace) shown.push_back(e.text);
+    std::vector<std::wstring> expected = {
+        L"Quillstream - Loading: 0% [Hit ESC to Cancel]",   // after the HEAD
+        L"Quillstream - Loading: 90% [Hit ESC to Cancel]",  // 1000% held at 90
+        L"Quillstream - Loading: 90% [Hit ESC to Cancel]",
+        L"Quillstream - Loading: 90% [Hit ESC to Cancel]",
+    };
+    EXPECT_EQ(shown, expected);
+    EXPECT_TRUE(host().PromptStack().empty());
+}
+
+TEST_F(CacheLoad, FrameRateMismatchWarnsAndKeepsOrTakesTheSceneRate) {
+    CacheDesc d = TriangleCache(2);
+    d.fps = 24;
+    std::vector<unsigned char> bytes = BuildCacheBytes(d);
+    std::wstring path = qs_test::ScratchPath(L"r.hmf");
+    ASSERT_TRUE(cachewriter::WriteCacheFile(d, path));
+
+    ASSERT_NE(qs_test::LoadPath(cache, path, 1), 0);
+    EXPECT_EQ(cache.fps, 24);
+    EXPECT_EQ(cache.ticksPerFrame, 200);
+    EXPECT_EQ(host().ListenerText(),
+              L"Quillstream Warning: Cache Frame Rate (24) does not match file setting (30).  "
+              L"Frame boundaries will not match.\n");
+
+    host().ClearOutputs();
+    ASSERT_NE(qs_test::LoadPath(cache, path, 0), 0);
+    EXPECT_EQ(cache.fps, 30);
+    EXPECT_EQ(cache.ticksPerFrame, 160);
+    EXPECT_EQ(host().ListenerText(),
+              L"Quillstream Warning: Cache Frame Rate (24) does not match file setting (30).  "
+              L"Animation timing will not match.\n");
+}
+
+TEST_F(CacheLoad, HeadValuesAreClamped) {
+    ByteBuilder b;
+    b.Header(MakeFileHeader(6, 6)).HeadChunk(Head(0, 1, 5000, 500)).EndChunk();
+    ASSERT_NE(LoadBytes(cache, b.Data()), 0);
+    EXPECT_EQ(cache.fps, 960);
+    EXPECT_EQ(cache.ticksPerFrame, 5);
+    EXPECT_EQ(cache.steps, 120);
+    b = ByteBuilder();
+    b.Header(MakeFileHeader(6, 6)).HeadChunk(Head(0, 1, 0, 0)).EndChunk();
+    ASSERT_NE(LoadBytes(cache, b.Data()), 0);
+    EXPECT_EQ(cache.fps, 1);
+    EXPECT_EQ(cache.steps, 1);
+}
+
+TEST_F(CacheLoad, MultiFileHeadNamesOneFilePerFrame) {
+    ByteBuilder b;
+    b.Header(MakeFileHeader(6, 6)).HeadChunk(Head(0, 2, 30, 2, hmf::kFlagMultiFile)).EndChunk();
+    ASSERT_NE(LoadBytes(cache, b.Data(), L"shot0000.hmf"), 0);
+    EXPECT_EQ(cache.multiFile, 1);
+    ASSERT_EQ(cache.entryCount, 6);
+    std::wstring base = qs_test::ScratchPath(L"shot");
+    for (int i = 0; i < 6; ++i) {
+        const CacheEntry& e = cache.EntryAt(i);
+        EXPECT_EQ(e.framePath, FrameFilePath(base, i / 2));
+        EXPECT_TRUE(e.valid && e.deferred);
+        EXPECT_EQ(e.time, 80 * i);
+    }
+}
+
+TEST_F(CacheLoad, AbsurdRangeIsSizedByTheRecords) {
+    CacheDesc d = TriangleCache(3);
+    d.endFrame = 2147483647;
+    ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
+    EXPECT_EQ(cache.entryCount, 3);
+    EXPECT_TRUE(cache.HasSampleRange());
+    EXPECT_TRUE(cache.GetEntry(2));
+    d.startFrame = -2147483647 - 1;  // the widest range there is, both ends far out
+    ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
+    EXPECT_EQ(cache.entryCount, 3);
+}
+
+// Files a writer never produces: each is refused without touching anything outside the table.
+TEST_F(CacheLoad, CorruptFilesAreRefused) {
+    auto head = [] {
+        ByteBuilder b;
+        b.Header(MakeFileHeader(6, 6)).HeadChunk(Head(0, 3));
+        return b;
+    };
+    CacheDesc tri = TriangleCache(1);
+    hmf::SampleRecord rec = MakeRecord(tri, tri.samples[0]);
+    std::vector<unsigned char> block = MakeBlock(tri, tri.samples[0]);
+    auto with = [&](auto change) {
+        hmf::SampleRecord r = rec;
+        change(r);
+        return r;
+    };
+
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"wrong marker", head().ChunkHeader(hmf::kTagEnd, 65534).Take()});
+    cases.push_back({"unknown tag", head().ChunkHeader(hmf::MakeTag("BODY")).Take()});
+    cases.push_back({"no END_", head().FramChunk(rec, block).Take()});
+    cases.push_back({"short HEAD", ByteBuilder().Header(MakeFileHeader(6, 6)).ChunkHeader(hmf::kTagHead).Zeros(8).Take()});
+    cases.push_back({"FRAM before HEAD", ByteBuilder().Header(MakeFileHeader(6, 6)).FramChunk(rec, block).HeadChunk(Head(0, 3)).EndChunk().Take()});
+    cases.push_back({"negative index", head().FramChunk(with([](auto& r) { r.index = -2; }), block).EndChunk().Take()});
+    cases.push_back({"index far past the file", head().FramChunk(with([](auto& r) { r.index = 100000; }), block).EndChunk().Take()});
+    cases.push_back({"block past the end", head().FramChunk(with([](auto& r) { r.numVerts = 1000; })).Bytes(block).EndChunk().Take()});
+    cases.push_back({"block of 2^31 bytes", head().FramChunk(with([](auto& r) { r.numVerts = 0x0AAAAAAB; })).EndChunk().Take()});
+    cases.push_back({"layout differs from block length", head().FramChunk(with([](auto& r) { r.tvFaceIndex = 5; }), block).EndChunk().Take()});
+    cases.push_back({"sharing names no sample", head().FramChunk(with([](auto& r) { r.vertIndex = 9; }), block).EndChunk().Take()});
+    cases.push_back({"sharing index below -1", head().FramChunk(with([](auto& r) { r.faceIndex = -7; }), block).EndChunk().Take()});
+    cases.push_back({"sharing with itself", head().FramChunk(with([](auto& r) { r.vertIndex = 0; r.numVerts = 3; }), std::vector<unsigned char>(block.begin(), block.end() - 36)).EndChunk().Take()});
+    cases.push_back({"sharing with an empty sample", head().FramChunk(with([](auto& r) { r.index = 1; r.vertIndex = 2; }), std::vector<unsigned char>(block.begin(), block.end() - 36)).EndChunk().Take()});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LoadBytes(cache, c.bytes), 0);
+        EXPECT_TRUE(host().PromptStack().empty());
+    }
+
+    // Chains: 2 takes its vertices from 1, which takes them from 0.
+    CacheDesc chain = TriangleCache(3);
+    chain.samples[1].vertIndex = 0;
+    chain.samples[2].vertIndex = 1;
+    chain.samples[2].overrides.numVerts = 3;
+    EXPECT_EQ(LoadBytes(cache, BuildCacheBytes(chain)), 0);
+}
+
+TEST_F(CacheLoad, MultiFilePathTooShortIsRefused) {
+    ByteBuilder b;
+    b.Header(MakeFileHeader(6, 6)).HeadChunk(Head(0, 2, 30, 1, hmf::kFlagMultiFile)).EndChunk();
+    std::vector<unsigned char> bytes = b.Take();
+    MemorySource source(bytes);
+    EXPECT_EQ(cache.LoadFile(&source, nullptr, L"a.hmf", 1), 0);
+    MemorySource again(bytes);
+    EXPECT_NE(cache.LoadFile(&again, nullptr, L"ab0000.hmf", 1), 0);
+}
+
+TEST_F(CacheLoad, ClearKeepsIdentityAndDropsSamples) {
+    ASSERT_NE(LoadBytes(cache, BuildCacheBytes(TriangleCache(3))), 0);
+    ASSERT_TRUE(cache.GetEntry(1));
+    cache.Clear();
+    EXPECT_EQ(cache.entryCount, 0);
+    EXPECT_EQ(cache.entries.Count(), 0);
+    EXPECT_FALSE(cache.HasSampleRange());
+    EXPECT_FALSE(cache.readHandle);
+    EXPECT_EQ(cache.loadedMemory, 0u);
+    EXPECT_FALSE(cache.filePath.empty());
+    EXPECT_EQ(cache.steps, 1);
+}

@@ -1,0 +1,268 @@
+// Reading samples on demand: single files, moved and changed files, multi-file frame files,
+// release, and the release of samples during a render.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cachefile/BlockAllocation.h"
+#include "cachefile/ByteSource.h"
+#include "cachefile/CacheHolder.h"
+#include "cachewriter/CacheWriter.h"
+#include "cachewriter/WideFile.h"
+#include "host/Notify.h"
+#include "host/TextConvert.h"
+#include "tests/support/CacheFixtures.h"
+#include "tests/support/TestHost.h"
+
+using namespace cachewriter;
+using qs_test::TriangleCache;
+using qs_test::TriangleX;
+
+namespace {
+
+std::filesystem::path Fs(const std::wstring& path) { return qs_test::FsPath(path); }
+
+class OnDemand : public qs_test::HostTest {
+protected:
+    // Loads a single-file cache of `frames` triangles from a scratch file.
+    void LoadSingle(int frames, int steps = 1) {
+        path = qs_test::ScratchPath(L"single.hmf");
+        desc = TriangleCache(frames, steps);
+        ASSERT_TRUE(WriteCacheFile(desc, path));
+        ASSERT_NE(qs_test::LoadPath(cache, path), 0);
+    }
+    // Writes the frame files of a multi-file set and loads it through frame 0's file.
+    void LoadMulti(int frames, int steps = 1) {
+        desc = TriangleCache(frames, steps);
+        desc.multiFile = true;
+        base = qs_test::ScratchPath(L"set");
+        ASSERT_EQ(static_cast<int>(WriteFrameFiles(desc, base).size()), frames);
+        path = FrameFilePath(base, 0);
+        ASSERT_NE(qs_test::LoadPath(cache, path), 0);
+    }
+    std::uint64_t HeldBytes() {
+        std::uint64_t sum = 0;
+        for (const CacheEntry& e : cache.entries)
+            if (e.Holds()) sum += e.memSize;
+        return sum;
+    }
+
+    CacheHolder cache;
+    CacheDesc desc;
+    std::wstring path, base;
+};
+
+}  // namespace
+
+TEST_F(OnDemand, ReadsOnFirstUseAndCountsWhatIsHeld) {
+    LoadSingle(3);
+    CacheEntry* e = cache.GetEntry(1);
+    ASSERT_TRUE(e);
+    EXPECT_FALSE(e->deferred);
+    EXPECT_EQ(e->verts[0].x, TriangleX(1));
+    EXPECT_EQ(cache.loadedMemory, e->memSize);
+    EXPECT_TRUE(cache.readHandle);  // kept open for the next read
+    EXPECT_EQ(cache.GetEntry(1), e);
+    EXPECT_EQ(cache.loadedMemory, e->memSize);
+    EXPECT_FALSE(cache.GetEntry(3));
+    EXPECT_FALSE(cache.GetEntry(-1));
+}
+
+TEST_F(OnDemand, ReleaseAndReadAgain) {
+    LoadSingle(2);
+    CacheEntry* e = cache.GetEntry(0);
+    ASSERT_TRUE(e);
+    std::uint64_t size = e->memSize;
+    ASSERT_EQ(cache.ReleaseEntry(*e), 1);
+    cache.loadedMemory -= size;
+    EXPECT_TRUE(e->deferred);
+    EXPECT_FALSE(e->Holds() || e->faces || e->verts || e->tverts || e->tvFaces);
+    EXPECT_EQ(cache.ReleaseEntry(*e), 0);  // nothing held any more
+    ASSERT_TRUE(cache.GetEntry(0));
+    EXPECT_EQ(cache.loadedMemory, size);
+}
+
+TEST_F(OnDemand, SampleSharingEverythingIsNeverRead) {
+    path = qs_test::ScratchPath(L"shared.hmf");
+    desc = TriangleCache(2);
+    desc.samples[1].vertIndex = 0;
+    desc.samples[1].verts.clear();
+    ASSERT_TRUE(WriteCacheFile(desc, path));
+    ASSERT_NE(qs_test::LoadPath(cache, path), 0);
+    std::filesystem::remove(Fs(path));
+    CacheEntry* e = cache.GetEntry(1);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->memSize, 0u);
+    EXPECT_FALSE(cache.readHandle);
+}
+
+TEST_F(OnDemand, ChangedFileIsReportedAndGivesNoSample) {
+    LoadSingle(3);
+    CacheDesc other = TriangleCache(3);
+    other.samples[2].verts.push_back({9, 9, 9});  // sample 2 now has 4 vertices
+    ASSERT_TRUE(WriteCacheFile(other, path));
+    EXPECT_FALSE(cache.GetEntry(2));
+    ASSERT_EQ(host().LogRecords().size(), 1u);
+    const auto& log = host().LogRecords()[0];
+    EXPECT_EQ(log.type, SYSLOG_ERROR);
+    EXPECT_EQ(log.title, L"Quillstream - Mesh File Error");
+    EXPECT_EQ(log.text, L"Defered File: " + path + L" has changed, cache corrupt.\n");
+    EXPECT_TRUE(log.dialogue);
+    EXPECT_TRUE(cache.EntryAt(2).deferred);
+    EXPECT_EQ(cache.loadedMemory, 0u);
+
+    host().SetQuietMode(true);
+    EXPECT_FALSE(cache.GetEntry(2));
+    EXPECT_FALSE(host().LogRecords().back().dialogue);
+}
+
+TEST_F(OnDemand, TruncatedFileFailsAndIsRetried) {
+    LoadSingle(3);
+    std::vector<unsigned char> bytes = BuildCacheBytes(desc);
+    ASSERT_TRUE(WriteBytesToFile(path, std::span(bytes).first(bytes.size() - 40)));
+    EXPECT_FALSE(cache.GetEntry(2));
+    EXPECT_EQ(host().LogRecords().size(), 1u);
+    ASSERT_TRUE(WriteBytesToFile(path, bytes));  // back in its place
+    ASSERT_TRUE(cache.GetEntry(2));
+}
+
+TEST_F(OnDemand, MovedFileIsFoundThroughTheAssetFolders) {
+    LoadSingle(2);
+    std::filesystem::create_directories(Fs(qs_test::ScratchPath(L"assets")));
+    std::filesystem::rename(Fs(path), Fs(qs_test::ScratchPath(L"assets/single.hmf")));
+    EXPECT_FALSE(cache.GetEntry(0));
+    EXPECT_TRUE(host().ListenerText().empty());
+    host().SetAssetFolders({qs_test::ScratchPath(L"assets")});
+    CacheEntry* e = cache.GetEntry(0);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->verts[0].x, TriangleX(0));
+}
+
+TEST_F(OnDemand, ClosedHandleIsOpenedAgain) {
+    LoadSingle(2);
+    ASSERT_TRUE(cache.GetEntry(0));
+    cache.CloseReadHandle();
+    EXPECT_FALSE(cache.readHandle);
+    ASSERT_TRUE(cache.GetEntry(1));
+    EXPECT_TRUE(cache.readHandle);
+}
+
+TEST_F(OnDemand, OutOfMemoryFailsTheReadAndLeavesTheCacheUsable) {
+    LoadSingle(2);
+    FailNextBlockAllocations(1);
+    EXPECT_FALSE(cache.GetEntry(0));
+    EXPECT_EQ(host().ListenerText(), L"Quillstream - ReadFrameArrays: Out of Memory!\n");
+    EXPECT_TRUE(cache.EntryAt(0).deferred);
+    ASSERT_TRUE(cache.GetEntry(0));
+}
+
+TEST_F(OnDemand, MultiFileReadsTheFrameFileOfTheSample) {
+    LoadMulti(5, 2);
+    CacheEntry* e = cache.GetEntry(7);  // frame 3, step 1
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->verts[0].x, TriangleX(7));
+    // The whole frame was read: its other sample is held and counted too.
+    EXPECT_FALSE(cache.EntryAt(6).deferred);
+    EXPECT_EQ(cache.loadedMemory, HeldBytes());
+    ASSERT_TRUE(cache.GetEntry(0));  // frame 0 holds the shared face
+    ASSERT_TRUE(cache.GetEntry(9));
+    EXPECT_EQ(cache.loadedMemory, HeldBytes());
+
+    // Reading frame 3 again replaces what it held, never leaks it.
+    ASSERT_EQ(cache.ReleaseEntry(cache.EntryAt(7)), 1);
+    cache.loadedMemory -= cache.EntryAt(7).memSize;
+    ASSERT_TRUE(cache.GetEntry(7));
+    EXPECT_EQ(cache.loadedMemory, HeldBytes());
+}
+
+TEST_F(OnDemand, MultiFileOpensOnlyTheNeededFrameFile) {
+    LoadMulti(5);
+    // Remove every frame file but 3: only frame 3 can be read.
+    for (int k = 0; k < 5; ++k)
+        if (k != 3) std::filesystem::remove(Fs(FrameFilePath(base, k)));
+    ASSERT_TRUE(cache.GetEntry(3));
+    EXPECT_FALSE(cache.GetEntry(1));
+    EXPECT_EQ(host().ListenerText(), L"Quillstream: Can't retrieve frame 1 (" +
+                                         FrameFilePath(base, 1) + L")\n");
+    EXPECT_FALSE(cache.readHandle);  // the frame 3 file was closed before trying frame 1
+    EXPECT_TRUE(cache.EntryAt(1).deferred);
+}
+
+TEST_F(OnDemand, MultiFileBadFrameFilesFailOnlyTheirFrame) {
+    LoadMulti(4);
+    struct Case {
+        int frame;
+        std::vector<unsigned char> bytes;
+        std::wstring reason;
+    };
+    CacheDesc v3 = desc;
+    v3.version = 3;
+    std::vector<unsigned char> good = BuildFrameFileBytes(desc, 2);
+    std::vector<unsigned char> badMarker = good;
+    badMarker[470 + 12 + 16] = 0;  // first FRAM chunk marker
+    std::vector<Case> cases = {
+        {1, {'n', 'o', 'p', 'e'}, L""},
+        {2, BuildFrameFileBytes(v3, 2), L"Quillstream. Quillstream HMF Read Error - Incompatible file version\n"},
+        {3, std::vector<unsigned char>(good.begin(), good.begin() + 480), L"Quillstream. Quillstream HMF Read Error - File Corrupt\n"},
+        {2, badMarker, L""},
+        {3, BuildFrameFileBytes(desc, 1), L""},  // the records of another frame
+    };
+    for (const Case& c : cases) {
+        host().ClearOutputs();
+        ASSERT_TRUE(WriteBytesToFile(FrameFilePath(base, c.frame), c.bytes));
+        EXPECT_FALSE(cache.GetEntry(c.frame));
+        std::wstring expected = c.reason;
+        if (c.bytes.size() < 470 || c.bytes[0] == 'n' || !c.reason.empty())
+            expected += L"Quillstream. File Read Error: " + FrameFilePath(base, c.frame) + L"\n";
+        if (c.bytes.size() >= 470 && c.reason.empty() && c.bytes[0] != 'n') expected.clear();
+        EXPECT_EQ(host().ListenerText(), expected);
+        EXPECT_TRUE(cache.EntryAt(c.frame).valid);
+        EXPECT_TRUE(cache.EntryAt(c.frame).deferred);
+    }
+    ASSERT_TRUE(cache.GetEntry(0));
+}
+
+TEST_F(OnDemand, RenderReleasesSamplesOfEarlierFramesAndAllAtTheEnd) {
+    LoadSingle(4);
+    BroadcastNotification(NOTIFY_PRE_RENDER);
+    ASSERT_TRUE(cache.GetEntry(1));  // frame 1
+    BroadcastNotification(NOTIFY_POST_RENDERFRAME);
+    EXPECT_FALSE(cache.EntryAt(1).deferred);
+    ASSERT_TRUE(cache.GetEntry(2));  // frame 2
+    BroadcastNotification(NOTIFY_POST_RENDERFRAME);
+    EXPECT_TRUE(cache.EntryAt(1).deferred);
+    EXPECT_FALSE(cache.EntryAt(2).deferred);
+    ASSERT_TRUE(cache.GetEntry(2));  // frame 3 shows the same sample: nothing decoded
+    BroadcastNotification(NOTIFY_POST_RENDERFRAME);
+    EXPECT_FALSE(cache.EntryAt(2).deferred);
+    EXPECT_EQ(cache.loadedMemory, HeldBytes());
+    BroadcastNotification(NOTIFY_POST_RENDER);
+    EXPECT_TRUE(cache.EntryAt(2).deferred);
+    EXPECT_EQ(cache.loadedMemory, 0u);
+    EXPECT_EQ(cache.renderTracking, 0u);
+
+    // Outside a render nothing is tracked or released.
+    ASSERT_TRUE(cache.GetEntry(3));
+    BroadcastNotification(NOTIFY_POST_RENDERFRAME);
+    EXPECT_FALSE(cache.EntryAt(3).deferred);
+}
+
+TEST_F(OnDemand, MaterialEditorFramesDoNotRelease) {
+    LoadSingle(3);
+    BroadcastNotification(NOTIFY_PRE_RENDER);
+    ASSERT_TRUE(cache.GetEntry(0));
+    BroadcastNotification(NOTIFY_POST_RENDERFRAME);
+    ASSERT_TRUE(cache.GetEntry(1));
+    RenderGlobalContext preview;
+    preview.inMtlEdit = 1;
+    BroadcastNotification(NOTIFY_POST_RENDERFRAME, &preview);
+    EXPECT_FALSE(cache.EntryAt(0).deferred);
+}
+
+TEST_F(OnDemand, DestroyedCacheNoLongerHearsRenders) {
+    auto other = std::make_unique<CacheHolder>();
+    other.reset();
+    BroadcastNotification(NOTIFY_PRE_RENDER);  // would touch the freed cache if still registered
+    BroadcastNotification(NOTIFY_POST_RENDER);
+    SUCCEED();
+}
