@@ -1,0 +1,15 @@
+// The object's parameter block descriptor "QuillstreamParameters" and the creation of a
+// block from it.
+#pragma once
+
+#include <memory>
+
+#include "host/ParamBlock.h"
+#include "host/ParamBlockDesc.h"
+#include "plugin/ParamIds.h"
+
+// The single descriptor of the library, built on first use.
+const ParamBlockDesc2& GetQuillstreamParamBlockDesc();
+
+// A new block with every parameter at its default, reporting changes to `owner`.
+std::unique_ptr<IParamBlock2> CreateQuillstreamParamBlock(ParamBlockOwner* owner);
