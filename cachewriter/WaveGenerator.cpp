@@ -28,7 +28,7 @@ std::vector<FaceRecord> GridFaces(int grid) {
     return faces;
 }
 
-std::vector<Point3> WaveVerts(int grid, double t) {
+std::vector<Point3> WaveVerts(int grid, double phase) {
     std::vector<Point3> verts;
     if (grid < 2) return verts;
     verts.reserve(static_cast<std::size_t>(grid) * static_cast<std::size_t>(grid));
@@ -37,7 +37,7 @@ std::vector<Point3> WaveVerts(int grid, double t) {
         for (int x = 0; x < grid; ++x) {
             double px = x * cell - kGridSize / 2, py = y * cell - kGridSize / 2;
             double r = std::sqrt(px * px + py * py);
-            double z = 5.0 * std::sin(r * 0.15 - t * 2.0 * 3.14159265358979);
+            double z = 5.0 * std::sin(r * 0.15 - phase * 2.0 * 3.14159265358979);
             verts.push_back({static_cast<float>(px), static_cast<float>(py), static_cast<float>(z)});
         }
     }
@@ -68,13 +68,11 @@ CacheDesc MakeWaveCache(const WaveOptions& o) {
 
     const std::vector<FaceRecord> faces = GridFaces(o.grid);
     const std::vector<Point3> tverts = o.textureVerts ? GridTVerts(o.grid) : std::vector<Point3>{};
-    const double fps = std::max(1, o.fps);
     c.samples.reserve(static_cast<std::size_t>(frames) * static_cast<std::size_t>(steps));
     for (int i = 0; i < frames * steps; ++i) {
         SampleDesc s;
         s.index = i;
-        double t = (static_cast<double>(i) / steps) / fps;
-        s.verts = WaveVerts(o.grid, t);
+        s.verts = WaveVerts(o.grid, static_cast<double>(i) / (frames * steps));
         if (i == 0 || !o.sharedTopology) {
             s.faces = faces;
             s.tverts = tverts;

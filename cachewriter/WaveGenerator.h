@@ -26,13 +26,14 @@ struct WaveOptions {
 
 // The grid's faces: 2 (grid-1)^2 triangles, smoothing group 1, the quad diagonal hidden.
 std::vector<FaceRecord> GridFaces(int grid);
-// The grid's vertices at time `t` seconds.
-std::vector<Point3> WaveVerts(int grid, double t);
+// The grid's vertices at `phase` (0..1) of one wave cycle.
+std::vector<Point3> WaveVerts(int grid, double phase);
 // Texture vertices from the grid position, one per vertex.
 std::vector<Point3> GridTVerts(int grid);
 
-// The description of a wave cache: frames x steps samples, the HEAD range set for the version
-// (end inclusive from version 6, exclusive before).
+// The description of a wave cache: frames x steps samples covering one wave cycle, so that a
+// repeated playback loops without a jump; the HEAD range is set for the version (end inclusive
+// from version 6, exclusive before).
 CacheDesc MakeWaveCache(const WaveOptions& options);
 
 }  // namespace cachewriter
