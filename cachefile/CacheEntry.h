@@ -45,6 +45,11 @@ struct CacheEntry {
     Point3* tverts = nullptr;
     TVFace* tvFaces = nullptr;
     Box3 bounds;
+    // One more than the largest vertex index of the own faces, and of the own texture faces:
+    // worked out once when the block is decoded, so that whoever indexes vertices through
+    // faces can check a sample in constant time.
+    std::uint64_t faceVertLimit = 0;
+    std::uint64_t tvFaceVertLimit = 0;
 
     bool Holds() const { return block != nullptr; }
     // Frees the arrays and clears the pointers into them.
@@ -54,5 +59,7 @@ struct CacheEntry {
         verts = nullptr;
         tverts = nullptr;
         tvFaces = nullptr;
+        faceVertLimit = 0;
+        tvFaceVertLimit = 0;
     }
 };

@@ -315,6 +315,25 @@ int CacheHolder::ReadRecord(ByteSource* file, int defer, int version, RecordScop
     return 1;
 }
 
+namespace {
+
+const std::uint32_t* Corners(const MeshFace& face) { return face.v; }
+const std::uint32_t* Corners(const TVFace& face) { return face.t; }
+
+// One more than the largest index the faces use; 0 for no faces.
+template <typename Face>
+std::uint64_t VertexLimit(const Face* faces, std::uint32_t count) {
+    if (count == 0) return 0;
+    std::uint32_t largest = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t* c = Corners(faces[i]);
+        largest = std::max({largest, c[0], c[1], c[2]});
+    }
+    return std::uint64_t{largest} + 1;
+}
+
+}  // namespace
+
 int CacheHolder::ReadFrameArrays(ByteSource* file, CacheEntry& entry) {
     if (entry.memSize == 0) return 1;
     if (entry.memSize != hmf::LayoutLength(entry.faceIndex, entry.vertIndex, entry.tvertIndex,
@@ -345,6 +364,8 @@ int CacheHolder::ReadFrameArrays(ByteSource* file, CacheEntry& entry) {
     }
     if (entry.tvertIndex == -1) entry.tverts = reinterpret_cast<Point3*>(p);
     entry.block = std::move(block);
+    entry.faceVertLimit = VertexLimit(entry.faces, entry.faces ? entry.numFaces : 0);
+    entry.tvFaceVertLimit = VertexLimit(entry.tvFaces, entry.tvFaces ? entry.numFaces : 0);
     return 1;
 }
 

@@ -166,6 +166,23 @@ TEST_F(CacheLoad, NoTextureVerticesMeansNoTextureFaces) {
     EXPECT_EQ(e->verts[1].x, 1.0f);
 }
 
+TEST_F(CacheLoad, DecodedFacesKnowTheVertexCountTheyNeed) {
+    CacheDesc d = TriangleCache(2);
+    d.samples[0].faces.push_back(cachewriter::FaceRecord{{2, 9, 0}, 1, 7});
+    d.samples[0].tvFaces.push_back(cachewriter::TVFaceRecord{{4, 0, 1}});
+    d.samples[0].verts.resize(10);
+    ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
+    CacheEntry* e = cache.GetEntry(0);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->faceVertLimit, 10u);
+    EXPECT_EQ(e->tvFaceVertLimit, 5u);
+    e = cache.GetEntry(1);  // shares the faces: nothing of its own to bound
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->faceVertLimit, 0u);
+    ASSERT_EQ(cache.ReleaseEntry(cache.EntryAt(0)), 1);
+    EXPECT_EQ(cache.EntryAt(0).faceVertLimit, 0u);
+}
+
 TEST_F(CacheLoad, RecordsBeyondTheRangeExtendTheTable) {
     CacheDesc d = TriangleCache(3);
     d.endFrame = 0;  // one frame declared, three recorded
