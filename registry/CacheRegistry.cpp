@@ -1,0 +1,193 @@
+// Sharing caches between objects by file path: registration, lookup by link, the three load
+// modes, slot reuse, and the notifications that end a scene open or merge.
+#include "CacheRegistry.h"
+
+#include <utility>
+
+#include "cachefile/ByteSource.h"
+#include "host/Notify.h"
+
+CacheRegistry::CacheRegistry() { Subscribe(); }
+
+CacheRegistry::~CacheRegistry() { Teardown(); }
+
+void CacheRegistry::Subscribe() {
+    if (subscribed_) return;
+    RegisterNotification(&CacheRegistry::SceneLoadedNotify, this, NOTIFY_FILE_POST_OPEN);
+    RegisterNotification(&CacheRegistry::SceneLoadedNotify, this, NOTIFY_FILE_POST_MERGE);
+    subscribed_ = true;
+}
+
+void CacheRegistry::Unsubscribe() {
+    if (!subscribed_) return;
+    UnRegisterNotification(&CacheRegistry::SceneLoadedNotify, this, NOTIFY_FILE_POST_OPEN);
+    UnRegisterNotification(&CacheRegistry::SceneLoadedNotify, this, NOTIFY_FILE_POST_MERGE);
+    subscribed_ = false;
+}
+
+void CacheRegistry::SceneLoadedNotify(void* param, NotifyInfo*) {
+    auto* registry = static_cast<CacheRegistry*>(param);
+    if (registry->missingFiles_.empty() || !registry->missingFilesHandler_) return;
+    registry->missingFilesHandler_(*registry);
+}
+
+void CacheRegistry::Teardown() {
+    links_.ZeroCount();
+    missingFiles_.ZeroCount();
+    // Each cache is cleared and unsubscribes its render hooks as it is destroyed.
+    for (auto& slot : caches_) slot.reset();
+    caches_.ZeroCount();
+    links_.Shrink();
+    missingFiles_.Shrink();
+    caches_.Shrink();
+    Unsubscribe();
+}
+
+CacheHolder* CacheRegistry::CacheAt(int slot) const {
+    if (slot < 0 || slot >= caches_.Count()) return nullptr;
+    return caches_[slot].get();
+}
+
+int CacheRegistry::PlaceCache(std::unique_ptr<CacheHolder> cache) {
+    for (int i = 0; i < caches_.Count(); ++i) {
+        if (!caches_[i]) {
+            caches_[i] = std::move(cache);
+            return i;
+        }
+    }
+    return caches_.Append(std::move(cache));
+}
+
+int CacheRegistry::FindCacheByPath(const std::wstring& path) const {
+    for (int i = 0; i < caches_.Count(); ++i) {
+        if (caches_[i] && caches_[i]->filePath == path) return i;
+    }
+    return -1;
+}
+
+void CacheRegistry::DestroySlot(int slot) { caches_[slot].reset(); }
+
+void CacheRegistry::Register(CacheLink* link) {
+    for (const LinkRecord& r : links_) {
+        if (r.link == link) return;
+    }
+    auto cache = std::make_unique<CacheHolder>();
+    cache->IncrementInstances(link);
+    int slot = PlaceCache(std::move(cache));
+    links_.Append(LinkRecord{link, slot});
+}
+
+void CacheRegistry::Unregister(CacheLink* link) {
+    int at = -1;
+    for (int i = 0; i < links_.Count(); ++i) {
+        if (links_[i].link == link) {
+            at = i;
+            break;
+        }
+    }
+    if (at < 0) return;
+    int slot = links_[at].cacheIndex;
+    links_.Delete(at, 1);
+
+    CacheHolder* cache = CacheAt(slot);
+    if (!cache) return;
+    cache->DecrementInstances(link);
+    // Judge by what is left, not by the result: a link missing from the instance list also
+    // answers 0, and must not take a cache other objects still use with it.
+    if (cache->InstanceCount() != 0) return;
+    DestroySlot(slot);
+    if (slot == caches_.Count() - 1) caches_.Delete(slot, 1);
+}
+
+LinkRecord* CacheRegistry::FindLink(CacheLink* link, std::int32_t& linkHint) {
+    if (linkHint >= 0 && linkHint < links_.Count() && links_[linkHint].link == link &&
+        links_[linkHint].cacheIndex >= 0)
+        return &links_[linkHint];
+    for (int i = 0; i < links_.Count(); ++i) {
+        if (links_[i].link == link) {
+            linkHint = i;
+            return &links_[i];
+        }
+    }
+    return nullptr;
+}
+
+CacheHolder* CacheRegistry::GetCache(CacheLink* link, std::int32_t& linkHint) {
+    LinkRecord* record = FindLink(link, linkHint);
+    return record ? CacheAt(record->cacheIndex) : nullptr;
+}
+
+int CacheRegistry::LoadShared(ByteSource* file, hmf::InfoBlock* info, const std::wstring& path,
+                              CacheLink* link, int reload, int separate, int maintainFrameRate) {
+    if (separate) {
+        auto fresh = std::make_unique<CacheHolder>();
+        int status = file ? fresh->LoadFile(file, info, path, maintainFrameRate) : 0;
+        LinkRecord* record = FindLink(link, link->linkHint);
+        // An object the registry does not know gets no cache: one placed in a slot would
+        // belong to nobody and live until the library unloads.
+        if (!record) return status;
+        int slot = PlaceCache(std::move(fresh));
+        int oldSlot = record->cacheIndex;
+        record->cacheIndex = slot;
+        caches_[slot]->IncrementInstances(link);
+        if (CacheHolder* old = CacheAt(oldSlot)) {
+            old->DecrementInstances(link);
+            if (old->InstanceCount() == 0) DestroySlot(oldSlot);
+        }
+        return status;
+    }
+
+    if (reload) {
+        int slot = FindCacheByPath(path);
+        if (slot < 0) return 0;
+        return caches_[slot]->LoadFile(file, info, path, maintainFrameRate);
+    }
+
+    int found = path.empty() ? -1 : FindCacheByPath(path);
+    if (found >= 0 && info) *info = caches_[found]->fileInfo;
+
+    LinkRecord* record = FindLink(link, link->linkHint);
+    if (!record) return 0;
+    int current = record->cacheIndex;
+
+    if (found < 0) {
+        CacheHolder* cache = CacheAt(current);
+        if (!cache) return 0;
+        return cache->LoadFile(file, info, path, maintainFrameRate);
+    }
+    if (found == current) return 1;
+
+    if (CacheHolder* old = CacheAt(current)) {
+        old->DecrementInstances(link);
+        if (old->InstanceCount() == 0) DestroySlot(current);
+    }
+    caches_[found]->IncrementInstances(link);
+    record->cacheIndex = found;
+    return 1;
+}
+
+void CacheRegistry::AddMissingFile(const std::wstring& path, CacheLink* link) {
+    missingFiles_.Append(MissingFileRecord{path, link, 0});
+}
+
+namespace {
+
+std::unique_ptr<CacheRegistry>& ProcessRegistry() {
+    static std::unique_ptr<CacheRegistry> registry = std::make_unique<CacheRegistry>();
+    return registry;
+}
+
+}  // namespace
+
+CacheRegistry& TheCacheRegistry() { return *ProcessRegistry(); }
+
+namespace {
+// The registry exists from the library's load on, subscribed before any scene is opened.
+[[maybe_unused]] CacheRegistry& processRegistryAtLoad = TheCacheRegistry();
+}  // namespace
+
+void ResetCacheRegistryForTesting() {
+    auto& registry = ProcessRegistry();
+    registry.reset();
+    registry = std::make_unique<CacheRegistry>();
+}

@@ -1,0 +1,58 @@
+// The frame and memory texts the statistics and cache rollouts show for the current time.
+#include "FrameInfo.h"
+
+#include "CacheLink.h"
+#include "CacheLinkOwner.h"
+#include "CacheRegistry.h"
+#include "TimeMapping.h"
+#include "cachefile/CacheHolder.h"
+#include "host/FormatText.h"
+
+namespace {
+
+struct Size {
+    float value;
+    const wchar_t* unit;
+};
+
+Size InKiloOrMega(std::uint64_t bytes, const wchar_t* kilo, const wchar_t* mega) {
+    float size = static_cast<float>(bytes) / 1024.0f;
+    if (size < 1024.0f) return {size, kilo};
+    return {size / 1024.0f, mega};
+}
+
+}  // namespace
+
+std::wstring BuildFrameText(const CacheHolder* cache, const CacheLink& link, TimeValue sceneTime,
+                            TimeValue cacheTime) {
+    if (!cache) return L" Cache Empty\n";
+    const int frame = cache->ticksPerFrame > 0 ? sceneTime / cache->ticksPerFrame : 0;
+    const int index = CacheTimeToIndex(*cache, cacheTime, link.inType, link.outType);
+    if (index < 0 || index >= cache->entries.Count())
+        return FormatText(L" Frame: %d\n No Cache Entry\n", frame);
+    const CacheEntry& e = cache->entries[index];
+    if (!e.valid) return FormatText(L" Frame: %d\n Invalid Entry\n", frame);
+    Size size = InKiloOrMega(e.memSize, L"KB\n", L"MB\n");
+    return FormatText(
+        L" Frame: %d\n Index: %d\n Vert Index: %d\n Face Index: %d\n TVertIndex: %d\n"
+        L" Verts: %d\n Faces: %d\n TVerts: %d\n Frame Size: %0.1f %s",
+        frame, index, e.vertIndex == -1 ? index : e.vertIndex,
+        e.faceIndex == -1 ? index : e.faceIndex, e.tvertIndex == -1 ? index : e.tvertIndex,
+        e.numVerts, e.numFaces, e.numTVerts, size.value, size.unit);
+}
+
+std::wstring BuildMemoryText(const CacheHolder* cache) {
+    if (!cache) return L"";
+    Size used = InKiloOrMega(cache->loadedMemory, L"KB", L"MB");
+    if (cache->multiFile) return FormatText(L" %0.1f%s", used.value, used.unit);
+    Size total = InKiloOrMega(cache->totalMemory, L"KB", L"MB");
+    return FormatText(L" %0.1f%s / %0.1f%s", used.value, used.unit, total.value, total.unit);
+}
+
+FrameInfoTexts BuildFrameInfoTexts(CacheRegistry& registry, CacheLinkOwner& object, TimeValue t) {
+    Interval ignored = FOREVER;
+    const TimeValue cacheTime = SceneToCacheTime(object, t, ignored);
+    CacheLink& link = object.GetCacheLink();
+    const CacheHolder* cache = registry.GetCache(&link);
+    return {BuildFrameText(cache, link, t, cacheTime), BuildMemoryText(cache)};
+}

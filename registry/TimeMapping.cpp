@@ -1,0 +1,117 @@
+// Scene time to cache time, and cache time to an entry index. The speed integration runs in
+// single precision and frame by frame, so every build of a scene plays the same cache times.
+#include "TimeMapping.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "CacheLinkOwner.h"
+#include "cachefile/CacheHolder.h"
+
+namespace {
+
+std::int32_t ClampToTime(std::int64_t v) {
+    if (v < TIME_NegInfinity) return TIME_NegInfinity;
+    if (v > TIME_PosInfinity) return TIME_PosInfinity;
+    return static_cast<std::int32_t>(v);
+}
+
+// Truncates toward zero; values beyond the time range stop at its ends, NaN reads as 0.
+std::int32_t FloatToTime(float v) {
+    if (std::isnan(v)) return 0;
+    if (v <= -2147483648.0f) return TIME_NegInfinity;
+    if (v >= 2147483648.0f) return TIME_PosInfinity;
+    return static_cast<std::int32_t>(v);
+}
+
+// The speed track integrated over whole frames from 0 to t, each frame at the scale read at
+// its start, plus the partial frame at the scale where it lies.
+TimeValue IntegrateSpeed(const CacheLinkOwner& object, TimeValue t) {
+    const TimeValue tpf = GetTicksPerFrame();
+    // A read stays good for as long as the scale's own validity says; reading again only when
+    // u leaves it gives the same values as reading at every frame.
+    Interval scaleValid = FOREVER;
+    float s = object.FrameScaleAt(0, scaleValid);
+    auto scaleAt = [&](TimeValue u) {
+        if (!scaleValid.InInterval(u)) {
+            scaleValid = FOREVER;
+            s = object.FrameScaleAt(u, scaleValid);
+        }
+    };
+
+    float acc = 0.0f;
+    const TimeValue n = t / tpf;
+    const TimeValue rem = t % tpf;
+    TimeValue u = 0;
+    if (t > 0) {
+        for (TimeValue i = 0; i < n; ++i) {
+            u += tpf;
+            acc += s;
+            scaleAt(u);
+        }
+    } else {
+        for (TimeValue i = n; i < 0; ++i) {
+            u -= tpf;
+            acc -= s;
+            scaleAt(u);
+        }
+    }
+    if (rem != 0) acc += static_cast<float>(rem) * s / static_cast<float>(tpf);
+    return FloatToTime(static_cast<float>(tpf) * acc);
+}
+
+}  // namespace
+
+TimeValue SceneToCacheTime(const CacheLinkOwner& object, TimeValue t, Interval& valid) {
+    switch (object.MirrorTimeType()) {
+        case kTimeOffset: {
+            // The offset is stored as written; a script may set it far beyond its range.
+            std::int64_t shift =
+                static_cast<std::int64_t>(object.MirrorFrameOffset()) * GetTicksPerFrame();
+            return ClampToTime(static_cast<std::int64_t>(t) - shift);
+        }
+        case kTimeScale: {
+            TimeValue cacheTime = t == 0 ? 0 : IntegrateSpeed(object, t);
+            valid &= object.ParamBlockValidity(t);
+            return cacheTime;
+        }
+        default:
+            return object.FrameTrackviewAt(t, valid);
+    }
+}
+
+std::int32_t CacheTimeToIndex(const CacheHolder& cache, TimeValue cacheTime, int inType,
+                              int outType) {
+    if (cache.entryCount == 0 || !cache.HasSampleRange()) return -1;
+    const int count = cache.entries.Count();
+    const std::int64_t start = count > 0 ? cache.entries[0].time : 0;
+    const std::int64_t last = count > 0 ? cache.entries[count - 1].time : TIME_PosInfinity;
+    const std::int64_t tpf = cache.ticksPerFrame;
+    const std::int64_t steps = cache.steps;
+    if (tpf <= 0) return -1;
+
+    // 64-bit throughout: a time far from the cache times `steps` leaves the 32-bit range.
+    const std::int64_t offset = static_cast<std::int64_t>(cacheTime) - start;
+    const std::int64_t index = steps * offset / tpf;
+    const std::int64_t period = last - start + tpf;
+
+    if (index < 0) {
+        if (inType == kRangeHold) return 0;
+        if (inType == kRangeRepeat && period > 0) {
+            const std::int64_t d = start - cacheTime;
+            const std::int64_t shifted = offset + (d / period) * period;
+            const std::int64_t wrapped = shifted * steps / tpf;
+            return ClampToTime(wrapped < 0 ? wrapped + cache.entryCount : wrapped);
+        }
+        return ClampToTime(index);
+    }
+    if (index >= cache.entryCount) {
+        if (outType == kRangeHold) return cache.entryCount - 1;
+        if (outType == kRangeRepeat && period > 0) {
+            const std::int64_t r = offset - (offset / period) * period;
+            return ClampToTime(r * steps / tpf);
+        }
+        return ClampToTime(index);
+    }
+    return static_cast<std::int32_t>(index);
+}
