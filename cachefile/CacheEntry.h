@@ -7,22 +7,9 @@
 #include <string>
 
 #include "host/Box3.h"
+#include "host/MeshFace.h"
 #include "host/Point3.h"
 #include "host/Time.h"
-
-// The host mesh's face record: three vertex indices, smoothing groups, face flags.
-struct MeshFace {
-    std::uint32_t v[3];
-    std::uint32_t smGroup;
-    std::uint32_t flags;
-};
-static_assert(sizeof(MeshFace) == 20);
-
-// Three texture-vertex indices.
-struct TVFace {
-    std::uint32_t t[3];
-};
-static_assert(sizeof(TVFace) == 12);
 
 struct CacheEntry {
     TimeValue time = 0;

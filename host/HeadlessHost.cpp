@@ -5,6 +5,8 @@
 #include "Listener.h"
 #include "MessageBox.h"
 #include "MessageFilter.h"
+#include "Notify.h"
+#include "PerformanceCounter.h"
 #include "Platform.h"
 
 namespace headless {
@@ -22,6 +24,7 @@ void HeadlessHost::Reset() {
     escCountdown_ = 0;
     listenerEcho_ = nullptr;
     assetFolders_.clear();
+    eval_ = {};
     ClearOutputs();
 }
 
@@ -75,6 +78,34 @@ bool HeadlessHost::TakeEscPress() {
     return --escCountdown_ == 0;
 }
 
+// ---- Evaluation: mesh resizes, node selection, playback, performance counter ----
+
+bool HeadlessHost::TakeMeshResizeFailure(MeshArray which) {
+    if (!eval_.resizeFailurePending) return false;
+    if (eval_.failResize != MeshArray::Any && eval_.failResize != which) return false;
+    eval_.resizeFailurePending = false;
+    return true;
+}
+
+void HeadlessHost::SelectNode(INode& node, bool selected) {
+    node.SetSelected(selected);
+    BroadcastNotification(NOTIFY_SELECTIONSET_CHANGED);
+}
+
+void HeadlessHost::UseFakePerformanceCounter(std::int64_t frequency) {
+    eval_.fakeCounter = true;
+    eval_.fakeFrequency = frequency < 0 ? 0 : frequency;
+    eval_.fakeCount = 0;
+    eval_.counterReads = 0;
+}
+
+void HeadlessHost::AdvancePerformanceCounterSeconds(double seconds) {
+    double counts = seconds * static_cast<double>(eval_.fakeFrequency);
+    eval_.fakeCount += static_cast<std::int64_t>(counts);
+}
+
+// ---- end of the evaluation section ----
+
 namespace {
 
 class HeadlessStream : public CharStream {
@@ -103,6 +134,10 @@ public:
     HWND GetMAXHWnd() override { return HeadlessHost::Get().MainWindow(); }
     BOOL GetQuietMode() override { return HeadlessHost::Get().Quiet() ? TRUE : FALSE; }
     LogSys* Log() override { return &log_; }
+    BOOL IsAnimPlaying() override { return HeadlessHost::Get().AnimPlaying() ? TRUE : FALSE; }
+    BOOL GetRealTimePlayback() override {
+        return HeadlessHost::Get().RealTimePlayback() ? TRUE : FALSE;
+    }
 
 private:
     HeadlessLog log_;
@@ -150,3 +185,17 @@ void WindowsMessageFilter::RunNow() {
 }
 
 }  // namespace MaxSDK
+
+// ---- Evaluation: the performance counter the library reads ----
+
+std::int64_t QueryPerformanceCount() {
+    headless::HeadlessHost& host = headless::HeadlessHost::Get();
+    if (!host.FakePerformanceCounter()) return platform::PerformanceCounter();
+    host.CountPerformanceCounterRead();
+    return host.FakeCount();
+}
+
+std::int64_t QueryPerformanceCountFrequency() {
+    headless::HeadlessHost& host = headless::HeadlessHost::Get();
+    return host.FakePerformanceCounter() ? host.FakeFrequency() : platform::PerformanceFrequency();
+}

@@ -2,11 +2,13 @@
 // the library reads from the host and reads back everything the library showed or printed.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "INode.h"
 #include "Interface.h"
 #include "Time.h"
 #include "WinTypes.h"
@@ -28,6 +30,9 @@ struct MessageBoxRecord {
 };
 
 enum class PromptOp { Push, Replace, Pop };
+
+// The arrays of a host mesh, to name the one whose next resize should fail.
+enum class MeshArray { Any, Verts, Faces, TVerts, TVFaces };
 
 struct PromptEvent {
     PromptOp op;
@@ -85,6 +90,32 @@ public:
     void CountUnfilteredWindow() { ++unfilteredWindows_; }
     void RecordShellOpen(const std::wstring& target) { shellOpens_.push_back(target); }
 
+    // ---- Evaluation: mesh resizes, node selection, playback, performance counter ----
+    // The next resize of that array (Any: of any array) to a non-zero count is refused.
+    void FailNextMeshResize(MeshArray which = MeshArray::Any) {
+        eval_.failResize = which;
+        eval_.resizeFailurePending = true;
+    }
+    // Called by every resize of a mesh array: true when this one is to fail.
+    bool TakeMeshResizeFailure(MeshArray which);
+    // Sets the node's selection and sends the selection-set-changed notification.
+    void SelectNode(INode& node, bool selected);
+    void SetAnimPlaying(bool playing) { eval_.animPlaying = playing; }
+    bool AnimPlaying() const { return eval_.animPlaying; }
+    void SetRealTimePlayback(bool on) { eval_.realTimePlayback = on; }
+    bool RealTimePlayback() const { return eval_.realTimePlayback; }
+    // Puts a counter in place of the system's performance counter: it starts at 0, runs at
+    // `frequency` counts per second (0: no counter) and moves only when advanced.
+    void UseFakePerformanceCounter(std::int64_t frequency);
+    void AdvancePerformanceCounter(std::int64_t counts) { eval_.fakeCount += counts; }
+    void AdvancePerformanceCounterSeconds(double seconds);
+    bool FakePerformanceCounter() const { return eval_.fakeCounter; }
+    std::int64_t FakeCount() const { return eval_.fakeCount; }
+    std::int64_t FakeFrequency() const { return eval_.fakeFrequency; }
+    // How often the library read the counter while the fake one was in place.
+    int PerformanceCounterReads() const { return eval_.counterReads; }
+    void CountPerformanceCounterRead() { ++eval_.counterReads; }
+
 private:
     HeadlessHost() { Reset(); }
 
@@ -105,6 +136,19 @@ private:
     int asyncKeyQueries_ = 0;
     int unfilteredWindows_ = 0;
     std::vector<std::wstring> shellOpens_;
+
+    // ---- Evaluation state (see its section above) ----
+    struct EvalInputs {
+        bool resizeFailurePending = false;
+        MeshArray failResize = MeshArray::Any;
+        bool animPlaying = false;
+        bool realTimePlayback = true;
+        bool fakeCounter = false;
+        std::int64_t fakeFrequency = 0;
+        std::int64_t fakeCount = 0;
+        int counterReads = 0;
+    };
+    EvalInputs eval_;
 };
 
 }  // namespace headless

@@ -1,4 +1,5 @@
-// The host's core interface: current time, status prompt, main window, quiet mode, log.
+// The host's core interface: current time, status prompt, main window, quiet mode, log,
+// playback state.
 #pragma once
 
 #include <string>
@@ -17,6 +18,9 @@ public:
     virtual HWND GetMAXHWnd() = 0;
     virtual BOOL GetQuietMode() = 0;
     virtual LogSys* Log() = 0;
+    // Animation playback, and whether it plays in real time (frames dropped to keep pace).
+    virtual BOOL IsAnimPlaying() = 0;
+    virtual BOOL GetRealTimePlayback() = 0;
 };
 
 Interface* GetCOREInterface();

@@ -1,0 +1,68 @@
+// The mesh's arrays, resizes and caches. A resize asks the headless host first, which a test
+// can tell to refuse the next one.
+#include "Mesh.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "HeadlessHost.h"
+#include "Matrix3.h"
+
+namespace {
+
+template <class T>
+BOOL Resize(std::vector<T>& array, int count, headless::MeshArray which) {
+    if (count < 0)
+        return FALSE;
+    // Emptying an array frees memory and cannot be refused.
+    if (count > 0 && headless::HeadlessHost::Get().TakeMeshResizeFailure(which))
+        return FALSE;
+    try {
+        array.resize(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    } catch (const std::length_error&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL Mesh::setNumVerts(int count) {
+    return Resize(verts_, count, headless::MeshArray::Verts);
+}
+BOOL Mesh::setNumFaces(int count) {
+    return Resize(faces_, count, headless::MeshArray::Faces);
+}
+BOOL Mesh::setNumTVerts(int count) {
+    return Resize(tVerts_, count, headless::MeshArray::TVerts);
+}
+BOOL Mesh::setNumTVFaces(int count) {
+    return Resize(tvFaces_, count, headless::MeshArray::TVFaces);
+}
+
+void Mesh::InvalidateGeomCache() {
+    boundsCached_ = false;
+    ++geomInvalidations_;
+}
+
+void Mesh::InvalidateTopologyCache() {
+    boundsCached_ = false;
+    ++topoInvalidations_;
+}
+
+Box3 Mesh::getBoundingBox(const Matrix3* tm) {
+    if (tm) {
+        Box3 box;
+        for (const Point3& p : verts_)
+            box += tm->PointTransform(p);
+        return box;
+    }
+    if (!boundsCached_) {
+        bounds_.Init();
+        bounds_.IncludePoints(getVertPtr(), getNumVerts());
+        boundsCached_ = true;
+    }
+    return bounds_;
+}
