@@ -22,8 +22,6 @@ constexpr std::uint64_t kRecordChunkSize = hmf::kChunkHeaderSize + hmf::kRecordS
 // A HEAD may name samples the file holds no record for (a save cut short), but never more than
 // this many beyond what the rest of the file could hold; a larger range is sized by the records.
 constexpr std::uint64_t kHeadRangeSlack = 65536;
-// A multi-file set has one file per frame; its table comes from the HEAD alone.
-constexpr std::uint64_t kMaxMultiFileEntries = 1u << 18;
 
 std::int32_t Wrap32(std::int64_t v) { return static_cast<std::int32_t>(v); }
 
@@ -189,7 +187,7 @@ bool CacheHolder::ApplyHead(const hmf::HeadBody& head, LoadState& load, std::uin
     headStart_ = start;
 
     // A range no file of this size could fill is not allocated: the records size the table.
-    std::uint64_t limit = multiFile ? kMaxMultiFileEntries : remaining / kRecordChunkSize + kHeadRangeSlack;
+    std::uint64_t limit = multiFile ? hmf::kMaxMultiFileEntries : remaining / kRecordChunkSize + kHeadRangeSlack;
     load.sizedFromRecords = count > limit;
     if (load.sizedFromRecords) {
         if (multiFile) return true;  // as a failed allocation: no sample range

@@ -193,5 +193,8 @@ inline std::uint64_t LayoutLength(std::int32_t faceIndex, std::int32_t vertIndex
 
 // Largest array block a sample may have: its length must fit the format's signed 32-bit field.
 constexpr std::uint64_t kMaxBlockLength = 0x7FFFFFFF;
+// A multi-file set has one file per frame and its table comes from the HEAD alone: a range
+// needing more entries than this is treated as a table that cannot be allocated.
+constexpr std::uint64_t kMaxMultiFileEntries = 1u << 18;
 
 }  // namespace hmf

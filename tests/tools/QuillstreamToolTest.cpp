@@ -125,3 +125,30 @@ TEST(QuillstreamTool, ExitCodesSeparateFailureFromUsage) {
                                "--no-tverts", "--per-sample-topology", "--artist", "--project", "--mesh-name", "--notes"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
+
+TEST(QuillstreamTool, CheckPassesWhatMakeWritesAndNamesEachProblem) {
+    const std::string base = Scratch(L"set");
+    ASSERT_EQ(Quillstream("make " + Quote(base + ".hmf") + " --multi-file --frames 3 --steps 2 --grid 3").code, 0);
+    ToolRun clean = Quillstream("check " + Quote(base + "0000.hmf"));
+    EXPECT_EQ(clean.code, 0) << clean.out;
+    EXPECT_EQ(clean.out, "6 samples checked, 0 problems\n");
+
+    std::filesystem::remove(base + "0001.hmf");
+    ToolRun missing = Quillstream("check " + Quote(base + "0000.hmf"));
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.out, base + "0001.hmf: byte 0: frame file of frame 1 is missing\n"
+                               "4 samples checked, 1 problem\n");
+
+    // A file cut off inside the block of its second sample.
+    const std::string single = Scratch(L"cut.hmf");
+    ASSERT_EQ(Quillstream("make " + Quote(single) + " --frames 2 --grid 3 --no-tverts").code, 0);
+    std::filesystem::resize_file(single, std::filesystem::file_size(single) - 40);
+    ToolRun cut = Quillstream("check " + Quote(single));
+    EXPECT_EQ(cut.code, 1);
+    EXPECT_NE(cut.out.find("sample 1, byte "), std::string::npos) << cut.out;
+    EXPECT_NE(cut.out.find("block runs past the end of the file"), std::string::npos) << cut.out;
+    EXPECT_NE(cut.out.find("1 sample checked, 1 problem\n"), std::string::npos) << cut.out;
+
+    EXPECT_EQ(Quillstream("check " + Quote(Scratch(L"absent.hmf"))).code, 1);
+    EXPECT_EQ(Quillstream("check").code, 2);
+}

@@ -22,9 +22,9 @@ int main(int argc, char** argv) {
     headless::HeadlessHost::Get().SetListenerEcho(
         [](const std::wstring& text) { std::cerr << WideToUtf8(text) << std::flush; });
 
-    CLI::App app{"Inspect and make .hmf mesh cache files.", "quillstream"};
+    CLI::App app{"Inspect, check and make .hmf mesh cache files.", "quillstream"};
     app.require_subcommand(1, 1);
-    std::vector<Command> commands{AddInfoCommand(app), AddMakeCommand(app)};
+    std::vector<Command> commands{AddInfoCommand(app), AddMakeCommand(app), AddCheckCommand(app)};
 
     try {
         app.parse(argc, argv);
