@@ -4,4 +4,6 @@
 
 #include "CacheRegistry.h"
 
-CacheLink::~CacheLink() { TheCacheRegistry().Unregister(this); }
+CacheLink::~CacheLink() {
+    TheCacheRegistry().Unregister(this);
+}

@@ -7,19 +7,25 @@
 #include "cachefile/ByteSource.h"
 #include "host/Notify.h"
 
-CacheRegistry::CacheRegistry() { Subscribe(); }
+CacheRegistry::CacheRegistry() {
+    Subscribe();
+}
 
-CacheRegistry::~CacheRegistry() { Teardown(); }
+CacheRegistry::~CacheRegistry() {
+    Teardown();
+}
 
 void CacheRegistry::Subscribe() {
-    if (subscribed_) return;
+    if (subscribed_)
+        return;
     RegisterNotification(&CacheRegistry::SceneLoadedNotify, this, NOTIFY_FILE_POST_OPEN);
     RegisterNotification(&CacheRegistry::SceneLoadedNotify, this, NOTIFY_FILE_POST_MERGE);
     subscribed_ = true;
 }
 
 void CacheRegistry::Unsubscribe() {
-    if (!subscribed_) return;
+    if (!subscribed_)
+        return;
     UnRegisterNotification(&CacheRegistry::SceneLoadedNotify, this, NOTIFY_FILE_POST_OPEN);
     UnRegisterNotification(&CacheRegistry::SceneLoadedNotify, this, NOTIFY_FILE_POST_MERGE);
     subscribed_ = false;
@@ -27,7 +33,8 @@ void CacheRegistry::Unsubscribe() {
 
 void CacheRegistry::SceneLoadedNotify(void* param, NotifyInfo*) {
     auto* registry = static_cast<CacheRegistry*>(param);
-    if (registry->missingFiles_.empty() || !registry->missingFilesHandler_) return;
+    if (registry->missingFiles_.empty() || !registry->missingFilesHandler_)
+        return;
     registry->missingFilesHandler_(*registry);
 }
 
@@ -35,7 +42,8 @@ void CacheRegistry::Teardown() {
     links_.ZeroCount();
     missingFiles_.ZeroCount();
     // Each cache is cleared and unsubscribes its render hooks as it is destroyed.
-    for (auto& slot : caches_) slot.reset();
+    for (auto& slot : caches_)
+        slot.reset();
     caches_.ZeroCount();
     links_.Shrink();
     missingFiles_.Shrink();
@@ -44,7 +52,8 @@ void CacheRegistry::Teardown() {
 }
 
 CacheHolder* CacheRegistry::CacheAt(int slot) const {
-    if (slot < 0 || slot >= caches_.Count()) return nullptr;
+    if (slot < 0 || slot >= caches_.Count())
+        return nullptr;
     return caches_[slot].get();
 }
 
@@ -60,16 +69,20 @@ int CacheRegistry::PlaceCache(std::unique_ptr<CacheHolder> cache) {
 
 int CacheRegistry::FindCacheByPath(const std::wstring& path) const {
     for (int i = 0; i < caches_.Count(); ++i) {
-        if (caches_[i] && caches_[i]->filePath == path) return i;
+        if (caches_[i] && caches_[i]->filePath == path)
+            return i;
     }
     return -1;
 }
 
-void CacheRegistry::DestroySlot(int slot) { caches_[slot].reset(); }
+void CacheRegistry::DestroySlot(int slot) {
+    caches_[slot].reset();
+}
 
 void CacheRegistry::Register(CacheLink* link) {
     for (const LinkRecord& r : links_) {
-        if (r.link == link) return;
+        if (r.link == link)
+            return;
     }
     auto cache = std::make_unique<CacheHolder>();
     cache->IncrementInstances(link);
@@ -85,18 +98,22 @@ void CacheRegistry::Unregister(CacheLink* link) {
             break;
         }
     }
-    if (at < 0) return;
+    if (at < 0)
+        return;
     int slot = links_[at].cacheIndex;
     links_.Delete(at, 1);
 
     CacheHolder* cache = CacheAt(slot);
-    if (!cache) return;
+    if (!cache)
+        return;
     cache->DecrementInstances(link);
     // Judge by what is left, not by the result: a link missing from the instance list also
     // answers 0, and must not take a cache other objects still use with it.
-    if (cache->InstanceCount() != 0) return;
+    if (cache->InstanceCount() != 0)
+        return;
     DestroySlot(slot);
-    if (slot == caches_.Count() - 1) caches_.Delete(slot, 1);
+    if (slot == caches_.Count() - 1)
+        caches_.Delete(slot, 1);
 }
 
 LinkRecord* CacheRegistry::FindLink(CacheLink* link, std::int32_t& linkHint) {
@@ -125,41 +142,49 @@ int CacheRegistry::LoadShared(ByteSource* file, hmf::InfoBlock* info, const std:
         LinkRecord* record = FindLink(link, link->linkHint);
         // An object the registry does not know gets no cache: one placed in a slot would
         // belong to nobody and live until the library unloads.
-        if (!record) return status;
+        if (!record)
+            return status;
         int slot = PlaceCache(std::move(fresh));
         int oldSlot = record->cacheIndex;
         record->cacheIndex = slot;
         caches_[slot]->IncrementInstances(link);
         if (CacheHolder* old = CacheAt(oldSlot)) {
             old->DecrementInstances(link);
-            if (old->InstanceCount() == 0) DestroySlot(oldSlot);
+            if (old->InstanceCount() == 0)
+                DestroySlot(oldSlot);
         }
         return status;
     }
 
     if (reload) {
         int slot = FindCacheByPath(path);
-        if (slot < 0) return 0;
+        if (slot < 0)
+            return 0;
         return caches_[slot]->LoadFile(file, info, path, maintainFrameRate);
     }
 
     int found = path.empty() ? -1 : FindCacheByPath(path);
-    if (found >= 0 && info) *info = caches_[found]->fileInfo;
+    if (found >= 0 && info)
+        *info = caches_[found]->fileInfo;
 
     LinkRecord* record = FindLink(link, link->linkHint);
-    if (!record) return 0;
+    if (!record)
+        return 0;
     int current = record->cacheIndex;
 
     if (found < 0) {
         CacheHolder* cache = CacheAt(current);
-        if (!cache) return 0;
+        if (!cache)
+            return 0;
         return cache->LoadFile(file, info, path, maintainFrameRate);
     }
-    if (found == current) return 1;
+    if (found == current)
+        return 1;
 
     if (CacheHolder* old = CacheAt(current)) {
         old->DecrementInstances(link);
-        if (old->InstanceCount() == 0) DestroySlot(current);
+        if (old->InstanceCount() == 0)
+            DestroySlot(current);
     }
     caches_[found]->IncrementInstances(link);
     record->cacheIndex = found;
@@ -179,7 +204,9 @@ std::unique_ptr<CacheRegistry>& ProcessRegistry() {
 
 }  // namespace
 
-CacheRegistry& TheCacheRegistry() { return *ProcessRegistry(); }
+CacheRegistry& TheCacheRegistry() {
+    return *ProcessRegistry();
+}
 
 namespace {
 // The registry exists from the library's load on, subscribed before any scene is opened.

@@ -17,7 +17,8 @@ struct Size {
 
 Size InKiloOrMega(std::uint64_t bytes, const wchar_t* kilo, const wchar_t* mega) {
     float size = static_cast<float>(bytes) / 1024.0f;
-    if (size < 1024.0f) return {size, kilo};
+    if (size < 1024.0f)
+        return {size, kilo};
     return {size / 1024.0f, mega};
 }
 
@@ -25,13 +26,15 @@ Size InKiloOrMega(std::uint64_t bytes, const wchar_t* kilo, const wchar_t* mega)
 
 std::wstring BuildFrameText(const CacheHolder* cache, const CacheLink& link, TimeValue sceneTime,
                             TimeValue cacheTime) {
-    if (!cache) return L" Cache Empty\n";
+    if (!cache)
+        return L" Cache Empty\n";
     const int frame = cache->ticksPerFrame > 0 ? sceneTime / cache->ticksPerFrame : 0;
     const int index = CacheTimeToIndex(*cache, cacheTime, link.inType, link.outType);
     if (index < 0 || index >= cache->entries.Count())
         return FormatText(L" Frame: %d\n No Cache Entry\n", frame);
     const CacheEntry& e = cache->entries[index];
-    if (!e.valid) return FormatText(L" Frame: %d\n Invalid Entry\n", frame);
+    if (!e.valid)
+        return FormatText(L" Frame: %d\n Invalid Entry\n", frame);
     Size size = InKiloOrMega(e.memSize, L"KB\n", L"MB\n");
     return FormatText(
         L" Frame: %d\n Index: %d\n Vert Index: %d\n Face Index: %d\n TVertIndex: %d\n"
@@ -42,9 +45,11 @@ std::wstring BuildFrameText(const CacheHolder* cache, const CacheLink& link, Tim
 }
 
 std::wstring BuildMemoryText(const CacheHolder* cache) {
-    if (!cache) return L"";
+    if (!cache)
+        return L"";
     Size used = InKiloOrMega(cache->loadedMemory, L"KB", L"MB");
-    if (cache->multiFile) return FormatText(L" %0.1f%s", used.value, used.unit);
+    if (cache->multiFile)
+        return FormatText(L" %0.1f%s", used.value, used.unit);
     Size total = InKiloOrMega(cache->totalMemory, L"KB", L"MB");
     return FormatText(L" %0.1f%s / %0.1f%s", used.value, used.unit, total.value, total.unit);
 }

@@ -11,16 +11,21 @@
 namespace {
 
 std::int32_t ClampToTime(std::int64_t v) {
-    if (v < TIME_NegInfinity) return TIME_NegInfinity;
-    if (v > TIME_PosInfinity) return TIME_PosInfinity;
+    if (v < TIME_NegInfinity)
+        return TIME_NegInfinity;
+    if (v > TIME_PosInfinity)
+        return TIME_PosInfinity;
     return static_cast<std::int32_t>(v);
 }
 
 // Truncates toward zero; values beyond the time range stop at its ends, NaN reads as 0.
 std::int32_t FloatToTime(float v) {
-    if (std::isnan(v)) return 0;
-    if (v <= -2147483648.0f) return TIME_NegInfinity;
-    if (v >= 2147483648.0f) return TIME_PosInfinity;
+    if (std::isnan(v))
+        return 0;
+    if (v <= -2147483648.0f)
+        return TIME_NegInfinity;
+    if (v >= 2147483648.0f)
+        return TIME_PosInfinity;
     return static_cast<std::int32_t>(v);
 }
 
@@ -56,7 +61,8 @@ TimeValue IntegrateSpeed(const CacheLinkOwner& object, TimeValue t) {
             scaleAt(u);
         }
     }
-    if (rem != 0) acc += static_cast<float>(rem) * s / static_cast<float>(tpf);
+    if (rem != 0)
+        acc += static_cast<float>(rem) * s / static_cast<float>(tpf);
     return FloatToTime(static_cast<float>(tpf) * acc);
 }
 
@@ -82,13 +88,15 @@ TimeValue SceneToCacheTime(const CacheLinkOwner& object, TimeValue t, Interval& 
 
 std::int32_t CacheTimeToIndex(const CacheHolder& cache, TimeValue cacheTime, int inType,
                               int outType) {
-    if (cache.entryCount == 0 || !cache.HasSampleRange()) return -1;
+    if (cache.entryCount == 0 || !cache.HasSampleRange())
+        return -1;
     const int count = cache.entries.Count();
     const std::int64_t start = count > 0 ? cache.entries[0].time : 0;
     const std::int64_t last = count > 0 ? cache.entries[count - 1].time : TIME_PosInfinity;
     const std::int64_t tpf = cache.ticksPerFrame;
     const std::int64_t steps = cache.steps;
-    if (tpf <= 0) return -1;
+    if (tpf <= 0)
+        return -1;
 
     // 64-bit throughout: a time far from the cache times `steps` leaves the 32-bit range.
     const std::int64_t offset = static_cast<std::int64_t>(cacheTime) - start;
@@ -96,7 +104,8 @@ std::int32_t CacheTimeToIndex(const CacheHolder& cache, TimeValue cacheTime, int
     const std::int64_t period = last - start + tpf;
 
     if (index < 0) {
-        if (inType == kRangeHold) return 0;
+        if (inType == kRangeHold)
+            return 0;
         if (inType == kRangeRepeat && period > 0) {
             const std::int64_t d = start - cacheTime;
             const std::int64_t shifted = offset + (d / period) * period;
@@ -106,7 +115,8 @@ std::int32_t CacheTimeToIndex(const CacheHolder& cache, TimeValue cacheTime, int
         return ClampToTime(index);
     }
     if (index >= cache.entryCount) {
-        if (outType == kRangeHold) return cache.entryCount - 1;
+        if (outType == kRangeHold)
+            return cache.entryCount - 1;
         if (outType == kRangeRepeat && period > 0) {
             const std::int64_t r = offset - (offset / period) * period;
             return ClampToTime(r * steps / tpf);

@@ -1,0 +1,467 @@
+// Sharing caches between objects: registration, lookup through stale hints, slot reuse and
+// shrinking, the three shared-load modes, the scene-loaded notifications and teardown.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "cachefile/ByteSource.h"
+#include "cachewriter/CacheWriter.h"
+#include "host/HeadlessHost.h"
+#include "host/Notify.h"
+#include "registry/CacheRegistry.h"
+#include "tests/support/CacheFixtures.h"
+#include "tests/support/TestHost.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define QS_HAVE_LSAN 1
+#endif
+
+using cachewriter::CacheDesc;
+using cachewriter::WriteCacheFile;
+using qs_test::TriangleCache;
+
+namespace {
+
+class Registry : public qs_test::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        ResetCacheRegistryForTesting();
+    }
+    void TearDown() override { ResetCacheRegistryForTesting(); }
+
+    CacheRegistry& reg() { return TheCacheRegistry(); }
+
+    // A scratch cache file of `frames` triangles whose artist text is `artist`.
+    std::wstring WriteCache(const std::wstring& name, int frames, const char* artist = "") {
+        CacheDesc desc = TriangleCache(frames);
+        desc.info.artist = artist;
+        std::wstring path = qs_test::ScratchPath(name);
+        EXPECT_TRUE(WriteCacheFile(desc, path));
+        return path;
+    }
+    // A shared load of `path` as the file loading code runs it.
+    int Load(CacheLink& link, const std::wstring& path, int reload = 0, int separate = 0,
+             hmf::InfoBlock* info = nullptr) {
+        std::unique_ptr<FileSource> file = FileSource::Open(path);
+        return reg().LoadShared(file.get(), info, path, &link, reload, separate, 1);
+    }
+    int SlotOf(CacheLink& link) {
+        std::int32_t hint = -1;
+        LinkRecord* r = reg().FindLink(&link, hint);
+        return r ? r->cacheIndex : -2;
+    }
+    std::vector<bool> Occupancy() {
+        std::vector<bool> slots;
+        for (int i = 0; i < reg().CacheSlotCount(); ++i)
+            slots.push_back(reg().CacheAt(i));
+        return slots;
+    }
+};
+
+using Slots = std::vector<bool>;
+
+std::string ArtistOf(const hmf::InfoBlock& info) {
+    const char* p = reinterpret_cast<const char*>(info.data()) + hmf::kInfoArtistOffset;
+    return std::string(p, strnlen(p, hmf::kInfoShortTextSize));
+}
+
+}  // namespace
+
+TEST_F(Registry, EachObjectStartsWithAPrivateEmptyCache) {
+    CacheLink a, b;
+    reg().Register(&a);
+    reg().Register(&b);
+    CacheHolder* ca = reg().GetCache(&a);
+    CacheHolder* cb = reg().GetCache(&b);
+    ASSERT_TRUE(ca && cb);
+    EXPECT_NE(ca, cb);
+    EXPECT_EQ(ca->entryCount, 0);
+    EXPECT_TRUE(ca->filePath.empty());
+    ASSERT_EQ(ca->InstanceCount(), 1);
+    EXPECT_EQ(ca->instances[0], &a);
+
+    // A second registration of the same link changes nothing.
+    reg().Register(&a);
+    EXPECT_EQ(reg().CacheSlotCount(), 2);
+    EXPECT_EQ(reg().Links().Count(), 2);
+    EXPECT_EQ(ca->InstanceCount(), 1);
+}
+
+TEST_F(Registry, UnknownLinksFindNothing) {
+    CacheLink a, stranger;
+    reg().Register(&a);
+    EXPECT_EQ(reg().GetCache(&stranger), nullptr);
+    EXPECT_EQ(stranger.linkHint, -1);
+    reg().Unregister(&stranger);
+    EXPECT_EQ(reg().CacheSlotCount(), 1);
+    EXPECT_EQ(reg().Links().Count(), 1);
+}
+
+TEST_F(Registry, SecondUnregisterFromTheLinkDestructorDoesNothing) {
+    CacheLink keep;
+    reg().Register(&keep);
+    {
+        CacheLink gone;
+        reg().Register(&gone);
+        ASSERT_EQ(Load(gone, WriteCache(L"a.hmf", 3)), 1);
+        reg().Unregister(&gone);  // the object's destructor
+        EXPECT_EQ(reg().CacheSlotCount(), 1);
+    }  // the link's own destructor unregisters again
+    EXPECT_EQ(reg().CacheSlotCount(), 1);
+    EXPECT_EQ(reg().Links().Count(), 1);
+    EXPECT_EQ(reg().GetCache(&keep)->InstanceCount(), 1);
+}
+
+TEST_F(Registry, LinkDestructorUnregisters) {
+    {
+        CacheLink a;
+        reg().Register(&a);
+        EXPECT_EQ(reg().CacheSlotCount(), 1);
+    }
+    EXPECT_EQ(reg().CacheSlotCount(), 0);
+    EXPECT_EQ(reg().Links().Count(), 0);
+}
+
+TEST_F(Registry, OnlyTheLastSlotShrinksTheTable) {
+    CacheLink a, b, c;
+    for (CacheLink* l : {&a, &b, &c})
+        reg().Register(l);
+
+    reg().Unregister(&b);  // a middle slot stays and reads as empty
+    EXPECT_EQ(Occupancy(), (Slots{true, false, true}));
+    EXPECT_EQ(reg().CacheAt(1), nullptr);
+
+    reg().Unregister(&c);  // the last slot goes, by exactly one: slot 1 stays empty
+    EXPECT_EQ(Occupancy(), (Slots{true, false}));
+
+    reg().Unregister(&a);  // slot 0 is not last: it stays
+    EXPECT_EQ(Occupancy(), (Slots{false, false}));
+}
+
+TEST_F(Registry, NewCachesReuseTheLowestEmptySlot) {
+    CacheLink a, b, c, d, e;
+    for (CacheLink* l : {&a, &b, &c, &d})
+        reg().Register(l);
+    reg().Unregister(&c);
+    reg().Unregister(&b);
+    EXPECT_EQ(Occupancy(), (Slots{true, false, false, true}));
+
+    reg().Register(&e);
+    EXPECT_EQ(SlotOf(e), 1);
+
+    // A separate-mode load takes the next empty slot; the old private cache of `a` is
+    // destroyed and its slot emptied without shrinking.
+    EXPECT_EQ(Load(a, WriteCache(L"a.hmf", 2), 0, 1), 1);
+    EXPECT_EQ(SlotOf(a), 2);
+    EXPECT_EQ(Occupancy(), (Slots{false, true, true, true}));
+}
+
+TEST_F(Registry, StaleHintsAreVerifiedAndCorrected) {
+    CacheLink a, b, c;
+    for (CacheLink* l : {&a, &b, &c})
+        reg().Register(l);
+    CacheHolder* cc = reg().GetCache(&c);
+    ASSERT_EQ(c.linkHint, 2);
+    CacheHolder* cb = reg().GetCache(&b);
+    ASSERT_EQ(b.linkHint, 1);
+
+    reg().Unregister(&a);  // b's record moves to 0, c's to 1
+    EXPECT_EQ(reg().GetCache(&b), cb);
+    EXPECT_EQ(b.linkHint, 0);
+    EXPECT_EQ(reg().GetCache(&c), cc);  // its hint 2 is past the end now
+    EXPECT_EQ(c.linkHint, 1);
+
+    // A hint that is wildly wrong is only a hint.
+    std::int32_t hint = -77;
+    EXPECT_EQ(reg().GetCache(&c, hint), cc);
+    EXPECT_EQ(hint, 1);
+}
+
+TEST_F(Registry, InstanceCountsIgnoreDuplicatesAndStrangers) {
+    CacheHolder cache;
+    CacheLink a, b;
+    EXPECT_EQ(cache.IncrementInstances(&a), 1);
+    EXPECT_EQ(cache.IncrementInstances(&b), 2);
+    EXPECT_EQ(cache.IncrementInstances(&a), 0);
+    EXPECT_EQ(host().DebugText(),
+              L"CacheHolder::IncrementInstances - Duplicate added requested!\n");
+    host().ClearOutputs();
+
+    CacheLink stranger;
+    EXPECT_EQ(cache.DecrementInstances(&stranger), 0);
+    EXPECT_EQ(host().DebugText(), L"CacheHolder::DecrementInstances - Entry not found!\n");
+    EXPECT_EQ(cache.DecrementInstances(&a), 1);
+    ASSERT_EQ(cache.InstanceCount(), 1);
+    EXPECT_EQ(cache.instances[0], &b);
+    EXPECT_EQ(cache.DecrementInstances(&b), 0);
+    EXPECT_EQ(cache.InstanceCount(), 0);
+}
+
+// --- ordinary mode ---
+
+TEST_F(Registry, ObjectsLoadingTheSamePathShareOneCache) {
+    std::wstring path = WriteCache(L"shared.hmf", 4, "Ana");
+    CacheLink a, b;
+    reg().Register(&a);
+    reg().Register(&b);
+    ASSERT_EQ(Load(a, path), 1);
+
+    // b joins without reading: a file that is not even a cache would do.
+    hmf::InfoBlock info{};
+    MemorySource junk({});
+    EXPECT_EQ(reg().LoadShared(&junk, &info, path, &b, 0, 0, 1), 1);
+    EXPECT_EQ(ArtistOf(info), "Ana");
+
+    CacheHolder* shared = reg().GetCache(&a);
+    EXPECT_EQ(reg().GetCache(&b), shared);
+    EXPECT_EQ(shared->InstanceCount(), 2);
+    EXPECT_EQ(shared->entryCount, 4);
+    // b's private cache sat in the last slot; it is emptied, not removed.
+    EXPECT_EQ(Occupancy(), (Slots{true, false}));
+}
+
+TEST_F(Registry, ReloadingTheSamePathIntoItsOwnCacheReadsNothing) {
+    std::wstring path = WriteCache(L"own.hmf", 3, "Bo");
+    CacheLink a;
+    reg().Register(&a);
+    ASSERT_EQ(Load(a, path), 1);
+    CacheHolder* cache = reg().GetCache(&a);
+    cache->entries[0].valid = 0;  // a mark a second read would undo
+
+    hmf::InfoBlock info{};
+    EXPECT_EQ(reg().LoadShared(nullptr, &info, path, &a, 0, 0, 1), 1);
+    EXPECT_EQ(ArtistOf(info), "Bo");
+    EXPECT_EQ(reg().GetCache(&a), cache);
+    EXPECT_EQ(cache->entries[0].valid, 0);
+}
+
+TEST_F(Registry, AnEmptyPathNeverJoinsAnotherCache) {
+    // Every fresh cache has an empty path; a load without a path stays in its own cache.
+    CacheLink a, b;
+    reg().Register(&a);
+    reg().Register(&b);
+    CacheHolder* own = reg().GetCache(&b);
+    std::unique_ptr<FileSource> file = FileSource::Open(WriteCache(L"e.hmf", 2));
+    EXPECT_EQ(reg().LoadShared(file.get(), nullptr, L"", &b, 0, 0, 1), 1);
+    EXPECT_EQ(reg().GetCache(&b), own);
+    EXPECT_EQ(own->entryCount, 2);
+    EXPECT_EQ(reg().GetCache(&a)->entryCount, 0);
+    EXPECT_EQ(own->InstanceCount(), 1);
+}
+
+TEST_F(Registry, ANewPathLoadsIntoTheCurrentCacheForAllItsObjects) {
+    std::wstring first = WriteCache(L"first.hmf", 2);
+    std::wstring second = WriteCache(L"second.hmf", 5);
+    CacheLink a, b;
+    reg().Register(&a);
+    reg().Register(&b);
+    ASSERT_EQ(Load(a, first), 1);
+    ASSERT_EQ(Load(b, first), 1);
+
+    ASSERT_EQ(Load(a, second), 1);
+    CacheHolder* cache = reg().GetCache(&b);
+    EXPECT_EQ(reg().GetCache(&a), cache);
+    EXPECT_EQ(cache->filePath, second);
+    EXPECT_EQ(cache->entryCount, 5);
+}
+
+TEST_F(Registry, MovingTheLastObjectAwayDestroysItsCache) {
+    std::wstring p1 = WriteCache(L"p1.hmf", 2), p2 = WriteCache(L"p2.hmf", 3);
+    CacheLink a, b;
+    reg().Register(&a);
+    reg().Register(&b);
+    ASSERT_EQ(Load(a, p1), 1);
+    ASSERT_EQ(Load(b, p2), 1);
+    ASSERT_EQ(Load(a, p2), 1);  // a's cache held p1 alone
+    EXPECT_EQ(Occupancy(), (Slots{false, true}));
+    EXPECT_EQ(reg().GetCache(&a), reg().GetCache(&b));
+    EXPECT_EQ(reg().GetCache(&a)->InstanceCount(), 2);
+}
+
+TEST_F(Registry, AFailedLoadReportsZero) {
+    CacheLink a;
+    reg().Register(&a);
+    const unsigned char bytes[] = {'n', 'o', 't', ' ', 'a', ' ', 'c', 'a', 'c', 'h', 'e'};
+    MemorySource bad(bytes);
+    EXPECT_EQ(reg().LoadShared(&bad, nullptr, L"bad.hmf", &a, 0, 0, 1), 0);
+    EXPECT_EQ(reg().LoadShared(nullptr, nullptr, L"missing.hmf", &a, 0, 0, 1), 0);
+    // The cache keeps the path it was asked to load, so the objects that load it later share
+    // it, and a reload finds it.
+    EXPECT_EQ(reg().GetCache(&a)->filePath, L"missing.hmf");
+
+    CacheLink unregistered;
+    EXPECT_EQ(Load(unregistered, WriteCache(L"u.hmf", 2)), 0);
+    EXPECT_EQ(reg().CacheSlotCount(), 1);
+}
+
+// --- reload mode ---
+
+TEST_F(Registry, ReloadReadsTheFileAgainIntoTheCacheThatHoldsIt) {
+    std::wstring path = WriteCache(L"r.hmf", 2);
+    CacheLink a, b, c;
+    for (CacheLink* l : {&a, &b, &c})
+        reg().Register(l);
+    ASSERT_EQ(Load(a, path), 1);
+    ASSERT_EQ(Load(b, path), 1);
+
+    ASSERT_TRUE(WriteCacheFile(TriangleCache(6), path));  // the file changed on disk
+    // c asks, but reload moves nobody: the cache that holds the path is loaded again.
+    EXPECT_EQ(Load(c, path, 1), 1);
+    EXPECT_EQ(reg().GetCache(&a)->entryCount, 6);
+    EXPECT_EQ(reg().GetCache(&b), reg().GetCache(&a));
+    EXPECT_NE(reg().GetCache(&c), reg().GetCache(&a));
+    EXPECT_EQ(reg().GetCache(&c)->entryCount, 0);
+}
+
+TEST_F(Registry, ReloadOfAPathNoCacheHoldsFails) {
+    CacheLink a;
+    reg().Register(&a);
+    EXPECT_EQ(Load(a, WriteCache(L"none.hmf", 2), 1), 0);
+    EXPECT_EQ(reg().GetCache(&a)->entryCount, 0);
+    // The comparison is exact.
+    ASSERT_EQ(Load(a, WriteCache(L"Case.hmf", 2)), 1);
+    EXPECT_EQ(Load(a, qs_test::ScratchPath(L"case.hmf"), 1), 0);
+}
+
+// --- separate mode ---
+
+TEST_F(Registry, SeparateGivesTheObjectANewCacheAndLeavesTheOthers) {
+    std::wstring path = WriteCache(L"s.hmf", 3);
+    CacheLink a, b;
+    reg().Register(&a);
+    reg().Register(&b);
+    ASSERT_EQ(Load(a, path), 1);
+    ASSERT_EQ(Load(b, path), 1);
+    CacheHolder* shared = reg().GetCache(&a);
+
+    EXPECT_EQ(Load(b, path, 0, 1), 1);
+    CacheHolder* own = reg().GetCache(&b);
+    EXPECT_NE(own, shared);
+    EXPECT_EQ(own->entryCount, 3);
+    EXPECT_EQ(own->InstanceCount(), 1);
+    EXPECT_EQ(shared->InstanceCount(), 1);
+    EXPECT_EQ(shared->instances[0], &a);
+    EXPECT_EQ(SlotOf(b), 1);  // b's private cache had left slot 1 empty
+}
+
+TEST_F(Registry, SeparateForTheOnlyObjectEmptiesEvenTheLastSlot) {
+    CacheLink a;
+    reg().Register(&a);
+    ASSERT_EQ(Load(a, WriteCache(L"x.hmf", 2), 0, 1), 1);
+    EXPECT_EQ(Occupancy(), (Slots{false, true}));
+    EXPECT_EQ(reg().GetCache(&a)->entryCount, 2);
+}
+
+TEST_F(Registry, SeparateKeepsTheObjectMovedWhenTheLoadFails) {
+    CacheLink a;
+    reg().Register(&a);
+    CacheHolder* before = reg().GetCache(&a);
+    EXPECT_EQ(reg().LoadShared(nullptr, nullptr, L"gone.hmf", &a, 0, 1, 1), 0);
+    CacheHolder* after = reg().GetCache(&a);
+    ASSERT_TRUE(after);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(SlotOf(a), 1);
+    EXPECT_EQ(after->InstanceCount(), 1);
+    // Separate wins over reload.
+    std::wstring path = WriteCache(L"y.hmf", 2);
+    EXPECT_EQ(Load(a, path, 1, 1), 1);
+    EXPECT_EQ(SlotOf(a), 0);
+}
+
+TEST_F(Registry, SeparateForAnUnregisteredObjectLeavesNoCacheBehind) {
+    CacheLink a, stranger;
+    reg().Register(&a);
+    EXPECT_EQ(Load(stranger, WriteCache(L"z.hmf", 2), 0, 1), 1);
+    EXPECT_EQ(reg().CacheSlotCount(), 1);
+    EXPECT_EQ(reg().GetCache(&stranger), nullptr);
+}
+
+// --- notifications and teardown ---
+
+namespace {
+int handlerCalls = 0;
+int handlerSawRecords = 0;
+void CountingHandler(CacheRegistry& registry) {
+    ++handlerCalls;
+    handlerSawRecords = registry.MissingFiles().Count();
+}
+}  // namespace
+
+TEST_F(Registry, SceneOpenAndMergeShowMissingFilesOnlyWhenThereAreAny) {
+    handlerCalls = 0;
+    reg().SetMissingFilesHandler(&CountingHandler);
+    BroadcastNotification(NOTIFY_FILE_POST_OPEN);
+    EXPECT_EQ(handlerCalls, 0);
+
+    CacheLink a;
+    reg().Register(&a);
+    reg().AddMissingFile(L"C:\\gone\\a.hmf", &a);
+    reg().AddMissingFile(L"C:\\gone\\a.hmf", &a);
+    BroadcastNotification(NOTIFY_FILE_POST_OPEN);
+    EXPECT_EQ(handlerCalls, 1);
+    EXPECT_EQ(handlerSawRecords, 2);
+    BroadcastNotification(NOTIFY_FILE_POST_MERGE);
+    EXPECT_EQ(handlerCalls, 2);
+    const MissingFileRecord& r = reg().MissingFiles()[1];
+    EXPECT_EQ(r.path, L"C:\\gone\\a.hmf");
+    EXPECT_EQ(r.link, &a);
+    EXPECT_EQ(r.duplicate, 0);
+
+    reg().Teardown();
+    reg().AddMissingFile(L"C:\\gone\\b.hmf", &a);
+    BroadcastNotification(NOTIFY_FILE_POST_OPEN);
+    EXPECT_EQ(handlerCalls, 2);  // unsubscribed
+}
+
+TEST_F(Registry, TeardownDestroysEveryCacheAndLaterCallsFindNothing) {
+    std::wstring path = WriteCache(L"t.hmf", 3);
+    CacheLink a, b;
+    reg().Register(&a);
+    reg().Register(&b);
+    ASSERT_EQ(Load(a, path), 1);
+    ASSERT_TRUE(reg().GetCache(&a)->GetEntry(1));
+
+    reg().Teardown();
+    EXPECT_EQ(reg().CacheSlotCount(), 0);
+    EXPECT_EQ(reg().Links().Count(), 0);
+    EXPECT_EQ(reg().GetCache(&a), nullptr);
+    // The destroyed caches left the render notifications with them.
+    BroadcastNotification(NOTIFY_PRE_RENDER);
+    BroadcastNotification(NOTIFY_POST_RENDER);
+    reg().Unregister(&a);
+}
+
+TEST_F(Registry, NothingLeaksAcrossLoadReloadReleaseAndTeardown) {
+    std::wstring path = WriteCache(L"leak.hmf", 6);
+    {
+        CacheLink a, b, c;
+        for (CacheLink* l : {&a, &b, &c})
+            reg().Register(l);
+        ASSERT_EQ(Load(a, path), 1);
+        ASSERT_EQ(Load(b, path), 1);
+        CacheHolder* cache = reg().GetCache(&a);
+        for (int i = 0; i < 6; ++i)
+            ASSERT_TRUE(cache->GetEntry(i));
+        ASSERT_EQ(Load(c, path, 1), 1);  // reload over decoded samples
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(cache->GetEntry(i));
+        ASSERT_EQ(cache->ReleaseEntry(cache->entries[1]), 1);
+        ASSERT_EQ(Load(b, path, 0, 1), 1);  // separate
+        ASSERT_TRUE(reg().GetCache(&b)->GetEntry(2));
+        BroadcastNotification(NOTIFY_PRE_RENDER);
+        ASSERT_TRUE(reg().GetCache(&a)->GetEntry(5));
+        reg().Unregister(&a);
+    }  // b and c leave through their destructors
+    CacheLink d;
+    reg().Register(&d);
+    ASSERT_EQ(Load(d, path), 1);
+    ASSERT_TRUE(reg().GetCache(&d)->GetEntry(4));
+    reg().Teardown();
+#ifdef QS_HAVE_LSAN
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
+}
