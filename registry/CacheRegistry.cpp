@@ -139,7 +139,7 @@ int CacheRegistry::LoadShared(ByteSource* file, hmf::InfoBlock* info, const std:
     if (separate) {
         auto fresh = std::make_unique<CacheHolder>();
         int status = file ? fresh->LoadFile(file, info, path, maintainFrameRate) : 0;
-        LinkRecord* record = FindLink(link, link->linkHint);
+        LinkRecord* record = link ? FindLink(link, link->linkHint) : nullptr;
         // An object the registry does not know gets no cache: one placed in a slot would
         // belong to nobody and live until the library unloads.
         if (!record)
@@ -167,7 +167,7 @@ int CacheRegistry::LoadShared(ByteSource* file, hmf::InfoBlock* info, const std:
     if (found >= 0 && info)
         *info = caches_[found]->fileInfo;
 
-    LinkRecord* record = FindLink(link, link->linkHint);
+    LinkRecord* record = link ? FindLink(link, link->linkHint) : nullptr;
     if (!record)
         return 0;
     int current = record->cacheIndex;

@@ -46,7 +46,9 @@ public:
 
     // The object's cache, or null. `linkHint` is tried first and refreshed by a search.
     CacheHolder* GetCache(CacheLink* link, std::int32_t& linkHint);
-    CacheHolder* GetCache(CacheLink* link) { return GetCache(link, link->linkHint); }
+    CacheHolder* GetCache(CacheLink* link) {
+        return link ? GetCache(link, link->linkHint) : nullptr;
+    }
 
     // Loads a cache file for `link`, sharing caches by path. `file` (may be null) is open at
     // the start of the file and is not kept; `info` (may be null) receives the file's

@@ -296,6 +296,10 @@ TEST_F(Registry, AFailedLoadReportsZero) {
     CacheLink unregistered;
     EXPECT_EQ(Load(unregistered, WriteCache(L"u.hmf", 2)), 0);
     EXPECT_EQ(reg().CacheSlotCount(), 1);
+    EXPECT_EQ(reg().LoadShared(nullptr, nullptr, L"u.hmf", nullptr, 0, 0, 1), 0);
+    EXPECT_EQ(reg().LoadShared(nullptr, nullptr, L"u.hmf", nullptr, 0, 1, 1), 0);
+    EXPECT_EQ(reg().GetCache(nullptr), nullptr);
+    EXPECT_EQ(reg().CacheSlotCount(), 1);
 }
 
 // --- reload mode ---

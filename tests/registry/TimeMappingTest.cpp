@@ -129,7 +129,7 @@ TEST_F(SceneTime, NegativeTimesIntegrateBackwards) {
     // -1 x 1.0 (frame -1 read at 0), -1 x 1.25, then 10 ticks at the scale of frame -2.
     EXPECT_EQ(Map(-330), -375);
     EXPECT_EQ(Map(-160), -160);
-    EXPECT_EQ(Map(-640), -160 * 5.5);
+    EXPECT_EQ(Map(-640), -880);  // -(1.0 + 1.25 + 1.5 + 1.75) frames
 }
 
 TEST_F(SceneTime, ScaleNarrowsValidityToTheBlockEvenAtZero) {
