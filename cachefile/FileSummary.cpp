@@ -56,9 +56,14 @@ std::wstring FramesText(const hmf::HeadBody& head, int version) {
 }  // namespace
 
 FileSummaryTexts ReadFileSummary(const std::wstring& path) {
-    FileSummaryTexts out;
     std::unique_ptr<FileSource> file = path.empty() ? nullptr : FileSource::Open(path);
-    if (!file) return out;
+    if (!file) return {};
+    return SummariseCache(*file);
+}
+
+FileSummaryTexts SummariseCache(ByteSource& source) {
+    ByteSource* file = &source;
+    FileSummaryTexts out;
     out.opened = true;
 
     std::string_view meshName, artist, project, notes;

@@ -16,4 +16,8 @@ struct FileSummaryTexts {
     std::wstring notes;  // or the reason the file cannot be read
 };
 
+class ByteSource;
+
 FileSummaryTexts ReadFileSummary(const std::wstring& path);
+// The same texts for cache bytes already open (positioned at their start).
+FileSummaryTexts SummariseCache(ByteSource& file);

@@ -1,0 +1,9 @@
+// The work each cache fuzz input gets, shared by the libFuzzer targets and the regression
+// tests that replay every input a fuzzer ever crashed on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The whole reading path: the file summary, the load, every sample read on demand.
+void FuzzCacheBytes(const std::uint8_t* data, std::size_t size);

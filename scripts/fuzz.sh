@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (address + undefined sanitizers) and runs each for a
+# bounded time from a seed corpus written by the project's writer.
+#   scripts/fuzz.sh [SECONDS_PER_TARGET]      (default 30)
+# A finding stops the run with a non-zero status; the reproducer is left in build-fuzz/findings/.
+# Keep it under fuzz/regressions/<target>/ so the ordinary test suite replays it.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+seconds="${1:-30}"
+build=build-fuzz
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUILLSTREAM_SANITIZE=ON -DQUILLSTREAM_BUILD_FUZZERS=ON \
+    -DQUILLSTREAM_BUILD_TESTS=OFF -DQUILLSTREAM_BUILD_TOOLS=OFF >/dev/null
+cmake --build "$build" --target qs_fuzz_seeds qs_cache_fuzzer
+
+seeds="$build/seeds"
+rm -rf "$seeds" && mkdir -p "$seeds" "$build/findings"
+"$build/fuzz/qs_fuzz_seeds" "$seeds"
+
+for target in qs_cache_fuzzer; do
+    corpus="$build/corpus/$target"
+    mkdir -p "$corpus"
+    echo "Fuzzing $target for ${seconds}s"
+    # libFuzzer's own limits end the run; `timeout` is the last resort should it hang.
+    timeout --kill-after=30 $((seconds + 120)) "$build/fuzz/$target" \
+        -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=65536 \
+        -artifact_prefix="$build/findings/$target-" -print_final_stats=1 \
+        "$corpus" "$seeds" 2>&1 | grep -E "^(#[0-9]+ +DONE|Done|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)" || true
+    if compgen -G "$build/findings/$target-*" >/dev/null; then
+        echo "$target found a failing input:" "$build/findings/$target-"* >&2
+        exit 1
+    fi
+done
