@@ -1,0 +1,220 @@
+// The adaptive rules and the display step that measures the mesh draw.
+#include "Adaptive.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "EvalObject.h"
+#include "ParamMirror.h"
+#include "host/INode.h"
+#include "host/Interface.h"
+#include "host/ParamBlock.h"
+#include "host/PerformanceCounter.h"
+#include "plugin/ParamIds.h"
+
+namespace {
+
+std::int32_t AtLeastOne(std::int64_t v) {
+    return v < 1 ? 1 : (v > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(v));
+}
+
+// The reduction of a selected or non-selected group; the timed type adapts to the last draw.
+void ApplyGroup(AdaptiveState& state, const AdaptiveGroup& group, bool adaptTimed) {
+    switch (group.type) {
+        case kAdaptEveryVerts:
+            state.vertexMode = 1;
+            state.skipFactor = AtLeastOne(group.verts);
+            return;
+        case kAdaptEveryFaces:
+            state.vertexMode = 0;
+            state.skipFactor = AtLeastOne(group.faces);
+            return;
+        case kAdaptTimed:
+            state.vertexMode = 0;
+            if (adaptTimed)
+                AdaptSkip(state, group.drawTime, state.lastDrawTime, group.max);
+            return;
+        default:
+            state.vertexMode = 0;
+            state.skipFactor = 1;
+            return;
+    }
+}
+
+void SetVertTicks(INode* node, int on) {
+    if (node && node->GetVertTicks() != on)
+        node->SetVertTicks(on);
+}
+
+}  // namespace
+
+void DrawTimer::Init() {
+    const std::int64_t frequency = QueryPerformanceCountFrequency();
+    const double f = frequency > 0 ? static_cast<double>(frequency) : 1.0;
+    secondsPerCount = 1.0 / f;
+    secondsPerCountF = static_cast<float>(secondsPerCount);
+    ticksPerCount = static_cast<float>(TIME_TICKSPERSEC / f);
+}
+
+float DrawTimer::Seconds() const {
+    return static_cast<float>(end - start) * secondsPerCountF;
+}
+
+void DeriveRegimes(ParamMirror& m, const IParamBlock2& pb) {
+    if (m.useSelectedNon) {
+        m.nonSelected = m.selected;
+    } else {
+        m.nonSelected.type = pb.GetInt(pb_nonselectedAdaptiveType);
+        m.nonSelected.drawTime = pb.GetFloat(pb_nonselectedDrawTime);
+        m.nonSelected.faces = pb.GetInt(pb_nonselectedFaces);
+        m.nonSelected.verts = pb.GetInt(pb_nonselectedVerts);
+        m.nonSelected.max = pb.GetInt(pb_nonselectedMax);
+    }
+    if (m.useSelectedPlayback) {
+        m.playback.type = m.selected.type;
+        m.playback.faces = m.selected.faces;
+        m.playback.verts = m.selected.verts;
+        m.playback.max = m.selected.max;
+    } else {
+        m.playback.type = pb.GetInt(pb_playbbackAdaptiveType);
+        m.playback.faces = pb.GetInt(pb_playbackFaces);
+        m.playback.verts = pb.GetInt(pb_playbackVerts);
+        m.playback.max = pb.GetInt(pb_playbackMax);
+    }
+}
+
+void AdaptSkip(AdaptiveState& state, float budget, float measured, int max) {
+    // A draw measured at 0 gives an infinite ratio (or no number when the budget is 0 too).
+    float r;
+    if (measured != 0.0f)
+        r = budget / measured;
+    else if (budget != 0.0f)
+        r = budget > 0.0f ? std::numeric_limits<float>::infinity()
+                          : -std::numeric_limits<float>::infinity();
+    else
+        r = std::numeric_limits<float>::quiet_NaN();
+
+    if (r >= 0.85f) {
+        if (state.skipFactor > 1 && r > 1.15f)
+            state.skipFactor = AtLeastOne(state.skipFactor / 3);
+    } else if (state.skipFactor != max) {
+        const std::int64_t tripled = std::int64_t{3} * state.skipFactor;
+        state.skipFactor = AtLeastOne(tripled > max ? max : tripled);
+    }
+}
+
+void ApplySelectionState(EvalObject& object, int force) {
+    if (object.CreatingInteractively())
+        return;
+    INode* node = object.GetNode();
+    if (!node)
+        return;
+    AdaptiveState& state = object.EvalState().adaptive;
+    const ParamMirror& mirror = object.Mirror();
+    const std::int32_t oldSkip = state.skipFactor;
+    const int oldTicks = node->GetVertTicks();
+
+    const int selected = node->Selected() ? 1 : 0;
+    if (!force && state.lastSelected == selected)
+        return;
+    state.lastSelected = selected;
+    ApplyGroup(state, selected ? mirror.selected : mirror.nonSelected, false);
+
+    if (state.skipFactor == oldSkip && state.vertexMode == oldTicks)
+        return;
+    object.MeshValidity().SetEmpty();
+    if (state.vertexMode != oldTicks)
+        node->SetVertTicks(state.vertexMode);
+    object.NotifyDependents(FOREVER, PART_GEOM, REFMSG_CHANGE);
+}
+
+void ApplyPlaybackState(AdaptiveState& state, const ParamMirror& mirror) {
+    const PlaybackGroup& group = mirror.playback;
+    switch (group.type) {
+        case kAdaptEveryVerts:
+            state.vertexMode = 1;
+            state.skipFactor = AtLeastOne(group.verts);
+            break;
+        case kAdaptEveryFaces:
+            state.vertexMode = 0;
+            state.skipFactor = AtLeastOne(group.faces);
+            break;
+        case kAdaptTimed: {
+            state.vertexMode = 0;
+            // While playing, the last two periods against two (or three) frames' budget.
+            const float measured =
+                state.wasPlaying ? state.prevFrameTime + state.frameTime : state.frameTime;
+            AdaptSkip(state, state.frameBudget, measured, group.max);
+            break;
+        }
+        default:
+            state.vertexMode = 0;
+            state.skipFactor = 1;
+            break;
+    }
+}
+
+int AdaptiveDisplay(EvalObject& object, TimeValue t, INode* node, ViewExp* vpt, int flags) {
+    AdaptiveState& a = object.EvalState().adaptive;
+    const ParamMirror& mirror = object.Mirror();
+    Interface* ip = GetCOREInterface();
+
+    if (!ip->IsAnimPlaying()) {
+        if (a.wasPlaying) {
+            a.wasPlaying = 0;
+            a.timer.end = QueryPerformanceCount();
+            a.frameTime = a.timer.Seconds();
+        }
+        const bool selected = node && node->Selected();
+        ApplyGroup(a, selected ? mirror.selected : mirror.nonSelected, true);
+        SetVertTicks(node, a.vertexMode);
+        a.timer.start = QueryPerformanceCount();
+        const int result = object.DrawMesh(t, node, vpt, flags);
+        a.timer.end = QueryPerformanceCount();
+        a.lastDrawTime = a.timer.Seconds();
+        return result;
+    }
+
+    const int playbackType = mirror.playback.type;
+    if (!a.wasPlaying) {
+        a.wasPlaying = 1;
+        if (playbackType == kAdaptTimed) {
+            const double fps = GetFrameRate();
+            if (ip->GetRealTimePlayback()) {
+                a.frameBudget = static_cast<float>(3.0 / fps);
+                a.budgetPerTick =
+                    static_cast<float>(3.0 / (static_cast<double>(GetTicksPerFrame()) * fps));
+                a.realTimeBudget = 1;
+            } else {
+                a.realTimeBudget = 0;
+                a.frameBudget = static_cast<float>(2.0 / fps);
+            }
+        }
+        SetVertTicks(node, playbackType == kAdaptEveryVerts ? 1 : 0);
+        a.prevFrameTime = 0.0f;
+        a.frameTime = a.frameBudget;
+        ApplyPlaybackState(a, mirror);
+        a.lastPlaybackTime = t;
+        a.timer.start = QueryPerformanceCount();
+    }
+
+    // The same time again (another viewport, a redraw): nothing to measure.
+    if (t == a.lastPlaybackTime)
+        return object.DrawMesh(t, node, vpt, flags);
+
+    if (t > a.lastPlaybackTime) {
+        if (a.realTimeBudget && ip->GetRealTimePlayback()) {
+            const std::int64_t elapsed = std::int64_t{t} - a.lastPlaybackTime;
+            a.frameBudget = static_cast<float>(elapsed) * a.budgetPerTick;
+        }
+        ApplyPlaybackState(a, mirror);
+        SetVertTicks(node, playbackType == kAdaptEveryVerts ? 1 : 0);
+    }
+    const int result = object.DrawMesh(t, node, vpt, flags);
+    a.prevFrameTime = a.frameTime;
+    a.timer.end = QueryPerformanceCount();
+    a.frameTime = a.timer.Seconds();
+    a.timer.start = QueryPerformanceCount();
+    a.lastPlaybackTime = t;
+    return result;
+}

@@ -1,0 +1,697 @@
+// Building the host mesh from cache samples.
+//
+// Every entry the builder needs is fetched before any of its array pointers is taken: reading
+// a sample of a multi-file cache reads its whole frame file and may replace the arrays of the
+// other samples of that frame. Counts are checked against the arrays right before they are
+// read, and the source of each kind of data is recorded as soon as the mesh holds it, so an
+// early return never leaves a record that describes other data than the mesh's.
+#include "MeshBuilder.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "EvalObject.h"
+#include "ParamMirror.h"
+#include "StaticSpans.h"
+#include "cachefile/CacheHolder.h"
+#include "host/Box3.h"
+#include "host/Mesh.h"
+#include "host/ParamBlock.h"
+#include "plugin/ParamIds.h"
+#include "registry/CacheLink.h"
+#include "registry/CacheRegistry.h"
+#include "registry/TimeMapping.h"
+
+namespace {
+
+Box3 ZeroCube() {
+    Box3 box;
+    box.MakeCube(Point3(0.0f, 0.0f, 0.0f), 0.0f);
+    return box;
+}
+
+Box3 Scaled(const Box3& b, float s) {
+    return Box3(b.pmin * s, b.pmax * s);
+}
+
+// Elements read from an array of `count` taken every `stride`-th: the last one read plus one.
+std::int64_t Reach(int count, int stride) {
+    return count > 0 ? (std::int64_t{count} - 1) * stride + 1 : 0;
+}
+
+bool FitsInt(std::uint32_t n) {
+    return n <= static_cast<std::uint32_t>(INT_MAX);
+}
+
+// The record fields of an entry (no arrays read); null outside the table or for a sample that
+// does not exist. Used by the reuse tests, which compare indices only.
+const CacheEntry* Peek(const CacheHolder& cache, int index) {
+    if (index < 0 || index >= cache.entries.Count())
+        return nullptr;
+    const CacheEntry& e = cache.entries[index];
+    return e.valid ? &e : nullptr;
+}
+
+// Whether the data recorded as coming from entry `recorded` is the data of entry `source`:
+// the same entry, or one that shares it from `source`.
+bool SameSource(const CacheHolder& cache, int recorded, int source,
+                std::int32_t CacheEntry::*field) {
+    if (recorded == -1)
+        return false;
+    if (recorded == source)
+        return true;
+    const CacheEntry* e = Peek(cache, recorded);
+    return e && e->*field == source;
+}
+
+// --- the vertex kernels: flat float loops when unstrided, so they vectorize ---
+
+const float* Floats(const Point3* p) {
+    return reinterpret_cast<const float*>(p);
+}
+float* Floats(Point3* p) {
+    return reinterpret_cast<float*>(p);
+}
+
+void CopyVerts(Point3* __restrict out, const Point3* __restrict v, int count, int stride) {
+    if (stride == 1) {
+        std::memcpy(out, v, static_cast<size_t>(count) * sizeof(Point3));
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        out[i] = v[static_cast<size_t>(i) * stride];
+}
+
+// out = s * v
+void ScaleVerts(Point3* __restrict out, const Point3* __restrict v, int count, int stride,
+                float s) {
+    if (stride == 1) {
+        float* __restrict o = Floats(out);
+        const float* __restrict a = Floats(v);
+        const size_t n = static_cast<size_t>(count) * 3;
+        for (size_t i = 0; i < n; ++i)
+            o[i] = s * a[i];
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const Point3& p = v[static_cast<size_t>(i) * stride];
+        out[i] = Point3(s * p.x, s * p.y, s * p.z);
+    }
+}
+
+// out = r + (v - r) * s: the motion away from the first sample, scaled.
+void ScaleAboutVerts(Point3* __restrict out, const Point3* __restrict v, const Point3* __restrict r,
+                     int count, int stride, float s) {
+    if (stride == 1) {
+        float* __restrict o = Floats(out);
+        const float* __restrict a = Floats(v);
+        const float* __restrict b = Floats(r);
+        const size_t n = static_cast<size_t>(count) * 3;
+        for (size_t i = 0; i < n; ++i)
+            o[i] = b[i] + (a[i] - b[i]) * s;
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const size_t k = static_cast<size_t>(i) * stride;
+        const Point3& p = v[k];
+        const Point3& q = r[k];
+        out[i] = Point3(q.x + (p.x - q.x) * s, q.y + (p.y - q.y) * s, q.z + (p.z - q.z) * s);
+    }
+}
+
+// out = a * v + b * n
+void BlendVerts(Point3* __restrict out, const Point3* __restrict v, const Point3* __restrict n,
+                int count, int stride, float a, float b) {
+    if (stride == 1) {
+        float* __restrict o = Floats(out);
+        const float* __restrict x = Floats(v);
+        const float* __restrict y = Floats(n);
+        const size_t m = static_cast<size_t>(count) * 3;
+        for (size_t i = 0; i < m; ++i)
+            o[i] = a * x[i] + b * y[i];
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const size_t k = static_cast<size_t>(i) * stride;
+        const Point3& p = v[k];
+        const Point3& q = n[k];
+        out[i] = Point3(a * p.x + b * q.x, a * p.y + b * q.y, a * p.z + b * q.z);
+    }
+}
+
+// out = r + (((1 - w) * v + w * n) - r) * s
+void BlendAboutVerts(Point3* __restrict out, const Point3* __restrict v, const Point3* __restrict n,
+                     const Point3* __restrict r, int count, int stride, float w, float s) {
+    const float u = 1.0f - w;
+    if (stride == 1) {
+        float* __restrict o = Floats(out);
+        const float* __restrict x = Floats(v);
+        const float* __restrict y = Floats(n);
+        const float* __restrict z = Floats(r);
+        const size_t m = static_cast<size_t>(count) * 3;
+        for (size_t i = 0; i < m; ++i)
+            o[i] = z[i] + ((u * x[i] + w * y[i]) - z[i]) * s;
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const size_t k = static_cast<size_t>(i) * stride;
+        const Point3& p = v[k];
+        const Point3& q = n[k];
+        const Point3& b = r[k];
+        out[i] =
+            Point3(b.x + ((u * p.x + w * q.x) - b.x) * s, b.y + ((u * p.y + w * q.y) - b.y) * s,
+                   b.z + ((u * p.z + w * q.z) - b.z) * s);
+    }
+}
+
+// The box of the points, as Box3::Init and IncludePoints give it, without a test per point.
+Box3 BoxOfPoints(const Point3* p, int count) {
+    Box3 box;
+    if (count <= 0)
+        return box;
+    Point3 lo = p[0];
+    Point3 hi = p[0];
+    for (int i = 1; i < count; ++i) {
+        lo.x = p[i].x < lo.x ? p[i].x : lo.x;
+        lo.y = p[i].y < lo.y ? p[i].y : lo.y;
+        lo.z = p[i].z < lo.z ? p[i].z : lo.z;
+        hi.x = p[i].x > hi.x ? p[i].x : hi.x;
+        hi.y = p[i].y > hi.y ? p[i].y : hi.y;
+        hi.z = p[i].z > hi.z ? p[i].z : hi.z;
+    }
+    return Box3(lo, hi);
+}
+
+// Entry 0 as the reference of a scale about the first sample, when it can serve for `count`
+// vertices taken every `stride`-th; null otherwise.
+const CacheEntry* UsableReference(const CacheEntry* r, int count, int stride) {
+    if (!r || !r->verts)
+        return nullptr;
+    return std::int64_t{r->numVerts} / stride == count ? r : nullptr;
+}
+
+// Writes the strength-adjusted vertices of `v`; `r` is the usable reference or null.
+void WriteStrength(Point3* out, int count, int stride, const CacheEntry& v, const CacheEntry* r,
+                   float s, int strengthType) {
+    if (strengthType != kStrengthAboutFirstSample)
+        ScaleVerts(out, v.verts, count, stride, s);
+    else if (r)
+        ScaleAboutVerts(out, v.verts, r->verts, count, stride, s);
+    else
+        CopyVerts(out, v.verts, count, stride);
+}
+
+// Empties what the mesh holds, setting the change flags for what was not empty already.
+void EmptyMeshArrays(Mesh& mesh, CacheLink& link, int& vertsChanged, int& facesChanged) {
+    if (mesh.getNumVerts() > 0) {
+        mesh.setNumVerts(0);
+        mesh.setNumTVerts(0);
+        vertsChanged = 1;
+    }
+    if (mesh.getNumFaces() > 0) {
+        mesh.setNumFaces(0);
+        mesh.setNumTVFaces(0);
+        facesChanged = 1;
+    }
+    link.vertSource = -1;
+    link.tvertSource = -1;
+    link.faceSource = -1;
+}
+
+struct BuildArgs {
+    TimeValue cacheTime;
+    TimeValue sceneTime;
+    float strength;
+    int strengthType;
+    int interpolate;
+    int skip;
+    int vertexOnly;
+};
+
+class SampleBuilder {
+public:
+    SampleBuilder(CacheHolder& cache, CacheLink& link, Mesh& mesh, Box3& box, Interval& valid,
+                  FaceIndexLimits& limits, int& vertsChanged, int& facesChanged,
+                  const BuildArgs& args)
+        : cache_(cache),
+          link_(link),
+          mesh_(mesh),
+          box_(box),
+          valid_(valid),
+          limits_(limits),
+          vertsChanged_(vertsChanged),
+          facesChanged_(facesChanged),
+          a_(args) {}
+
+    int Build() {
+        const int result = BuildSample();
+        return KeepFacesInRange() ? result : 0;
+    }
+
+private:
+    int BuildSample();
+    bool Faces(CacheEntry& e);
+    bool Interpolation(CacheEntry& e);
+    bool Vertices(CacheEntry& e);
+    bool TextureVertices(CacheEntry& e);
+    bool KeepFacesInRange();
+
+    CacheHolder& cache_;
+    CacheLink& link_;
+    Mesh& mesh_;
+    Box3& box_;
+    Interval& valid_;
+    FaceIndexLimits& limits_;
+    int& vertsChanged_;
+    int& facesChanged_;
+    const BuildArgs a_;
+
+    int index_ = -1;
+    bool interp_ = false;
+    int next_ = -1;
+    float weight_ = 0.0f;
+};
+
+int SampleBuilder::BuildSample() {
+    index_ = CacheTimeToIndex(cache_, a_.cacheTime, link_.inType, link_.outType);
+    if (index_ < 0 || index_ >= cache_.entries.Count() || !cache_.entries[index_].valid) {
+        valid_ &= SampleValidity(link_, &cache_, a_.cacheTime, a_.sceneTime);
+        EmptyMeshArrays(mesh_, link_, vertsChanged_, facesChanged_);
+        box_ = ZeroCube();
+        return 0;
+    }
+    CacheEntry* e = cache_.GetEntry(index_);
+    if (!e) {
+        // The mesh stays as it was; ask again from this time on.
+        valid_.Set(a_.sceneTime, std::max(valid_.End(), a_.sceneTime));
+        return 0;
+    }
+    // Mesh counts are ints: a sample beyond them cannot be shown.
+    if (!FitsInt(e->numVerts) || !FitsInt(e->numFaces) || !FitsInt(e->numTVerts))
+        return 0;
+    box_ = e->bounds;
+    if (!Faces(*e))
+        return 0;
+    if (!Interpolation(*e))
+        return 0;
+    if (!Vertices(*e))
+        return 0;
+    if (!TextureVertices(*e))
+        return 0;
+    return 1;
+}
+
+bool SampleBuilder::Faces(CacheEntry& e) {
+    if (e.numFaces == 0 || a_.vertexOnly) {
+        if (mesh_.getNumFaces() > 0) {
+            mesh_.setNumFaces(0);
+            facesChanged_ = 1;
+        }
+        link_.faceSource = -1;
+        return true;
+    }
+    const int fi = e.faceIndex == -1 ? index_ : e.faceIndex;
+    CacheEntry* f = fi == index_ ? &e : cache_.GetEntry(fi);
+    if (!f)
+        return false;
+
+    const int stride = a_.skip > 1 ? a_.skip : 1;
+    const int count = static_cast<int>(e.numFaces / static_cast<std::uint32_t>(stride));
+
+    if (SameSource(cache_, link_.faceSource, fi, &CacheEntry::faceIndex) &&
+        mesh_.getNumFaces() == count) {
+        // The faces stay; they must still fit this sample's vertices.
+        return count == 0 || limits_.maxVert < std::int64_t{e.numVerts};
+    }
+
+    if (!f->faces) {
+        mesh_.setNumFaces(0);
+        facesChanged_ = 1;
+        link_.faceSource = -1;
+        return true;
+    }
+    // A sample that claims more faces than its source holds, or faces naming vertices the
+    // sample does not have, is as unreadable as a sample that failed to load.
+    if (Reach(count, stride) > std::int64_t{f->numFaces})
+        return false;
+    std::int64_t maxVert = -1;
+    std::int64_t maxTVert = -1;
+    for (int i = 0; i < count; ++i) {
+        const MeshFace& face = f->faces[static_cast<size_t>(i) * stride];
+        const std::uint32_t m = std::max({face.v[0], face.v[1], face.v[2]});
+        maxVert = std::max<std::int64_t>(maxVert, m);
+    }
+    if (maxVert >= std::int64_t{e.numVerts})
+        return false;
+    if (f->tvFaces) {
+        for (int i = 0; i < count; ++i) {
+            const TVFace& tf = f->tvFaces[static_cast<size_t>(i) * stride];
+            const std::uint32_t m = std::max({tf.t[0], tf.t[1], tf.t[2]});
+            maxTVert = std::max<std::int64_t>(maxTVert, m);
+        }
+    }
+
+    link_.faceSource = -1;
+    if (!mesh_.setNumFaces(count))
+        return false;
+    MeshFace* out = mesh_.getFacePtr();
+    if (stride == 1)
+        std::memcpy(out, f->faces, static_cast<size_t>(count) * sizeof(MeshFace));
+    else
+        for (int i = 0; i < count; ++i)
+            out[i] = f->faces[static_cast<size_t>(i) * stride];
+    limits_.maxVert = maxVert;
+    facesChanged_ = 1;
+
+    if (f->tvFaces) {
+        if (!mesh_.setNumTVFaces(count)) {
+            // Texture faces that do not match the faces are dropped rather than kept.
+            mesh_.setNumTVFaces(0);
+            return false;
+        }
+        TVFace* tout = mesh_.getTVFacePtr();
+        if (stride == 1)
+            std::memcpy(tout, f->tvFaces, static_cast<size_t>(count) * sizeof(TVFace));
+        else
+            for (int i = 0; i < count; ++i)
+                tout[i] = f->tvFaces[static_cast<size_t>(i) * stride];
+        limits_.maxTVert = maxTVert;
+    } else {
+        mesh_.setNumTVFaces(0);
+        limits_.maxTVert = -1;
+    }
+    link_.faceSource = fi;
+    return true;
+}
+
+bool SampleBuilder::Interpolation(CacheEntry& e) {
+    if (!a_.interpolate) {
+        valid_ &= SampleValidity(link_, &cache_, a_.cacheTime, a_.sceneTime);
+        return true;
+    }
+    valid_.SetInstant(a_.sceneTime);
+    next_ = index_ + 1;
+    if (next_ >= cache_.entries.Count())
+        next_ = link_.outType == kRangeRepeat ? 0 : -1;
+    if (next_ < 0) {
+        valid_ &= SampleValidity(link_, &cache_, a_.cacheTime, a_.sceneTime);
+        return true;
+    }
+    const CacheEntry* n = cache_.GetEntry(next_);
+    if (!n)
+        return false;
+    // The fraction of a scene frame, with the sign of the cache time.
+    const TimeValue tpf = GetTicksPerFrame();
+    weight_ = static_cast<float>(a_.cacheTime % tpf) / static_cast<float>(tpf);
+    interp_ = n->numFaces == e.numFaces && weight_ != 0.0f;
+    return true;
+}
+
+bool SampleBuilder::Vertices(CacheEntry& e) {
+    if (e.numVerts == 0) {
+        if (mesh_.getNumVerts() > 0) {
+            vertsChanged_ = 1;
+            mesh_.setNumVerts(0);
+            mesh_.setNumTVerts(0);
+        }
+        link_.vertSource = -1;
+        link_.tvertSource = -1;
+        return true;
+    }
+    const bool strided = a_.vertexOnly && a_.skip > 1;
+    const int stride = strided ? a_.skip : 1;
+    const int count = static_cast<int>(e.numVerts / static_cast<std::uint32_t>(stride));
+    const float s = a_.strength;
+
+    const int vi = e.vertIndex == -1 ? index_ : e.vertIndex;
+    CacheEntry* v = vi == index_ ? &e : cache_.GetEntry(vi);
+    if (!v)
+        return false;
+    if (interp_) {
+        const CacheEntry& n = cache_.entries[next_];
+        interp_ = n.vertIndex == -1 && n.numVerts == v->numVerts;
+    }
+
+    if (!interp_ && SameSource(cache_, link_.vertSource, vi, &CacheEntry::vertIndex) &&
+        mesh_.getNumVerts() == count && link_.lastStrengthType == a_.strengthType &&
+        link_.lastStrength == s)
+        return true;
+
+    if (!v->verts) {
+        mesh_.setNumVerts(0);
+        vertsChanged_ = 1;
+        link_.vertSource = -1;
+        return true;
+    }
+
+    // Entry 0 is the reference of a scale about the first sample; fetched before any array
+    // pointer is taken.
+    const bool aboutFirst = a_.strengthType == kStrengthAboutFirstSample && s != 1.0f && vi != 0;
+    const CacheEntry* r = aboutFirst ? UsableReference(cache_.GetEntry(0), count, stride) : nullptr;
+
+    if (!FitsInt(v->numVerts) || Reach(count, stride) > std::int64_t{v->numVerts})
+        return false;
+    const CacheEntry* n = interp_ ? &cache_.entries[next_] : nullptr;
+    if (n && (!n->verts || n->numVerts != v->numVerts)) {
+        interp_ = false;
+        n = nullptr;
+    }
+
+    link_.vertSource = -1;
+    if (!mesh_.setNumVerts(count))
+        return false;
+    Point3* out = mesh_.getVertPtr();
+
+    if (n) {
+        const float w = weight_;
+        if (s == 1.0f || a_.strengthType != kStrengthAboutFirstSample) {
+            BlendVerts(out, v->verts, n->verts, count, stride, (1.0f - w) * s, w * s);
+            box_ = Scaled(e.bounds + n->bounds, s);
+        } else if (r) {
+            BlendAboutVerts(out, v->verts, n->verts, r->verts, count, stride, w, s);
+            box_ = BoxOfPoints(out, count);
+        } else {
+            BlendVerts(out, v->verts, n->verts, count, stride, 1.0f - w, w);
+            box_ = v->bounds + n->bounds;
+        }
+        // Interpolated positions are no sample's own: the next build writes them again.
+        link_.vertSource = -1;
+    } else {
+        if (s == 1.0f) {
+            CopyVerts(out, v->verts, count, stride);
+            box_ = v->bounds;
+        } else {
+            WriteStrength(out, count, stride, *v, r, s, a_.strengthType);
+            box_ = a_.strengthType == kStrengthAboutFirstSample ? BoxOfPoints(out, count)
+                                                                : Scaled(v->bounds, s);
+        }
+        link_.lastStrengthType = a_.strengthType;
+        link_.lastStrength = s;
+        link_.vertSource = vi;
+    }
+    vertsChanged_ = 1;
+    return true;
+}
+
+bool SampleBuilder::TextureVertices(CacheEntry& e) {
+    if (e.numVerts == 0)
+        return true;
+    if (a_.vertexOnly) {
+        // Left as they were; not recorded as any sample's.
+        link_.tvertSource = -1;
+        return true;
+    }
+    const int ti = e.tvertIndex == -1 ? index_ : e.tvertIndex;
+    const CacheEntry* t = ti == index_ ? &e : cache_.GetEntry(ti);
+    if (!t)
+        return false;
+    if (SameSource(cache_, link_.tvertSource, ti, &CacheEntry::tvertIndex) &&
+        std::int64_t{mesh_.getNumTVerts()} == std::int64_t{e.numTVerts})
+        return true;
+
+    link_.tvertSource = -1;
+    if (!t->tverts) {
+        mesh_.setNumTVerts(0);
+        return true;
+    }
+    if (!FitsInt(t->numTVerts))
+        return false;
+    const int count = static_cast<int>(t->numTVerts);
+    if (!mesh_.setNumTVerts(count))
+        return false;
+    if (count > 0)
+        std::memcpy(mesh_.getTVertPtr(), t->tverts, static_cast<size_t>(count) * sizeof(Point3));
+    link_.tvertSource = ti;
+    return true;
+}
+
+// Whatever happened above, the mesh never keeps faces that index past its own arrays.
+bool SampleBuilder::KeepFacesInRange() {
+    bool kept = true;
+    if (mesh_.getNumFaces() > 0 && limits_.maxVert >= mesh_.getNumVerts()) {
+        mesh_.setNumFaces(0);
+        mesh_.setNumTVFaces(0);
+        facesChanged_ = 1;
+        link_.faceSource = -1;
+        kept = false;
+    }
+    if (mesh_.getNumTVFaces() > 0 && limits_.maxTVert >= mesh_.getNumTVerts()) {
+        mesh_.setNumTVFaces(0);
+        facesChanged_ = 1;
+        link_.faceSource = -1;
+        kept = false;
+    }
+    return kept;
+}
+
+// The mesh shows nothing: everything emptied, the bounds a point at the origin.
+void ShowNothing(EvalObject& object) {
+    Mesh& mesh = object.EvalMesh();
+    mesh.setNumFaces(0);
+    mesh.setNumTVFaces(0);
+    mesh.setNumVerts(0);
+    mesh.setNumTVerts(0);
+    object.EvalState().meshBounds = ZeroCube();
+    object.GetCacheLink().vertSource = -1;
+    object.GetCacheLink().tvertSource = -1;
+    object.GetCacheLink().faceSource = -1;
+    mesh.InvalidateTopologyCache();
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// The validity of a build that showed every n-th tick: widened to whole blocks of n, and,
+// under a plain offset, held to the scene times whose cache time falls into the block that was
+// shown (cache times truncate to blocks toward zero) and to what the parameters allow.
+Interval BlockValidity(const Interval& built, const Interval& params, int n, int timeType,
+                       TimeValue cacheTime, TimeValue sceneTime) {
+    if (timeType != kTimeOffset)
+        return built;
+    const std::int64_t kNeg = TIME_NegInfinity;
+    const std::int64_t kPos = TIME_PosInfinity;
+    const auto clampTime = [&](std::int64_t v) {
+        return static_cast<TimeValue>(std::clamp(v, kNeg, kPos));
+    };
+    std::int64_t start = built.Start();
+    std::int64_t end = built.End();
+    if (start != kNeg)
+        start = FloorDiv(start, n) * n;
+    if (end != kPos)
+        end = (FloorDiv(end, n) + 1) * n - 1;
+    const Interval widened(clampTime(start), clampTime(end));
+
+    const std::int64_t q = cacheTime / n;
+    const std::int64_t lo = q > 0 ? q * n : q * n - (n - 1);
+    const std::int64_t hi = q < 0 ? q * n : q * n + (n - 1);
+    const std::int64_t d = std::int64_t{sceneTime} - cacheTime;
+    const Interval block(clampTime(lo + d), clampTime(hi + d));
+    return widened & block & params;
+}
+
+}  // namespace
+
+int BuildFromCache(CacheLink& link, TimeValue cacheTime, TimeValue sceneTime, Mesh& mesh, Box3& box,
+                   Interval& valid, float strength, int strengthType, int interpolate,
+                   int& vertsChanged, int& facesChanged, int skip, int vertexOnly,
+                   FaceIndexLimits& limits) {
+    CacheHolder* cache = TheCacheRegistry().GetCache(&link);
+    if (!cache) {
+        valid = FOREVER;
+        EmptyMeshArrays(mesh, link, vertsChanged, facesChanged);
+        box = ZeroCube();
+        return 0;
+    }
+    vertsChanged = 0;
+    facesChanged = 0;
+    const BuildArgs args{cacheTime,   sceneTime, strength,  strengthType,
+                         interpolate, skip,      vertexOnly};
+    return SampleBuilder(*cache, link, mesh, box, valid, limits, vertsChanged, facesChanged, args)
+        .Build();
+}
+
+void ApplyStrength(CacheHolder& cache, Point3* out, int count, int vertSource, float strength,
+                   int strengthType, int stride) {
+    if (vertSource < 0 || vertSource >= cache.entries.Count() || count <= 0 || stride < 1)
+        return;
+    const CacheEntry* r = nullptr;
+    if (strengthType == kStrengthAboutFirstSample && vertSource != 0)
+        r = UsableReference(cache.GetEntry(0), count, stride);
+    const CacheEntry& v = cache.entries[vertSource];
+    if (!v.verts || Reach(count, stride) > std::int64_t{v.numVerts})
+        return;
+    WriteStrength(out, count, stride, v, r, strength, strengthType);
+}
+
+void BuildMesh(EvalObject& object, TimeValue t) {
+    EvalObjectState& state = object.EvalState();
+    const ParamMirror& mirror = object.Mirror();
+    IParamBlock2* pb = object.ParamBlock();
+    CacheLink& link = object.GetCacheLink();
+    Mesh& mesh = object.EvalMesh();
+    Interval& meshValid = object.MeshValidity();
+
+    if (state.rendering) {
+        int renderCache = TRUE;
+        Interval ignored = FOREVER;
+        if (pb)
+            pb->GetValue(pb_renderCache, t, renderCache, ignored);
+        if (!renderCache) {
+            ShowNothing(object);
+            meshValid = FOREVER;
+            return;
+        }
+    }
+
+    Interval valid = FOREVER;
+    const TimeValue cacheTime = SceneToCacheTime(object, t, valid);
+    state.lastBuildTime = cacheTime;
+    meshValid = valid;
+
+    float strength = 1.0f;
+    if (pb)
+        pb->GetValue(pb_strength, t, strength, meshValid);
+    if (!(strength >= 0.001f))
+        strength = 0.001f;
+    const Interval paramsValid = meshValid;
+
+    int vertsChanged = 1;
+    int facesChanged = 1;
+    if (state.rendering) {
+        BuildFromCache(link, cacheTime, t, mesh, state.meshBounds, meshValid, strength,
+                       mirror.strengthType, mirror.interpolateRender, vertsChanged, facesChanged, 0,
+                       0, state.faceLimits);
+    } else {
+        if (!mirror.showCache) {
+            ShowNothing(object);
+            return;
+        }
+        // Every n-th tick only; a value below 1 (only a script can set one) shows every tick.
+        const int n = mirror.showEveryNFrames > 1 ? mirror.showEveryNFrames : 1;
+        const TimeValue shown = n != 1 ? (cacheTime / n) * n : cacheTime;
+        const AdaptiveState& adaptive = state.adaptive;
+        const int built = BuildFromCache(link, shown, t, mesh, state.meshBounds, meshValid,
+                                         strength, mirror.strengthType, mirror.interpolateViewport,
+                                         vertsChanged, facesChanged, adaptive.skipFactor,
+                                         adaptive.vertexMode, state.faceLimits);
+        if (n != 1)
+            meshValid = BlockValidity(meshValid, paramsValid, n, mirror.timeType, cacheTime, t);
+        if (!built) {
+            ShowNothing(object);
+            return;
+        }
+    }
+
+    if (pb && !pb->GetInt(pb_keepHandle, 0)) {
+        if (CacheHolder* cache = TheCacheRegistry().GetCache(&link))
+            cache->CloseReadHandle();
+    }
+    if (facesChanged)
+        mesh.InvalidateTopologyCache();
+    else if (vertsChanged)
+        mesh.InvalidateGeomCache();
+    object.UpdateFrameInfo(t);
+}

@@ -1,0 +1,59 @@
+// The object's plain copies of the parameters that evaluation and display read on every call,
+// so those paths never go through the parameter block. The selected and non-selected groups
+// share one layout so that one can be copied onto the other.
+#pragma once
+
+#include <cstdint>
+
+class IParamBlock2;
+
+// Adaptive types, the same for the three situations.
+enum AdaptiveType : int {
+    kAdaptShowAll = 0,
+    kAdaptEveryFaces = 1,
+    kAdaptEveryVerts = 2,
+    kAdaptTimed = 3,  // "Time" when (not) selected, "Scene FPS" during playback
+};
+
+struct AdaptiveGroup {
+    std::int32_t type = kAdaptShowAll;
+    float drawTime = 1.0f;  // seconds
+    std::int32_t faces = 2;
+    std::int32_t verts = 0;
+    std::int32_t max = 50;
+    bool operator==(const AdaptiveGroup&) const = default;
+};
+
+struct PlaybackGroup {
+    std::int32_t type = kAdaptShowAll;
+    std::int32_t faces = 2;
+    std::int32_t verts = 0;
+    std::int32_t max = 50;
+    bool operator==(const PlaybackGroup&) const = default;
+};
+
+struct ParamMirror {
+    std::int32_t showGizmo = 1;
+    std::int32_t showLabel = 0;
+    std::int32_t timeType = 0;
+    std::int32_t frameOffset = 0;
+    std::int32_t strengthType = 0;  // kept within 0..1
+    std::int32_t interpolateRender = 0;
+    std::int32_t interpolateViewport = 0;
+    std::int32_t showCache = 1;
+    std::int32_t showEveryNFrames = 1;  // ticks
+    AdaptiveGroup selected;
+    AdaptiveGroup nonSelected;
+    PlaybackGroup playback;
+    std::int32_t useSelectedNon = 0;
+    std::int32_t useSelectedPlayback = 0;
+};
+
+// strengthType as the evaluation uses it: below 0 is 0, 2 or more is 1.
+inline std::int32_t ClampStrengthType(std::int32_t type) {
+    return type < 0 ? 0 : (type > 1 ? 1 : type);
+}
+
+// Re-reads every mirrored parameter at time 0, then derives the non-selected and playback
+// groups (DeriveRegimes).
+void RefreshParamMirror(ParamMirror& mirror, const IParamBlock2& block);

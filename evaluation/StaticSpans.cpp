@@ -1,0 +1,194 @@
+// Static spans of a cache and the validity of a non-interpolated build.
+//
+// Cache times map to entry indices with truncation toward zero (CacheTimeToIndex), so before
+// the cache a sample shows for the sample interval that ends at its time, and the times within
+// one sample interval before the first sample already show it. The validity computed here
+// follows that mapping, so the host never keeps a mesh past a change of the played sample.
+#include "StaticSpans.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "cachefile/CacheHolder.h"
+#include "registry/CacheLink.h"
+#include "registry/CacheLinkOwner.h"
+#include "registry/CacheRegistry.h"
+#include "registry/TimeMapping.h"
+
+namespace {
+
+constexpr std::int64_t kNeg = TIME_NegInfinity;
+constexpr std::int64_t kPos = TIME_PosInfinity;
+
+// A finite time kept finite: values beyond the range stop one tick short of the infinities.
+TimeValue Finite(std::int64_t v) {
+    return static_cast<TimeValue>(std::clamp(v, kNeg + 1, kPos - 1));
+}
+
+// A cache time moved by d into scene time; the infinite ends stay where they are.
+TimeValue Shift(std::int64_t x, std::int64_t d) {
+    if (x <= kNeg || x >= kPos)
+        return static_cast<TimeValue>(std::clamp(x, kNeg, kPos));
+    return Finite(x + d);
+}
+
+Interval Shifted(const Interval& span, std::int64_t d) {
+    return Interval(Shift(span.Start(), d), Shift(span.End(), d));
+}
+
+// Ticks from one sample to the next; at least one.
+std::int64_t SampleTicks(std::int64_t ticksPerFrame, std::int64_t steps) {
+    return std::max<std::int64_t>(ticksPerFrame / std::max<std::int64_t>(steps, 1), 1);
+}
+
+}  // namespace
+
+void ComputeStaticSpans(CacheLink& link) {
+    ComputeStaticSpans(link, TheCacheRegistry().GetCache(&link));
+}
+
+void ComputeStaticSpans(CacheLink& link, const CacheHolder* cache) {
+    Tab<Interval>& spans = link.staticSpans;
+    spans.ZeroCount();
+    const int count = cache ? cache->entries.Count() : 0;
+    if (count == 0) {
+        spans.Append(FOREVER);
+    } else {
+        // Only an entry with its own vertices starts a new span; entries that repeat an
+        // earlier sample's vertices extend the current one.
+        TimeValue start = cache->entries[0].time;
+        TimeValue last = start;
+        bool ownSeen = false;
+        for (int i = 0; i < count; ++i) {
+            const CacheEntry& e = cache->entries[i];
+            if (e.vertIndex != -1) {
+                last = e.time;
+            } else if (!ownSeen) {
+                ownSeen = true;
+            } else if (e.time > start) {
+                spans.Append(Interval(start, e.time - 1));
+                start = last = e.time;
+            }
+        }
+        // The last span lasts one sample past its last sample.
+        const std::int64_t end =
+            std::int64_t{last} + SampleTicks(cache->ticksPerFrame, cache->steps) - 1;
+        spans.Append(Interval(start, static_cast<TimeValue>(std::min(end, kPos))));
+    }
+    if (link.inType == kRangeHold)
+        spans[0].SetStart(TIME_NegInfinity);
+    if (link.outType == kRangeHold)
+        spans[spans.Count() - 1].SetEnd(TIME_PosInfinity);
+}
+
+Interval SampleValidity(CacheLink& link, TimeValue cacheTime, TimeValue sceneTime) {
+    return SampleValidity(link, TheCacheRegistry().GetCache(&link), cacheTime, sceneTime);
+}
+
+Interval SampleValidity(const CacheLink& link, const CacheHolder* cache, TimeValue cacheTime,
+                        TimeValue sceneTime) {
+    const Tab<Interval>& spans = link.staticSpans;
+    const int n = spans.Count();
+    if (n == 0)
+        return FOREVER;
+    const std::int64_t first = spans[0].Start();
+    const std::int64_t lastStart = spans[n - 1].Start();
+    const std::int64_t lastEnd = spans[n - 1].End();
+    if (n == 1 && first == kNeg && lastEnd == kPos)
+        return FOREVER;
+
+    const Interval instant(sceneTime, sceneTime);
+    // Cache times turn into scene times by a constant shift only under a plain offset; an
+    // animated track or a speed moves them at another rate.
+    if (link.owner && link.owner->MirrorTimeType() != kTimeOffset)
+        return instant;
+
+    const std::int64_t c = cacheTime;
+    const std::int64_t d = std::int64_t{sceneTime} - c;
+    const std::int64_t tpf = cache ? cache->ticksPerFrame : GetTicksPerFrame();
+    const std::int64_t steps = cache ? std::max<std::int64_t>(cache->steps, 1) : 1;
+    const std::int64_t sample = SampleTicks(tpf, steps);
+    // Times less than this before a sample's time already map to it.
+    const std::int64_t lead = tpf > 0 ? (tpf + steps - 1) / steps : 1;
+
+    bool repeatBefore = false;
+    bool repeatAfter = false;
+    if (c <= first - lead) {
+        if (link.inType == kRangeRepeat)
+            repeatBefore = true;
+        else if (link.inType == kRangeHold)
+            return Interval(TIME_NegInfinity, Shift(spans[0].End(), d));
+        else
+            return Interval(TIME_NegInfinity, Shift(first - lead, d));
+    } else if (c > lastEnd) {
+        if (link.outType == kRangeRepeat)
+            repeatAfter = true;
+        else if (link.outType == kRangeHold)
+            return Interval(Shift(lastStart, d), TIME_PosInfinity);
+        else
+            return Interval(Shift(lastEnd + 1, d), TIME_PosInfinity);
+    }
+
+    const Interval oneSample(sceneTime, Finite(std::int64_t{sceneTime} + sample - 1));
+    if (cache && cache->entries.Count() == n)
+        return oneSample;
+
+    if (!repeatBefore && !repeatAfter) {
+        for (int i = 0; i < n; ++i) {
+            const Interval& s = spans[i];
+            if (s.Start() > c)
+                break;
+            if (c <= s.End())
+                return Shifted(s, d);
+        }
+        return oneSample;
+    }
+
+    // Repeat: fold the time into the cache's first loop, find its span there, and bring the
+    // span (cut to that loop) back to the requested loop.
+    const int count = cache ? cache->entries.Count() : 0;
+    if (count == 0 || tpf <= 0)
+        return instant;
+    const std::int64_t start = cache->entries[0].time;
+    const std::int64_t period = std::int64_t{cache->entries[count - 1].time} - start + tpf;
+    if (period <= 0)
+        return instant;
+    std::int64_t lag = 0;
+    if (repeatBefore) {
+        // Before the cache a sample shows for the interval ending at its time: with one
+        // sample per frame, that is the loop after the cache moved by a frame less a tick.
+        // Several samples per frame wrap differently; no span is claimed for them.
+        if (steps != 1)
+            return instant;
+        lag = tpf - 1;
+    }
+    const std::int64_t x = c + lag;
+    std::int64_t r = (x - start) % period;
+    if (r < 0)
+        r += period;
+    const std::int64_t p = start + r;
+    const std::int64_t toRequested = c - p;
+    const std::int64_t loopLo = start;
+    const std::int64_t loopHi = start + period - 1;
+
+    std::int64_t a = 0;
+    std::int64_t b = -1;
+    for (int i = 0; i < n; ++i) {
+        const Interval& s = spans[i];
+        if (s.Start() > p)
+            break;
+        if (p <= s.End()) {
+            a = std::max<std::int64_t>(s.Start(), loopLo);
+            b = std::min<std::int64_t>(s.End(), loopHi);
+            break;
+        }
+    }
+    if (a > b) {
+        // Past the last sample of the loop nothing shows until the loop starts again.
+        a = std::max(lastEnd + 1, loopLo);
+        b = loopHi;
+    }
+    if (p < a || p > b)
+        return instant;
+    return Interval(Finite(a + toRequested + d), Finite(b + toRequested + d));
+}
