@@ -1,0 +1,568 @@
+// Mesh reconstruction from cache samples: sharing and reuse, strides, interpolation, strength,
+// validity, change flags and mesh cache invalidation, failed resizes, and samples whose counts
+// or face indices do not fit the arrays they use.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "EvalTestObject.h"
+#include "evaluation/MeshBuilder.h"
+#include "host/HeadlessHost.h"
+#include "registry/TimeMapping.h"
+
+using cachewriter::CacheDesc;
+using cachewriter::FaceRecord;
+using cachewriter::SampleDesc;
+using cachewriter::TVFaceRecord;
+using qs_test::EvalTestObject;
+using qs_test::TriangleCache;
+
+namespace {
+
+// Four samples at cache times 0, 160, 320 and 480; sample 1 repeats sample 0's vertices.
+CacheDesc SharedVertsCache() {
+    CacheDesc d = TriangleCache(4);
+    d.samples[1].vertIndex = 0;
+    return d;
+}
+
+// `samples` samples of a ring of `n` vertices and `n` faces (face i uses i, i+1, i+2), with
+// texture vertices and faces; sample k moves every vertex by k along y.
+CacheDesc RingCache(int n, int samples) {
+    CacheDesc d;
+    d.endFrame = samples - 1;
+    for (int k = 0; k < samples; ++k) {
+        SampleDesc s;
+        s.index = k;
+        for (int i = 0; i < n; ++i) {
+            s.verts.push_back({static_cast<float>(i), static_cast<float>(k), 0.0f});
+            if (k == 0) {
+                const auto a = static_cast<std::uint32_t>(i);
+                const auto b = static_cast<std::uint32_t>((i + 1) % n);
+                const auto c = static_cast<std::uint32_t>((i + 2) % n);
+                s.faces.push_back(FaceRecord{{a, b, c}, a, 100 + a});
+                s.tvFaces.push_back(TVFaceRecord{{c, b, a}});
+                s.tverts.push_back({0.5f * static_cast<float>(i), 0.0f, 0.0f});
+            }
+        }
+        if (k != 0) {
+            s.faceIndex = 0;
+            s.tvertIndex = 0;
+        }
+        d.samples.push_back(std::move(s));
+    }
+    return d;
+}
+
+class MeshBuild : public qs_test::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        ResetCacheRegistryForTesting();
+        obj = std::make_unique<EvalTestObject>();
+    }
+    void TearDown() override {
+        obj.reset();
+        ResetCacheRegistryForTesting();
+    }
+
+    struct Options {
+        float strength = 1.0f;
+        int strengthType = 0;
+        int interpolate = 0;
+        int skip = 0;
+        int vertexOnly = 0;
+        std::optional<TimeValue> sceneTime = std::nullopt;
+    };
+
+    int Build(TimeValue cacheTime, const Options& o) {
+        vertsChanged = 7;
+        facesChanged = 7;
+        box = Box3();
+        valid = FOREVER;
+        return BuildFromCache(obj->link, cacheTime, o.sceneTime.value_or(cacheTime), obj->mesh, box,
+                              valid, o.strength, o.strengthType, o.interpolate, vertsChanged,
+                              facesChanged, o.skip, o.vertexOnly, obj->state.faceLimits);
+    }
+    int Build(TimeValue cacheTime) { return Build(cacheTime, Options{}); }
+
+    std::vector<Point3> Verts() const {
+        const Mesh& m = obj->mesh;
+        return {m.getVertPtr(), m.getVertPtr() + m.getNumVerts()};
+    }
+    std::vector<std::uint32_t> FaceFirstCorners() const {
+        std::vector<std::uint32_t> out;
+        for (int i = 0; i < obj->mesh.getNumFaces(); ++i)
+            out.push_back(obj->mesh.getFacePtr()[i].v[0]);
+        return out;
+    }
+    CacheEntry& Entry(int i) { return obj->Cache()->EntryAt(i); }
+    // Every sample read into memory, so tests can change what an entry claims.
+    void ReadAll() {
+        for (int i = 0; i < obj->Cache()->entries.Count(); ++i)
+            ASSERT_NE(obj->Cache()->GetEntry(i), nullptr);
+    }
+
+    std::unique_ptr<EvalTestObject> obj;
+    int vertsChanged = 0;
+    int facesChanged = 0;
+    Box3 box;
+    Interval valid;
+};
+
+// --- arrays, sharing and reuse ---
+
+TEST_F(MeshBuild, SampleArraysReachTheMeshBitForBit) {
+    CacheDesc d = TriangleCache(3);
+    d.samples[1].bounds = Box3({-1, -2, -3}, {4, 5, 6});
+    ASSERT_NE(obj->Load(d), 0);
+
+    ASSERT_EQ(Build(160), 1);
+    const Mesh& m = obj->mesh;
+    ASSERT_EQ(m.getNumVerts(), 3);
+    EXPECT_EQ(Verts(), (std::vector<Point3>{{1, 0, 0}, {2, 0, 0}, {1, 1, 0}}));
+    ASSERT_EQ(m.getNumFaces(), 1);
+    const MeshFace& f = m.getFacePtr()[0];
+    EXPECT_EQ(f.v[0], 0u);
+    EXPECT_EQ(f.v[1], 1u);
+    EXPECT_EQ(f.v[2], 2u);
+    EXPECT_EQ(f.smGroup, 1u);
+    EXPECT_EQ(f.flags, 7u);
+    ASSERT_EQ(m.getNumTVFaces(), 1);
+    EXPECT_EQ(m.getTVFacePtr()[0].t[2], 2u);
+    ASSERT_EQ(m.getNumTVerts(), 3);
+    EXPECT_EQ(m.getTVertPtr()[1], Point3(1, 0, 0));
+    EXPECT_EQ(box, Box3({-1, -2, -3}, {4, 5, 6}));
+    EXPECT_EQ(vertsChanged, 1);
+    EXPECT_EQ(facesChanged, 1);
+    EXPECT_EQ(obj->link.vertSource, 1);
+    EXPECT_EQ(obj->link.faceSource, 0);
+    EXPECT_EQ(obj->link.tvertSource, 0);
+}
+
+TEST_F(MeshBuild, SharedArraysAreCopiedOnceAndTheSameBuildChangesNothing) {
+    ASSERT_NE(obj->Load(TriangleCache(3)), 0);
+    ASSERT_EQ(Build(0), 1);
+    const MeshFace* faces = obj->mesh.getFacePtr();
+    const Point3* verts = obj->mesh.getVertPtr();
+
+    // Sample 1 shares sample 0's faces and texture vertices: only positions are copied.
+    ASSERT_EQ(Build(160), 1);
+    EXPECT_EQ(vertsChanged, 1);
+    EXPECT_EQ(facesChanged, 0);
+    EXPECT_EQ(Verts()[0], Point3(1, 0, 0));
+
+    // The same sample again touches nothing.
+    ASSERT_EQ(Build(160), 1);
+    EXPECT_EQ(vertsChanged, 0);
+    EXPECT_EQ(facesChanged, 0);
+    EXPECT_EQ(obj->mesh.getFacePtr(), faces);
+    EXPECT_EQ(obj->mesh.getVertPtr(), verts);
+}
+
+TEST_F(MeshBuild, BuildMeshInvalidatesOnlyTheCachesThatChanged) {
+    ASSERT_NE(obj->Load(TriangleCache(3)), 0);
+    Mesh& m = obj->mesh;
+    struct Step {
+        TimeValue t;
+        int topology;
+        int geometry;
+    };
+    // First build: new topology. Next sample: shared faces, new positions. Same again: nothing.
+    const Step steps[] = {{0, 1, 0}, {160, 1, 1}, {160, 1, 1}, {200, 1, 1}};
+    for (const Step& s : steps) {
+        BuildMesh(*obj, s.t);
+        EXPECT_EQ(m.TopologyCacheInvalidations(), s.topology) << s.t;
+        EXPECT_EQ(m.GeomCacheInvalidations(), s.geometry) << s.t;
+    }
+    // The bounding box the host caches follows the positions.
+    EXPECT_EQ(m.getBoundingBox(), Box3({1, 0, 0}, {2, 1, 0}));
+    BuildMesh(*obj, 320);
+    EXPECT_EQ(m.getBoundingBox(), Box3({2, 0, 0}, {3, 1, 0}));
+    EXPECT_EQ(obj->frameInfoUpdates, 5);
+}
+
+TEST_F(MeshBuild, StridesInFaceAndVertexMode) {
+    ASSERT_NE(obj->Load(RingCache(10, 2)), 0);
+
+    // Face mode: faces 0, 3, 6 and every vertex.
+    ASSERT_EQ(Build(0, {.skip = 3}), 1);
+    EXPECT_EQ(FaceFirstCorners(), (std::vector<std::uint32_t>{0, 3, 6}));
+    EXPECT_EQ(obj->mesh.getTVFacePtr()[1].t[2], 3u);
+    EXPECT_EQ(obj->mesh.getNumTVFaces(), 3);
+    EXPECT_EQ(obj->mesh.getNumVerts(), 10);
+    EXPECT_EQ(obj->mesh.getNumTVerts(), 10);
+
+    // Vertex mode: vertices 0, 3, 6, no faces, texture vertices left alone.
+    ASSERT_EQ(Build(160, {.skip = 3, .vertexOnly = 1}), 1);
+    EXPECT_EQ(Verts(), (std::vector<Point3>{{0, 1, 0}, {3, 1, 0}, {6, 1, 0}}));
+    EXPECT_EQ(obj->mesh.getNumFaces(), 0);
+    EXPECT_EQ(facesChanged, 1);
+    EXPECT_EQ(obj->mesh.getNumTVerts(), 10);
+    // Nothing is recorded for the data this build did not determine.
+    EXPECT_EQ(obj->link.faceSource, -1);
+    EXPECT_EQ(obj->link.tvertSource, -1);
+
+    // Back to the full mesh.
+    ASSERT_EQ(Build(160), 1);
+    EXPECT_EQ(obj->mesh.getNumFaces(), 10);
+    EXPECT_EQ(obj->mesh.getNumVerts(), 10);
+}
+
+TEST_F(MeshBuild, DataOfAnotherSampleIsNeverTakenForEntryZerosAfterVertexMode) {
+    // Samples 0 and 2 hold texture vertices of the same count but different values.
+    CacheDesc d = TriangleCache(3);
+    d.samples[2].tvertIndex = -1;
+    d.samples[2].tverts = {{9, 9, 9}, {8, 8, 8}, {7, 7, 7}};
+    ASSERT_NE(obj->Load(d), 0);
+
+    ASSERT_EQ(Build(320), 1);
+    EXPECT_EQ(obj->mesh.getTVertPtr()[0], Point3(9, 9, 9));
+    ASSERT_EQ(Build(320, {.vertexOnly = 1}), 1);
+    ASSERT_EQ(Build(0), 1);
+    EXPECT_EQ(obj->mesh.getTVertPtr()[0], Point3(0, 0, 0));
+}
+
+// --- interpolation ---
+
+TEST_F(MeshBuild, InterpolationBlendsTowardsTheNextSample) {
+    ASSERT_NE(obj->Load(TriangleCache(3)), 0);
+
+    ASSERT_EQ(Build(80, {.interpolate = 1, .sceneTime = 1080}), 1);
+    EXPECT_EQ(Verts(), (std::vector<Point3>{{0.5f, 0, 0}, {1.5f, 0, 0}, {0.5f, 1, 0}}));
+    EXPECT_EQ(valid, Interval(1080, 1080));
+    EXPECT_EQ(obj->link.vertSource, -1);
+    // Interpolated positions are written again by the next build.
+    ASSERT_EQ(Build(80, {.interpolate = 1}), 1);
+    EXPECT_EQ(vertsChanged, 1);
+
+    // Exactly on a sample the weight is 0: the sample's own vertices, valid for that instant.
+    ASSERT_EQ(Build(160, {.interpolate = 1}), 1);
+    EXPECT_EQ(Verts()[0], Point3(1, 0, 0));
+    EXPECT_EQ(obj->link.vertSource, 1);
+    EXPECT_EQ(valid, Interval(160, 160));
+}
+
+TEST_F(MeshBuild, InterpolationAtTheLastSampleBlendsToSampleZeroOnlyWithRepeat) {
+    ASSERT_NE(obj->Load(TriangleCache(3)), 0);
+    obj->Set(pb_outType, kRangeRepeat);
+    ASSERT_EQ(Build(360, {.interpolate = 1}), 1);  // sample 2, a quarter towards sample 0
+    EXPECT_EQ(Verts()[0], Point3(1.5f, 0, 0));
+
+    obj->Set(pb_outType, kRangeHold);
+    ASSERT_EQ(Build(360, {.interpolate = 1}), 1);
+    EXPECT_EQ(Verts()[0], Point3(2, 0, 0));
+    EXPECT_EQ(valid, Interval(360, 360));
+}
+
+TEST_F(MeshBuild, ANextSampleThatDiffersTurnsInterpolationOff) {
+    struct Case {
+        const char* name;
+        void (*change)(CacheDesc&);
+    };
+    const Case cases[] = {
+        {"other face count",
+         [](CacheDesc& d) {
+             d.samples[1].faceIndex = -1;
+             d.samples[1].faces = {FaceRecord{{0, 1, 2}}, FaceRecord{{2, 1, 0}}};
+             d.samples[1].tvFaces = {TVFaceRecord{{0, 1, 2}}, TVFaceRecord{{2, 1, 0}}};
+         }},
+        {"shared vertices", [](CacheDesc& d) { d.samples[1].vertIndex = 0; }},
+        {"other vertex count",
+         [](CacheDesc& d) {
+             d.samples[1].verts.push_back({5, 5, 5});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        obj = std::make_unique<EvalTestObject>();
+        CacheDesc d = TriangleCache(3);
+        c.change(d);
+        ASSERT_NE(obj->Load(d), 0);
+        ASSERT_EQ(Build(80, {.interpolate = 1}), 1);
+        EXPECT_EQ(Verts()[0], Point3(0, 0, 0));
+        EXPECT_EQ(valid, Interval(80, 80));
+    }
+}
+
+// --- strength ---
+
+TEST_F(MeshBuild, StrengthOneCopiesPositionsBitForBitWhateverTheType) {
+    CacheDesc d = TriangleCache(2);
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    d.samples[1].verts = {{-0.0f, tiny, 3.4e38f}, {1.0f / 3.0f, -tiny, 0}, {7, 8, 9}};
+    ASSERT_NE(obj->Load(d), 0);
+    for (int type : {0, 1}) {
+        ASSERT_EQ(Build(160, {.strength = 1.0f, .strengthType = type}), 1);
+        ASSERT_EQ(obj->mesh.getNumVerts(), 3);
+        EXPECT_EQ(std::memcmp(obj->mesh.getVertPtr(), d.samples[1].verts.data(), 36), 0) << type;
+    }
+}
+
+TEST_F(MeshBuild, StrengthAboutTheOriginScalesPositionsAndTheSampleBox) {
+    CacheDesc d = TriangleCache(2);
+    d.samples[1].bounds = Box3({-1, 0, 1}, {2, 3, 4});
+    ASSERT_NE(obj->Load(d), 0);
+    ASSERT_EQ(Build(160, {.strength = 2.0f}), 1);
+    EXPECT_EQ(Verts(), (std::vector<Point3>{{2, 0, 0}, {4, 0, 0}, {2, 2, 0}}));
+    EXPECT_EQ(box, Box3({-2, 0, 2}, {4, 6, 8}));
+
+    // A change of strength is a change of the vertices: written again, not reused.
+    ASSERT_EQ(Build(160, {.strength = 3.0f}), 1);
+    EXPECT_EQ(vertsChanged, 1);
+    EXPECT_EQ(Verts()[0], Point3(3, 0, 0));
+}
+
+TEST_F(MeshBuild, StrengthAboutTheFirstSampleScalesTheMotion) {
+    CacheDesc d = TriangleCache(4);
+    d.samples[3].verts[0] = {1, 0, 0};  // sample 0 has this vertex at the origin
+    ASSERT_NE(obj->Load(d), 0);
+    struct Case {
+        float strength;
+        Point3 first;
+    };
+    for (const Case& c : {Case{2.0f, {2, 0, 0}}, Case{0.5f, {0.5f, 0, 0}}}) {
+        ASSERT_EQ(Build(480, {.strength = c.strength, .strengthType = 1}), 1);
+        EXPECT_EQ(Verts()[0], c.first) << c.strength;
+        // Vertex 1 moves from (1, 0, 0) in sample 0 to (4, 0, 0).
+        EXPECT_EQ(Verts()[1], Point3(1 + 3 * c.strength, 0, 0)) << c.strength;
+        EXPECT_EQ(box, Box3({c.first.x, 0, 0}, {1 + 3 * c.strength, 1, 0}));
+    }
+    // Sample 0 itself is its own reference: unchanged.
+    ASSERT_EQ(Build(0, {.strength = 2.0f, .strengthType = 1}), 1);
+    EXPECT_EQ(Verts()[1], Point3(1, 0, 0));
+}
+
+TEST_F(MeshBuild, InterpolatedStrengthFollowsTheStrengthType) {
+    ASSERT_NE(obj->Load(TriangleCache(3)), 0);
+    // Halfway between samples 1 and 2: vertex 0 at (1.5, 0, 0), sample 0 at the origin.
+    ASSERT_EQ(Build(240, {.strength = 2.0f, .strengthType = 0, .interpolate = 1}), 1);
+    EXPECT_EQ(Verts()[0], Point3(3, 0, 0));
+    ASSERT_EQ(Build(240, {.strength = 2.0f, .strengthType = 1, .interpolate = 1}), 1);
+    EXPECT_EQ(Verts()[0], Point3(3, 0, 0));
+    EXPECT_EQ(Verts()[2], Point3(3, 1, 0));  // (1.5, 1, 0) about (0, 1, 0)
+    EXPECT_EQ(box, Box3({3, 0, 0}, {4, 1, 0}));
+}
+
+TEST_F(MeshBuild, ApplyStrengthLeavesTheOutputAloneForAnEntryItCannotRead) {
+    ASSERT_NE(obj->Load(TriangleCache(2)), 0);
+    ReadAll();
+    CacheHolder& cache = *obj->Cache();
+    Point3 out[4] = {{9, 9, 9}, {9, 9, 9}, {9, 9, 9}, {9, 9, 9}};
+    ApplyStrength(cache, out, 3, -1, 2.0f, 0, 1);
+    ApplyStrength(cache, out, 3, 2, 2.0f, 0, 1);
+    ApplyStrength(cache, out, 4, 1, 2.0f, 0, 1);  // more than the sample holds
+    EXPECT_EQ(out[0], Point3(9, 9, 9));
+    // About the first sample with counts that do not match entry 0: positions unchanged.
+    ApplyStrength(cache, out, 1, 1, 2.0f, 1, 1);
+    EXPECT_EQ(out[0], Point3(1, 0, 0));
+}
+
+// --- validity and what a build shows ---
+
+TEST_F(MeshBuild, ValidityFollowsTheStaticSpans) {
+    ASSERT_NE(obj->Load(SharedVertsCache()), 0);
+    ASSERT_EQ(Build(200), 1);
+    EXPECT_EQ(valid, Interval(0, 319));
+    EXPECT_EQ(Verts()[0], Point3(0, 0, 0));
+
+    // After the cache with Hold: the last sample, from its span's start on.
+    obj->Set(pb_outType, kRangeHold);
+    ASSERT_EQ(Build(900, {.sceneTime = 1900}), 1);
+    EXPECT_EQ(Verts()[0], Point3(3, 0, 0));
+    EXPECT_EQ(valid, Interval(1480, TIME_PosInfinity));
+}
+
+TEST_F(MeshBuild, NoSampleForTheTimeEmptiesTheMesh) {
+    ASSERT_NE(obj->Load(SharedVertsCache()), 0);
+    ASSERT_EQ(Build(0), 1);
+    // Before the cache with Hide.
+    EXPECT_EQ(Build(-1000), 0);
+    EXPECT_EQ(obj->mesh.getNumVerts(), 0);
+    EXPECT_EQ(obj->mesh.getNumFaces(), 0);
+    EXPECT_EQ(obj->mesh.getNumTVerts(), 0);
+    EXPECT_EQ(obj->mesh.getNumTVFaces(), 0);
+    EXPECT_EQ(vertsChanged, 1);
+    EXPECT_EQ(facesChanged, 1);
+    EXPECT_EQ(box, Box3({0, 0, 0}, {0, 0, 0}));
+    EXPECT_EQ(valid.Start(), TIME_NegInfinity);
+    // Already empty: no change reported.
+    EXPECT_EQ(Build(-1000), 0);
+    EXPECT_EQ(vertsChanged, 0);
+    EXPECT_EQ(facesChanged, 0);
+}
+
+TEST_F(MeshBuild, ALinkWithoutACacheYieldsAnEmptyMeshValidForever) {
+    ASSERT_NE(obj->Load(TriangleCache(2)), 0);
+    ASSERT_EQ(Build(0), 1);
+    TheCacheRegistry().Unregister(&obj->link);
+    valid = Interval(5, 6);
+    EXPECT_EQ(Build(0), 0);
+    EXPECT_EQ(valid, FOREVER);
+    EXPECT_EQ(obj->mesh.getNumVerts(), 0);
+    EXPECT_EQ(obj->mesh.getNumFaces(), 0);
+    EXPECT_EQ(box, Box3({0, 0, 0}, {0, 0, 0}));
+}
+
+// --- failures ---
+
+TEST_F(MeshBuild, ARefusedResizeFailsTheBuildAndTheNextBuildRecovers) {
+    const headless::MeshArray arrays[] = {headless::MeshArray::Faces, headless::MeshArray::TVFaces,
+                                          headless::MeshArray::Verts, headless::MeshArray::TVerts};
+    for (headless::MeshArray which : arrays) {
+        SCOPED_TRACE(static_cast<int>(which));
+        obj = std::make_unique<EvalTestObject>();
+        ASSERT_NE(obj->Load(TriangleCache(2)), 0);
+        host().FailNextMeshResize(which);
+        EXPECT_EQ(Build(160), 0);
+        // Nothing the mesh holds is left recorded as another sample's.
+        ASSERT_EQ(Build(160), 1);
+        EXPECT_EQ(Verts()[0], Point3(1, 0, 0));
+        EXPECT_EQ(obj->mesh.getNumFaces(), 1);
+        EXPECT_EQ(obj->mesh.getNumTVFaces(), 1);
+        EXPECT_EQ(obj->mesh.getNumTVerts(), 3);
+    }
+}
+
+TEST_F(MeshBuild, AViewportBuildThatFailsShowsNothing) {
+    ASSERT_NE(obj->Load(TriangleCache(2)), 0);
+    BuildMesh(*obj, 0);
+    ASSERT_EQ(obj->mesh.getNumVerts(), 3);
+    host().FailNextMeshResize(headless::MeshArray::Verts);
+    BuildMesh(*obj, 160);
+    EXPECT_EQ(obj->mesh.getNumVerts(), 0);
+    EXPECT_EQ(obj->mesh.getNumFaces(), 0);
+}
+
+TEST_F(MeshBuild, FacesNamingMissingVerticesAreNeverShown) {
+    CacheDesc d = TriangleCache(2);
+    d.samples[0].faces = {FaceRecord{{0, 1, 5}}};
+    ASSERT_NE(obj->Load(d), 0);
+    EXPECT_EQ(Build(0), 0);
+    EXPECT_EQ(obj->mesh.getNumFaces(), 0);
+
+    // A render keeps what the failed build left: still no faces past the vertices.
+    obj->state.rendering = true;
+    BuildMesh(*obj, 160);
+    EXPECT_EQ(obj->mesh.getNumFaces(), 0);
+}
+
+TEST_F(MeshBuild, TextureFacesNamingMissingTextureVerticesAreDropped) {
+    CacheDesc d = TriangleCache(2);
+    d.samples[0].tvFaces = {TVFaceRecord{{0, 1, 3}}};
+    ASSERT_NE(obj->Load(d), 0);
+    EXPECT_EQ(Build(0), 0);
+    EXPECT_EQ(obj->mesh.getNumTVFaces(), 0);
+    EXPECT_EQ(obj->mesh.getNumFaces(), 1);
+    EXPECT_EQ(obj->mesh.getNumVerts(), 3);
+}
+
+TEST_F(MeshBuild, CountsBeyondTheSharedArraysFailLikeAnUnreadableSample) {
+    ASSERT_NE(obj->Load(TriangleCache(3)), 0);
+    ReadAll();
+    ASSERT_EQ(Build(0), 1);
+    struct Case {
+        const char* name;
+        std::uint32_t CacheEntry::*count;
+        std::uint32_t value;
+    };
+    const Case cases[] = {
+        {"more faces than the face source", &CacheEntry::numFaces, 2},
+        {"more vertices than the vertex source", &CacheEntry::numVerts, 4},
+        {"fewer vertices than the kept faces use", &CacheEntry::numVerts, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CacheEntry& e = Entry(1);
+        const std::uint32_t saved = e.*c.count;
+        e.vertIndex = c.count == &CacheEntry::numVerts && c.value > 3 ? 2 : e.vertIndex;
+        e.*c.count = c.value;
+        EXPECT_EQ(Build(160), 0);
+        // Whatever the mesh keeps, its faces fit its vertices.
+        if (obj->mesh.getNumFaces() > 0) {
+            EXPECT_GE(obj->mesh.getNumVerts(), 3);
+        }
+        e.*c.count = saved;
+        e.vertIndex = -1;
+    }
+}
+
+// --- the host's mesh request ---
+
+TEST_F(MeshBuild, RenderCacheOffRendersNothingValidForever) {
+    ASSERT_NE(obj->Load(TriangleCache(2)), 0);
+    BuildMesh(*obj, 0);
+    obj->state.rendering = true;
+    obj->block->SetValue(pb_renderCache, 0, 0);
+    const int topology = obj->mesh.TopologyCacheInvalidations();
+    BuildMesh(*obj, 160);
+    EXPECT_EQ(obj->mesh.getNumVerts(), 0);
+    EXPECT_EQ(obj->mesh.getNumFaces(), 0);
+    EXPECT_EQ(obj->valid, FOREVER);
+    EXPECT_EQ(obj->state.meshBounds, Box3({0, 0, 0}, {0, 0, 0}));
+    EXPECT_EQ(obj->mesh.TopologyCacheInvalidations(), topology + 1);
+}
+
+TEST_F(MeshBuild, ShowCacheOffShowsNothingInTheViewportOnly) {
+    ASSERT_NE(obj->Load(TriangleCache(2)), 0);
+    obj->Set(pb_showCache, 0);
+    BuildMesh(*obj, 160);
+    EXPECT_EQ(obj->mesh.getNumVerts(), 0);
+    obj->state.rendering = true;
+    BuildMesh(*obj, 160);
+    EXPECT_EQ(obj->mesh.getNumVerts(), 3);
+}
+
+TEST_F(MeshBuild, ShowEveryNFramesShowsTheSampleAtTheStartOfEachBlock) {
+    ASSERT_NE(obj->Load(TriangleCache(5)), 0);
+    obj->Set(pb_showEveryNFrames, 320);
+    struct Case {
+        TimeValue t;
+        float x;
+        Interval valid;
+    };
+    const Case cases[] = {{0, 0, {0, 319}},     {200, 0, {0, 319}},   {319, 0, {0, 319}},
+                          {320, 2, {320, 639}}, {639, 2, {320, 639}}, {640, 4, {640, 959}}};
+    for (const Case& c : cases) {
+        BuildMesh(*obj, c.t);
+        ASSERT_EQ(obj->mesh.getNumVerts(), 3) << c.t;
+        EXPECT_EQ(Verts()[0].x, c.x) << c.t;
+        EXPECT_EQ(obj->valid, c.valid) << c.t;
+        EXPECT_EQ(obj->state.lastBuildTime, c.t);
+    }
+}
+
+TEST_F(MeshBuild, ShowEveryNFramesBlocksFollowTheCacheTimeUnderAnOffset) {
+    ASSERT_NE(obj->Load(TriangleCache(5)), 0);
+    obj->Set(pb_showEveryNFrames, 320);
+    obj->Set(pb_frameOffset, -1);  // cache time = scene time + 160
+    // Scene 200 is cache 360: the block of cache 320..639 is scene 160..479.
+    BuildMesh(*obj, 200);
+    EXPECT_EQ(Verts()[0].x, 2.0f);
+    EXPECT_EQ(obj->valid, Interval(160, 479));
+}
+
+TEST_F(MeshBuild, StrengthIsReadAtTheTimeAndKeptAboveItsFloor) {
+    ASSERT_NE(obj->Load(TriangleCache(2)), 0);
+    obj->Set(pb_strength, 0.0f);
+    BuildMesh(*obj, 160);
+    EXPECT_EQ(Verts()[1], Point3(2 * 0.001f, 0, 0));
+    EXPECT_EQ(obj->state.meshBounds.pmax.x, 2 * 0.001f);
+}
+
+TEST_F(MeshBuild, KeepHandleOffClosesTheReadHandleAfterEachBuild) {
+    ASSERT_NE(obj->Load(TriangleCache(3)), 0);
+    BuildMesh(*obj, 0);
+    EXPECT_NE(obj->Cache()->readHandle, nullptr);
+    obj->Set(pb_keepHandle, 0);
+    BuildMesh(*obj, 160);
+    EXPECT_EQ(obj->Cache()->readHandle, nullptr);
+    EXPECT_EQ(Verts()[0], Point3(1, 0, 0));
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// Static spans and the validity of a non-interpolated build. Besides the tables, every
+// validity is checked against the time mapping itself: over the whole interval the played
+// sample must show the same vertices as at the requested time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "EvalTestObject.h"
+#include "registry/TimeMapping.h"
+
+using cachewriter::CacheDesc;
+using qs_test::EvalTestObject;
+using qs_test::TriangleCache;
+
+namespace {
+
+constexpr TimeValue kNeg = TIME_NegInfinity;
+constexpr TimeValue kPos = TIME_PosInfinity;
+
+// Samples at 0, 160, 320, 480 (30 fps); sample 1 repeats sample 0's vertices.
+CacheDesc SharedVertsCache() {
+    CacheDesc d = TriangleCache(4);
+    d.samples[1].vertIndex = 0;
+    return d;
+}
+
+// Every sample repeats sample 0's vertices.
+CacheDesc AllSharedCache(int frames, int steps = 1) {
+    CacheDesc d = TriangleCache(frames, steps);
+    for (size_t i = 1; i < d.samples.size(); ++i)
+        d.samples[i].vertIndex = 0;
+    return d;
+}
+
+class StaticSpans : public qs_test::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        ResetCacheRegistryForTesting();
+        obj = std::make_unique<EvalTestObject>();
+    }
+    void TearDown() override {
+        obj.reset();
+        ResetCacheRegistryForTesting();
+    }
+
+    void Types(int in, int out) {
+        obj->link.inType = in;
+        obj->link.outType = out;
+        ComputeStaticSpans(obj->link);
+    }
+    std::vector<Interval> Spans() const {
+        return {obj->link.staticSpans.begin(), obj->link.staticSpans.end()};
+    }
+    Interval Validity(TimeValue cacheTime, TimeValue sceneTime) {
+        return SampleValidity(obj->link, cacheTime, sceneTime);
+    }
+
+    // Which vertices the mesh shows at a cache time: the span of the played entry, -1 for none.
+    int Shown(TimeValue cacheTime) {
+        const CacheHolder& cache = *obj->Cache();
+        const int index = CacheTimeToIndex(cache, cacheTime, obj->link.inType, obj->link.outType);
+        if (index < 0 || index >= cache.entries.Count())
+            return -1;
+        const TimeValue time = cache.entries[index].time;
+        const std::vector<Interval> spans = Spans();
+        for (size_t i = 0; i < spans.size(); ++i)
+            if (spans[i].InInterval(time))
+                return static_cast<int>(i);
+        return -2;
+    }
+
+    // Every validity around cache times in [from, to] contains its scene time and shows one
+    // thing throughout (checked within `window` ticks of the requested time).
+    void CheckValidities(TimeValue from, TimeValue to, TimeValue step, TimeValue shift) {
+        const TimeValue window = 1200;
+        for (TimeValue c = from; c <= to; c += step) {
+            const TimeValue scene = c + shift;
+            const Interval v = Validity(c, scene);
+            ASSERT_TRUE(v.InInterval(scene)) << "cache time " << c;
+            const int shown = Shown(c);
+            const TimeValue lo = std::max(v.Start(), scene - window);
+            const TimeValue hi = std::min(v.End(), scene + window);
+            for (TimeValue u = lo; u <= hi; ++u)
+                ASSERT_EQ(Shown(u - shift), shown)
+                    << "cache time " << c << ", valid " << v.Start() << ".." << v.End()
+                    << ", differs at scene time " << u;
+        }
+    }
+
+    std::unique_ptr<EvalTestObject> obj;
+};
+
+TEST_F(StaticSpans, OnlySamplesWithTheirOwnVerticesStartASpan) {
+    ASSERT_NE(obj->Load(SharedVertsCache()), 0);
+    struct Case {
+        int in, out;
+        std::vector<Interval> spans;
+    };
+    const Case cases[] = {
+        {kRangeHide, kRangeHide, {{0, 319}, {320, 479}, {480, 639}}},
+        {kRangeHold, kRangeRepeat, {{kNeg, 319}, {320, 479}, {480, 639}}},
+        {kRangeRepeat, kRangeHold, {{0, 319}, {320, 479}, {480, kPos}}},
+    };
+    for (const Case& c : cases) {
+        Types(c.in, c.out);
+        EXPECT_EQ(Spans(), c.spans) << c.in << " " << c.out;
+    }
+}
+
+TEST_F(StaticSpans, ACacheWithoutEntriesHasOneSpanOverAllTime) {
+    ComputeStaticSpans(obj->link);
+    EXPECT_EQ(Spans(), std::vector<Interval>{FOREVER});
+    EXPECT_EQ(Validity(100, 5000), FOREVER);
+
+    TheCacheRegistry().Unregister(&obj->link);
+    Types(kRangeHide, kRangeHide);
+    EXPECT_EQ(Spans(), std::vector<Interval>{FOREVER});
+}
+
+TEST_F(StaticSpans, ValidityTable) {
+    ASSERT_NE(obj->Load(SharedVertsCache()), 0);
+    struct Case {
+        int in, out;
+        TimeValue cacheTime, sceneTime;
+        Interval expected;
+    };
+    const Case cases[] = {
+        // Inside: the span of the played sample, in scene time.
+        {kRangeHide, kRangeHide, 200, 200, {0, 319}},
+        {kRangeHide, kRangeHide, 200, 1200, {1000, 1319}},
+        {kRangeHide, kRangeHide, 400, 400, {320, 479}},
+        // Less than a sample before the first sample it already shows.
+        {kRangeHide, kRangeHide, -100, -100, {-159, 319}},
+        // Before with Hide: nothing until the first sample shows, a sample interval early.
+        {kRangeHide, kRangeHide, -160, -160, {kNeg, -160}},
+        {kRangeHide, kRangeHide, -5000, 0, {kNeg, 4840}},
+        // Before with Hold: the first span reaches back forever.
+        {kRangeHold, kRangeHide, -5000, -5000, {kNeg, 319}},
+        // After with Hide and Hold.
+        {kRangeHide, kRangeHide, 700, 700, {640, kPos}},
+        {kRangeHide, kRangeHold, 900, 1900, {1480, kPos}},
+        // Repeat after: the loop of 640 ticks folds back onto the spans.
+        {kRangeHide, kRangeRepeat, 700, 700, {640, 959}},
+        {kRangeHide, kRangeRepeat, 1000, 1000, {960, 1119}},
+        // Repeat before: a sample shows for the interval that ends at its time.
+        {kRangeRepeat, kRangeHide, -200, -200, {-319, -160}},
+        {kRangeRepeat, kRangeHide, -400, -400, {-479, -320}},
+    };
+    for (const Case& c : cases) {
+        Types(c.in, c.out);
+        const Interval v = Validity(c.cacheTime, c.sceneTime);
+        EXPECT_EQ(v, c.expected) << c.in << " " << c.out << " at " << c.cacheTime << ": "
+                                 << v.Start() << ".." << v.End();
+    }
+}
+
+TEST_F(StaticSpans, ValidityNeverOutlastsThePlayedSample) {
+    struct Cache {
+        const char* name;
+        CacheDesc desc;
+    };
+    const Cache caches[] = {
+        {"one shared sample", SharedVertsCache()},
+        {"all shared", AllSharedCache(4)},
+        {"one sample", TriangleCache(1)},
+        {"two steps per frame",
+         [] {
+             CacheDesc d = TriangleCache(3, 2);
+             d.samples[1].vertIndex = 0;
+             return d;
+         }()},
+        {"two steps, all shared", AllSharedCache(3, 2)},
+    };
+    const int types[] = {kRangeHide, kRangeHold, kRangeRepeat};
+    for (const Cache& cache : caches) {
+        obj = std::make_unique<EvalTestObject>();
+        ASSERT_NE(obj->Load(cache.desc), 0);
+        for (int in : types) {
+            for (int out : types) {
+                SCOPED_TRACE(testing::Message() << cache.name << ", in " << in << ", out " << out);
+                Types(in, out);
+                CheckValidities(-1500, 1500, 37, 0);
+                CheckValidities(-700, 700, 101, 2000);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
+TEST_F(StaticSpans, AnAnimatedTimeMappingGetsTheRequestedInstantOnly) {
+    ASSERT_NE(obj->Load(SharedVertsCache()), 0);
+    obj->Set(pb_timeType, kTimeScale);
+    EXPECT_EQ(Validity(200, 100), Interval(100, 100));
+    obj->Set(pb_timeType, kTimeTrackview);
+    EXPECT_EQ(Validity(700, 0), Interval(0, 0));
+}
+
+}  // namespace
