@@ -19,12 +19,12 @@ class Mesh;
 class ViewExp;
 struct ParamMirror;
 
-// The highest vertex and texture-vertex index used by the faces now in the mesh (-1: none
-// known), so that faces kept from an earlier build are checked against each new sample's
-// counts without scanning them again.
+// What the faces now in the mesh need: one more than the largest vertex and texture-vertex
+// index they use (0: nothing). Kept with the mesh so that faces kept from an earlier build
+// are checked against each new sample's counts without looking at them again.
 struct FaceIndexLimits {
-    std::int64_t maxVert = -1;
-    std::int64_t maxTVert = -1;
+    std::uint64_t vertLimit = 0;
+    std::uint64_t tvertLimit = 0;
 };
 
 // Evaluation fields the object holds besides its mesh and validity.

@@ -322,7 +322,7 @@ bool SampleBuilder::Faces(CacheEntry& e) {
     if (SameSource(cache_, link_.faceSource, fi, &CacheEntry::faceIndex) &&
         mesh_.getNumFaces() == count) {
         // The faces stay; they must still fit this sample's vertices.
-        return count == 0 || limits_.maxVert < std::int64_t{e.numVerts};
+        return count == 0 || limits_.vertLimit <= e.numVerts;
     }
 
     if (!f->faces) {
@@ -331,26 +331,13 @@ bool SampleBuilder::Faces(CacheEntry& e) {
         link_.faceSource = -1;
         return true;
     }
-    // A sample that claims more faces than its source holds, or faces naming vertices the
-    // sample does not have, is as unreadable as a sample that failed to load.
+    // A sample that claims more faces than its source holds, or whose faces name vertices the
+    // sample does not have, is as unreadable as a sample that failed to load. (The limit is
+    // that of all the source's faces, also when only every skip-th is shown.)
     if (Reach(count, stride) > std::int64_t{f->numFaces})
         return false;
-    std::int64_t maxVert = -1;
-    std::int64_t maxTVert = -1;
-    for (int i = 0; i < count; ++i) {
-        const MeshFace& face = f->faces[static_cast<size_t>(i) * stride];
-        const std::uint32_t m = std::max({face.v[0], face.v[1], face.v[2]});
-        maxVert = std::max<std::int64_t>(maxVert, m);
-    }
-    if (maxVert >= std::int64_t{e.numVerts})
+    if (f->faceVertLimit > e.numVerts)
         return false;
-    if (f->tvFaces) {
-        for (int i = 0; i < count; ++i) {
-            const TVFace& tf = f->tvFaces[static_cast<size_t>(i) * stride];
-            const std::uint32_t m = std::max({tf.t[0], tf.t[1], tf.t[2]});
-            maxTVert = std::max<std::int64_t>(maxTVert, m);
-        }
-    }
 
     link_.faceSource = -1;
     if (!mesh_.setNumFaces(count))
@@ -361,7 +348,7 @@ bool SampleBuilder::Faces(CacheEntry& e) {
     else
         for (int i = 0; i < count; ++i)
             out[i] = f->faces[static_cast<size_t>(i) * stride];
-    limits_.maxVert = maxVert;
+    limits_.vertLimit = f->faceVertLimit;
     facesChanged_ = 1;
 
     if (f->tvFaces) {
@@ -376,10 +363,10 @@ bool SampleBuilder::Faces(CacheEntry& e) {
         else
             for (int i = 0; i < count; ++i)
                 tout[i] = f->tvFaces[static_cast<size_t>(i) * stride];
-        limits_.maxTVert = maxTVert;
+        limits_.tvertLimit = f->tvFaceVertLimit;
     } else {
         mesh_.setNumTVFaces(0);
-        limits_.maxTVert = -1;
+        limits_.tvertLimit = 0;
     }
     link_.faceSource = fi;
     return true;
@@ -529,14 +516,16 @@ bool SampleBuilder::TextureVertices(CacheEntry& e) {
 // Whatever happened above, the mesh never keeps faces that index past its own arrays.
 bool SampleBuilder::KeepFacesInRange() {
     bool kept = true;
-    if (mesh_.getNumFaces() > 0 && limits_.maxVert >= mesh_.getNumVerts()) {
+    if (mesh_.getNumFaces() > 0 &&
+        limits_.vertLimit > static_cast<std::uint64_t>(mesh_.getNumVerts())) {
         mesh_.setNumFaces(0);
         mesh_.setNumTVFaces(0);
         facesChanged_ = 1;
         link_.faceSource = -1;
         kept = false;
     }
-    if (mesh_.getNumTVFaces() > 0 && limits_.maxTVert >= mesh_.getNumTVerts()) {
+    if (mesh_.getNumTVFaces() > 0 &&
+        limits_.tvertLimit > static_cast<std::uint64_t>(mesh_.getNumTVerts())) {
         mesh_.setNumTVFaces(0);
         facesChanged_ = 1;
         link_.faceSource = -1;

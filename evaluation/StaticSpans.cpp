@@ -41,6 +41,17 @@ std::int64_t SampleTicks(std::int64_t ticksPerFrame, std::int64_t steps) {
     return std::max<std::int64_t>(ticksPerFrame / std::max<std::int64_t>(steps, 1), 1);
 }
 
+// The span that holds t; the spans are ordered and do not overlap.
+const Interval* FindSpan(const Tab<Interval>& spans, std::int64_t t) {
+    const auto after =
+        std::upper_bound(spans.begin(), spans.end(), t,
+                         [](std::int64_t v, const Interval& s) { return v < s.Start(); });
+    if (after == spans.begin())
+        return nullptr;
+    const Interval& s = *(after - 1);
+    return t <= s.End() ? &s : nullptr;
+}
+
 }  // namespace
 
 void ComputeStaticSpans(CacheLink& link) {
@@ -107,7 +118,6 @@ Interval SampleValidity(const CacheLink& link, const CacheHolder* cache, TimeVal
     const std::int64_t d = std::int64_t{sceneTime} - c;
     const std::int64_t tpf = cache ? cache->ticksPerFrame : GetTicksPerFrame();
     const std::int64_t steps = cache ? std::max<std::int64_t>(cache->steps, 1) : 1;
-    const std::int64_t sample = SampleTicks(tpf, steps);
     // Times less than this before a sample's time already map to it.
     const std::int64_t lead = tpf > 0 ? (tpf + steps - 1) / steps : 1;
 
@@ -129,19 +139,11 @@ Interval SampleValidity(const CacheLink& link, const CacheHolder* cache, TimeVal
             return Interval(Shift(lastEnd + 1, d), TIME_PosInfinity);
     }
 
-    const Interval oneSample(sceneTime, Finite(std::int64_t{sceneTime} + sample - 1));
-    if (cache && cache->entries.Count() == n)
-        return oneSample;
-
     if (!repeatBefore && !repeatAfter) {
-        for (int i = 0; i < n; ++i) {
-            const Interval& s = spans[i];
-            if (s.Start() > c)
-                break;
-            if (c <= s.End())
-                return Shifted(s, d);
-        }
-        return oneSample;
+        if (const Interval* s = FindSpan(spans, c))
+            return Shifted(*s, d);
+        // Less than a sample before the first sample, which already shows there.
+        return Interval(Shift(first - lead + 1, d), Shift(spans[0].End(), d));
     }
 
     // Repeat: fold the time into the cache's first loop, find its span there, and bring the
@@ -173,15 +175,9 @@ Interval SampleValidity(const CacheLink& link, const CacheHolder* cache, TimeVal
 
     std::int64_t a = 0;
     std::int64_t b = -1;
-    for (int i = 0; i < n; ++i) {
-        const Interval& s = spans[i];
-        if (s.Start() > p)
-            break;
-        if (p <= s.End()) {
-            a = std::max<std::int64_t>(s.Start(), loopLo);
-            b = std::min<std::int64_t>(s.End(), loopHi);
-            break;
-        }
+    if (const Interval* s = FindSpan(spans, p)) {
+        a = std::max<std::int64_t>(s->Start(), loopLo);
+        b = std::min<std::int64_t>(s->End(), loopHi);
     }
     if (a > b) {
         // Past the last sample of the loop nothing shows until the loop starts again.
