@@ -20,8 +20,15 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 
-# Test programs and other build-time runs go through Wine.
-find_program(QS_WINE NAMES wine wine64 PATHS /usr/lib/wine)
+# Test programs and other build-time runs go through Wine (the 64-bit loader: the `wine`
+# front end wants a 32-bit Wine as well). Each build folder gets a Wine prefix of its own, so
+# that runs never touch the user's, and scripts/windows-tests.sh can start and stop its server.
+# DISPLAY is dropped: without a display a stray message box returns at once instead of waiting
+# for a click. Of Wine's own messages only the module loader's errors are kept (a missing DLL).
+find_program(QS_WINE NAMES wine64 wine PATHS /usr/lib/wine)
+set(QUILLSTREAM_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix" CACHE PATH
+    "Wine prefix the Windows programs of this build run in")
 if(QS_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${QS_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      env -u DISPLAY WINEPREFIX=${QUILLSTREAM_WINEPREFIX} WINEDEBUG=-all,err+module ${QS_WINE})
 endif()

@@ -1,9 +1,11 @@
-// Binary read access to a file named by a wide path (the runtime's _wfopen family).
+// Binary access to files named by wide paths (the runtime's _wfopen family on Windows, UTF-8
+// paths elsewhere).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 class BinaryFile {
@@ -19,3 +21,6 @@ public:
     // Opens `path` for binary reading; null when it cannot be opened.
     static std::unique_ptr<BinaryFile> OpenRead(const std::wstring& path);
 };
+
+// Creates or truncates `path` and writes `bytes` to it; false when it cannot be written whole.
+bool WriteBinaryFile(const std::wstring& path, std::span<const unsigned char> bytes);

@@ -47,6 +47,8 @@ std::wstring ModuleError();
 // The program's arguments as wide text: Windows passes the UTF-16 command line (argv holds
 // only the ANSI code page), elsewhere argv is UTF-8.
 std::vector<std::wstring> WideArguments(int argc, char** argv);
+// The same arguments as UTF-8, for option parsers that take narrow text.
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
 }  // namespace platform
 

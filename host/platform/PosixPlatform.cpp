@@ -45,6 +45,15 @@ std::unique_ptr<BinaryFile> BinaryFile::OpenRead(const std::wstring& path) {
     return std::make_unique<PosixFile>(f);
 }
 
+bool WriteBinaryFile(const std::wstring& path, std::span<const unsigned char> bytes) {
+    if (path.empty()) return false;
+    FILE* f = std::fopen(WideToUtf8(path).c_str(), "wb");
+    if (!f) return false;
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0) ok = false;
+    return ok;
+}
+
 bool Utf8ToWide(std::string_view in, std::wstring& out) {
     out.clear();
     size_t i = 0;
@@ -192,5 +201,7 @@ std::vector<std::wstring> WideArguments(int argc, char** argv) {
     }
     return args;
 }
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv) { return {argv, argv + argc}; }
 
 }  // namespace platform

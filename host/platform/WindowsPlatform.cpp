@@ -59,6 +59,15 @@ std::unique_ptr<BinaryFile> BinaryFile::OpenRead(const std::wstring& path) {
     return std::make_unique<WindowsFile>(f);
 }
 
+bool WriteBinaryFile(const std::wstring& path, std::span<const unsigned char> bytes) {
+    if (path.empty()) return false;
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    if (!f) return false;
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0) ok = false;
+    return ok;
+}
+
 bool Utf8ToWide(std::string_view in, std::wstring& out) {
     out.clear();
     if (in.empty()) return true;
@@ -175,6 +184,12 @@ std::vector<std::wstring> WideArguments(int argc, char** argv) {
         }
     }
     if (wide) LocalFree(wide);
+    return args;
+}
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (const std::wstring& arg : WideArguments(argc, argv)) args.push_back(WideToUtf8(arg));
     return args;
 }
 
