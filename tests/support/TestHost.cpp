@@ -11,7 +11,9 @@ std::wstring ScratchDir() {
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
     for (char& c : name)
         if (c == '/') c = '_';
-    std::filesystem::path dir = std::filesystem::path(QS_TEST_OUTPUT_DIR) / name;
+    // Absolute and in the platform's own form: on Windows a drive letter and backslashes.
+    std::filesystem::path dir =
+        std::filesystem::absolute(std::filesystem::path(QS_TEST_OUTPUT_DIR) / name).make_preferred();
     static std::string last;
     if (last != dir.string()) {
         std::filesystem::remove_all(dir);

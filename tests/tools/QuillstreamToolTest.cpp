@@ -24,8 +24,9 @@ struct ToolRun {
     std::string err;
 };
 
+// Read in text mode: the program ends its lines as its platform does.
 std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
@@ -37,11 +38,16 @@ std::string Scratch(const std::wstring& name) { return WideToUtf8(qs_test::Scrat
 ToolRun Quillstream(const std::string& args) {
     const std::string out = Scratch(L"stdout.txt"), err = Scratch(L"stderr.txt");
     std::string cmd = std::string("\"") + QS_QUILLSTREAM_EXE + "\" " + args + " >\"" + out + "\" 2>\"" + err + "\"";
-    int status = std::system(cmd.c_str());
     ToolRun r;
 #ifdef _WIN32
-    r.code = status;
+    // cmd /c drops the first and last quote of a line that starts with one, so the whole line
+    // is quoted once more; the wide call keeps non-ASCII arguments, which system() would pass
+    // through the ANSI code page.
+    std::wstring wide;
+    Utf8ToWide("\"" + cmd + "\"", wide);
+    r.code = _wsystem(wide.c_str());
 #else
+    int status = std::system(cmd.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
     r.out = Slurp(out);

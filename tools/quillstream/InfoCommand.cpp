@@ -21,7 +21,7 @@ int RunInfo(const InfoOptions& o) {
     std::wstring path = WidePath(o.file);
     std::error_code ec;
     // A folder opens for reading on some systems; it is not a file to summarise.
-    bool folder = std::filesystem::is_directory(std::filesystem::path(o.file), ec);
+    bool folder = std::filesystem::is_directory(std::u8string(o.file.begin(), o.file.end()), ec);
     FileSummaryTexts s = folder ? FileSummaryTexts{} : ReadFileSummary(path);
     if (!s.opened) {
         std::cerr << "quillstream: " << o.file << " could not be opened for reading\n";

@@ -4,6 +4,7 @@
 
 #include "Command.h"
 #include "host/HeadlessHost.h"
+#include "host/Platform.h"
 #include "host/TextConvert.h"
 
 namespace quillstream {
@@ -26,8 +27,12 @@ int main(int argc, char** argv) {
     app.require_subcommand(1, 1);
     std::vector<Command> commands{AddInfoCommand(app), AddMakeCommand(app), AddCheckCommand(app)};
 
+    // Options are read as UTF-8 on every system (Windows hands argv over in the ANSI code page).
+    std::vector<std::string> args = platform::Utf8Arguments(argc, argv);
+    std::vector<char*> utf8Argv;
+    for (std::string& a : args) utf8Argv.push_back(a.data());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(utf8Argv.size()), utf8Argv.data());
     } catch (const CLI::ParseError& e) {
         // --help answers 0; every other parse problem is a usage error.
         return app.exit(e) == 0 ? kExitOk : kExitUsage;
