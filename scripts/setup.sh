@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Set-up of a fresh Debian machine: installs the Debian packages that are missing, builds,
-# then either plays the bundled example (`example`) or runs the whole test suite (`test`).
+# then either plays the bundled example (`example`) or runs the whole test suite (`test`), on
+# Linux and then, cross-built, on Windows under Wine (scripts/windows-tests.sh).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -9,6 +10,10 @@ mode="${1:-example}"
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libfmt-dev libcli11-dev nlohmann-json3-dev)
+# The fuzzers need clang and its libFuzzer runtime.
+fuzz_packages=(clang libclang-rt-14-dev)
+# The Windows build of `test`: the cross compiler, Wine, and GoogleTest's sources.
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
 
 install_missing() {
     local missing=()
@@ -38,9 +43,17 @@ example)
     ./build/tools/quillstream/quillstream info examples/wave.hmf
     ;;
 test)
-    install_missing "${packages[@]}"
-    build build -DCMAKE_BUILD_TYPE=Release -DQUILLSTREAM_BUILD_TESTS=ON
+    install_missing "${packages[@]}" "${fuzz_packages[@]}"
+    build build -DCMAKE_BUILD_TYPE=Release -DQUILLSTREAM_BUILD_TESTS=ON -DQUILLSTREAM_BUILD_BENCHMARKS=ON
     ctest --test-dir build --output-on-failure
+    # The sanitizer configuration: address + undefined behaviour, leaks checked at exit.
+    build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILLSTREAM_SANITIZE=ON -DQUILLSTREAM_BUILD_TESTS=ON
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir build-sanitize --output-on-failure
+    # About a minute of fuzzing in all.
+    bash scripts/fuzz.sh 50
+    install_missing "${windows_packages[@]}"
+    bash scripts/windows-tests.sh
     ;;
 *)
     echo "usage: $0 [example|test]" >&2

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The Windows build: cross-builds the whole project with mingw-w64 into build-win and runs its
+# test suite under Wine. Every Wine step is bounded in time and the Wine server is stopped on
+# every way out, so that the step cannot hang CI.
+#
+# Needs the Debian packages g++-mingw-w64-x86-64-posix, wine, wine64 and googletest
+# (scripts/setup.sh installs them). Environment, all optional:
+#   QUILLSTREAM_WINDOWS_BUILD_DIR     build folder (build-win)
+#   QUILLSTREAM_WINDOWS_TEST_TIMEOUT  seconds one test program may take (600)
+#   QUILLSTREAM_WINDOWS_TOTAL_TIMEOUT seconds the whole test run may take (2400)
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+
+build_dir="$(realpath -m "${QUILLSTREAM_WINDOWS_BUILD_DIR:-build-win}")"
+test_timeout="${QUILLSTREAM_WINDOWS_TEST_TIMEOUT:-600}"
+total_timeout="${QUILLSTREAM_WINDOWS_TOTAL_TIMEOUT:-2400}"
+
+for tool in x86_64-w64-mingw32-g++-posix wineserver wineboot; do
+    command -v "$tool" >/dev/null || { echo "windows-tests: $tool not found" >&2; exit 1; }
+done
+
+# A prefix of this build's own (the toolchain file runs the programs in the same one). No
+# display: a message box without one returns at once instead of waiting for a click.
+export WINEPREFIX="$build_dir/wineprefix"
+export WINEDEBUG=-all
+unset DISPLAY WAYLAND_DISPLAY
+
+stop_wine() {
+    timeout 60 wineserver -k >/dev/null 2>&1 || true
+}
+trap stop_wine EXIT
+
+echo "== Windows build ($build_dir)"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/MingwW64Toolchain.cmake \
+    -DCMAKE_BUILD_TYPE=Release -DQUILLSTREAM_WINEPREFIX="$WINEPREFIX" --no-warn-unused-cli >/dev/null
+cmake --build "$build_dir"
+
+# The server and the prefix are started before CTest: started by the first test instead,
+# Wine's background processes would keep CTest waiting on their output.
+echo "== Windows tests under Wine"
+mkdir -p "$WINEPREFIX"
+stop_wine  # a server left running in this prefix would refuse the persistent start
+timeout 60 wineserver -p </dev/null >/dev/null 2>&1 || echo "windows-tests: wineserver -p failed" >&2
+if ! timeout 600 wineboot -i </dev/null >/dev/null 2>&1; then
+    echo "windows-tests: wineboot did not finish; the tests may fail" >&2
+fi
+
+# timeout signals ctest's whole process group, the Wine programs it runs included.
+timeout --kill-after=30 "$total_timeout" \
+    ctest --test-dir "$build_dir" --output-on-failure --timeout "$test_timeout"
