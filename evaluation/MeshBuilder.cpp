@@ -165,22 +165,53 @@ void BlendAboutVerts(Point3* __restrict out, const Point3* __restrict v, const P
     }
 }
 
-// The box of the points, as Box3::Init and IncludePoints give it, without a test per point.
+// Four floats in one register (GCC and Clang vector extension).
+typedef float Float4 __attribute__((vector_size(16)));
+
+Float4 Load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The box of the points, as Box3::Init and IncludePoints give it. Four points at a time are
+// twelve floats, three registers whose lanes always hold the same components
+// (x y z x | y z x y | z x y z), so the running minima and maxima need no shuffles.
 Box3 BoxOfPoints(const Point3* p, int count) {
     Box3 box;
     if (count <= 0)
         return box;
-    Point3 lo = p[0];
-    Point3 hi = p[0];
-    for (int i = 1; i < count; ++i) {
-        lo.x = p[i].x < lo.x ? p[i].x : lo.x;
-        lo.y = p[i].y < lo.y ? p[i].y : lo.y;
-        lo.z = p[i].z < lo.z ? p[i].z : lo.z;
-        hi.x = p[i].x > hi.x ? p[i].x : hi.x;
-        hi.y = p[i].y > hi.y ? p[i].y : hi.y;
-        hi.z = p[i].z > hi.z ? p[i].z : hi.z;
+    const Point3 first = p[0];
+    Float4 lo[3] = {{first.x, first.y, first.z, first.x},
+                    {first.y, first.z, first.x, first.y},
+                    {first.z, first.x, first.y, first.z}};
+    Float4 hi[3] = {lo[0], lo[1], lo[2]};
+    const float* f = Floats(p);
+    const size_t blocks = static_cast<size_t>(count) / 4;
+    for (size_t b = 0; b < blocks; ++b) {
+        for (int k = 0; k < 3; ++k) {
+            const Float4 q = Load4(f + b * 12 + k * 4);
+            lo[k] = q < lo[k] ? q : lo[k];
+            hi[k] = q > hi[k] ? q : hi[k];
+        }
     }
-    return Box3(lo, hi);
+    float mn[12];
+    float mx[12];
+    std::memcpy(mn, lo, sizeof mn);
+    std::memcpy(mx, hi, sizeof mx);
+    for (size_t i = blocks * 4; i < static_cast<size_t>(count); ++i) {
+        const float* q = f + i * 3;
+        for (int c = 0; c < 3; ++c) {
+            mn[c] = q[c] < mn[c] ? q[c] : mn[c];
+            mx[c] = q[c] > mx[c] ? q[c] : mx[c];
+        }
+    }
+    for (int j = 3; j < 12; ++j) {
+        const int c = j % 3;
+        mn[c] = mn[j] < mn[c] ? mn[j] : mn[c];
+        mx[c] = mx[j] > mx[c] ? mx[j] : mx[c];
+    }
+    return Box3(Point3(mn[0], mn[1], mn[2]), Point3(mx[0], mx[1], mx[2]));
 }
 
 // Entry 0 as the reference of a scale about the first sample, when it can serve for `count`

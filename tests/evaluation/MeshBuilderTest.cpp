@@ -338,6 +338,20 @@ TEST_F(MeshBuild, StrengthAboutTheFirstSampleScalesTheMotion) {
     EXPECT_EQ(Verts()[1], Point3(1, 0, 0));
 }
 
+TEST_F(MeshBuild, TheBoxOfWrittenVerticesCoversEveryVertex) {
+    // Extremes in every position of the groups of four the box is computed in, and a tail.
+    CacheDesc d = RingCache(11, 2);
+    for (int i = 0; i < 11; ++i) {
+        const float v = static_cast<float>((i * 7) % 11) - 5.0f;
+        d.samples[1].verts[static_cast<size_t>(i)] = {v, -v * 2.0f, static_cast<float>(i % 4)};
+    }
+    ASSERT_NE(obj->Load(d), 0);
+    ASSERT_EQ(Build(160, {.strength = 2.0f, .strengthType = 1}), 1);
+    Box3 expected;
+    expected.IncludePoints(obj->mesh.getVertPtr(), obj->mesh.getNumVerts());
+    EXPECT_EQ(box, expected);
+}
+
 TEST_F(MeshBuild, InterpolatedStrengthFollowsTheStrengthType) {
     ASSERT_NE(obj->Load(TriangleCache(3)), 0);
     // Halfway between samples 1 and 2: vertex 0 at (1.5, 0, 0), sample 0 at the origin.
@@ -420,6 +434,13 @@ TEST_F(MeshBuild, ARefusedResizeFailsTheBuildAndTheNextBuildRecovers) {
         ASSERT_NE(obj->Load(TriangleCache(2)), 0);
         host().FailNextMeshResize(which);
         EXPECT_EQ(Build(160), 0);
+        // What the failed build left never has faces past the vertices.
+        if (obj->mesh.getNumFaces() > 0) {
+            EXPECT_EQ(obj->mesh.getNumVerts(), 3);
+        }
+        if (obj->mesh.getNumTVFaces() > 0) {
+            EXPECT_EQ(obj->mesh.getNumTVerts(), 3);
+        }
         // Nothing the mesh holds is left recorded as another sample's.
         ASSERT_EQ(Build(160), 1);
         EXPECT_EQ(Verts()[0], Point3(1, 0, 0));
