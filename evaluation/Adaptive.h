@@ -41,6 +41,7 @@ struct AdaptiveState {
     std::int32_t realTimeBudget = 0;
     float frameTime = 0.0f;
     float prevFrameTime = 0.0f;
+    // Initialised (Init) when the object is created.
     DrawTimer timer;
 };
 
