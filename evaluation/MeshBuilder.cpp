@@ -1,10 +1,10 @@
 // Building the host mesh from cache samples.
 //
-// Every entry the builder needs is fetched before any of its array pointers is taken: reading
-// a sample of a multi-file cache reads its whole frame file and may replace the arrays of the
-// other samples of that frame. Counts are checked against the arrays right before they are
-// read, and the source of each kind of data is recorded as soon as the mesh holds it, so an
-// early return never leaves a record that describes other data than the mesh's.
+// No array pointer is held across a fetch of another entry: reading a sample of a multi-file
+// cache reads its whole frame file and may replace the arrays of the other samples of that
+// frame. Counts are checked against the arrays right before they are read, and the source of
+// each kind of data is recorded as soon as the mesh holds it, so an early return never leaves
+// a record that describes other data than the mesh's.
 #include "MeshBuilder.h"
 
 #include <algorithm>
