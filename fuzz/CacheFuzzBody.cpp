@@ -1,19 +1,74 @@
 #include "CacheFuzzBody.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <span>
 
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheHolder.h"
 #include "cachefile/FileSummary.h"
+#include "evaluation/EvalObject.h"
+#include "evaluation/MeshBuilder.h"
+#include "evaluation/StaticSpans.h"
 #include "host/HeadlessHost.h"
+#include "host/Mesh.h"
+#include "registry/CacheLink.h"
+#include "registry/CacheRegistry.h"
 
 namespace {
 
 // Reading every entry of a table a file may size in the hundreds of thousands would make each
 // input slow without reaching new code.
 constexpr int kMaxEntriesRead = 512;
+
+// A mesh whose faces name vertices it does not have would be read out of bounds by whatever
+// draws or exports it: stop the fuzzer right there.
+void RequireFacesInsideTheMesh(const Mesh& mesh) {
+    const MeshFace* faces = mesh.getFacePtr();
+    for (int i = 0; i < mesh.getNumFaces(); ++i)
+        for (std::uint32_t v : faces[i].v)
+            if (v >= static_cast<std::uint32_t>(mesh.getNumVerts())) {
+                std::fprintf(stderr, "face %d names vertex %u of %d\n", i, v, mesh.getNumVerts());
+                std::abort();
+            }
+    const TVFace* tvFaces = mesh.getTVFacePtr();
+    for (int i = 0; i < mesh.getNumTVFaces(); ++i)
+        for (std::uint32_t t : tvFaces[i].t)
+            if (t >= static_cast<std::uint32_t>(mesh.getNumTVerts())) {
+                std::fprintf(stderr, "texture face %d names texture vertex %u of %d\n", i, t,
+                             mesh.getNumTVerts());
+                std::abort();
+            }
+}
+
+// Builds the mesh at a few cache times around and inside the cache, with and without
+// interpolation, strength about either origin, and a viewport reduction.
+void BuildAtSomeTimes(CacheLink& link, CacheHolder& cache) {
+    ComputeStaticSpans(link);
+    const int count = cache.entries.Count();
+    const TimeValue last = count > 0 ? cache.EntryAt(count - 1).time : 0;
+    const TimeValue times[] = {-4800, 0, 80, last / 2 + 7, last, last + 160};
+    struct Settings {
+        float strength;
+        int strengthType, interpolate, skip, vertexOnly;
+    };
+    const Settings settings[] = {{1.0f, 0, 0, 0, 0}, {2.0f, 1, 1, 0, 0}, {0.5f, 0, 1, 3, 1}, {1.0f, 0, 0, 2, 0}};
+    Mesh mesh;
+    FaceIndexLimits limits;
+    for (const Settings& s : settings) {
+        for (TimeValue t : times) {
+            Box3 box;
+            Interval valid = FOREVER;
+            int vertsChanged = 0, facesChanged = 0;
+            BuildFromCache(link, t, t, mesh, box, valid, s.strength, s.strengthType, s.interpolate,
+                           vertsChanged, facesChanged, s.skip, s.vertexOnly, limits);
+            RequireFacesInsideTheMesh(mesh);
+            SampleValidity(link, t, t);
+        }
+    }
+}
 
 }  // namespace
 
@@ -25,18 +80,23 @@ void FuzzCacheBytes(const std::uint8_t* data, std::size_t size) {
     MemorySource summary(bytes);
     SummariseCache(summary);
 
-    CacheHolder cache;
+    CacheLink link;
+    TheCacheRegistry().Register(&link);
+    CacheHolder& cache = *TheCacheRegistry().GetCache(&link);
     MemorySource file(bytes);
     // A path a multi-file set can derive frame file names from; none of them exists.
-    if (!cache.LoadFile(&file, nullptr, L"/nonexistent/quillstream-fuzz/cache0000.hmf", 1)) return;
-    // Samples are read on demand from the same bytes, as from the file they were loaded from.
-    cache.readHandle = std::make_unique<MemorySource>(bytes);
-    const int count = std::min(cache.entries.Count(), kMaxEntriesRead);
-    for (int i = 0; i < count; ++i) {
-        if (CacheEntry* e = cache.GetEntry(i)) {
-            if (cache.ReleaseEntry(*e)) cache.loadedMemory -= e->memSize;
+    if (cache.LoadFile(&file, nullptr, L"/nonexistent/quillstream-fuzz/cache0000.hmf", 1)) {
+        // Samples are read on demand from the same bytes, as from the file they were loaded from.
+        cache.readHandle = std::make_unique<MemorySource>(bytes);
+        const int count = std::min(cache.entries.Count(), kMaxEntriesRead);
+        for (int i = 0; i < count; ++i) {
+            if (CacheEntry* e = cache.GetEntry(i)) {
+                if (cache.ReleaseEntry(*e)) cache.loadedMemory -= e->memSize;
+            }
+            if (!cache.readHandle) cache.readHandle = std::make_unique<MemorySource>(bytes);
         }
-        if (!cache.readHandle) cache.readHandle = std::make_unique<MemorySource>(bytes);
+        if (cache.entries.Count() <= kMaxEntriesRead) BuildAtSomeTimes(link, cache);
     }
+    TheCacheRegistry().Unregister(&link);
     host.ClearOutputs();
 }

@@ -5,5 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// The whole reading path: the file summary, the load, every sample read on demand.
+// The whole reading path: the file summary, the load, every sample read on demand, mesh
+// builds at a few times.
 void FuzzCacheBytes(const std::uint8_t* data, std::size_t size);
