@@ -223,6 +223,17 @@ TEST_F(CacheLoad, Version4ReadsArraysAtLoadAndWidensBounds) {
     EXPECT_EQ(cache.loadedMemory, cache.EntryAt(0).memSize + cache.EntryAt(1).memSize);
 }
 
+TEST_F(CacheLoad, ASecondRecordForASampleReplacesTheFirstWithoutLeaking) {
+    CacheDesc d = TriangleCache(2, 1, 4);  // version 4: arrays are held from the load on
+    cachewriter::SampleDesc again = d.samples[1];
+    again.verts = {{7, 0, 0}, {8, 0, 0}, {7, 1, 0}, {9, 9, 9}};
+    d.samples.push_back(again);
+    ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
+    EXPECT_EQ(cache.EntryAt(1).numVerts, 4u);
+    EXPECT_EQ(cache.EntryAt(1).verts[0].x, 7.0f);
+    EXPECT_EQ(cache.loadedMemory, cache.EntryAt(0).memSize + cache.EntryAt(1).memSize);
+}
+
 TEST_F(CacheLoad, EscCancelsKeepingWhatWasRead) {
     std::vector<unsigned char> bytes = BuildCacheBytes(TriangleCache(6));
     host().PressEscAfter(5);  // HEAD and three FRAM chunks are read, ESC comes before the fourth

@@ -145,6 +145,24 @@ TEST_F(MeshBuild, SampleArraysReachTheMeshBitForBit) {
     EXPECT_EQ(obj->link.tvertSource, 0);
 }
 
+TEST_F(MeshBuild, NonFiniteCoordinatesAreCopiedAsTheyAre) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    CacheDesc d = TriangleCache(2);
+    d.samples[1].verts = {{nan, 0, 0}, {inf, -inf, 0}, {1, 1, 0}};
+    ASSERT_NE(obj->Load(d), 0);
+    for (float strength : {1.0f, 2.0f}) {
+        Options o;
+        o.strength = strength;
+        ASSERT_EQ(Build(160, o), 1);
+        const Point3* v = obj->mesh.getVertPtr();
+        EXPECT_TRUE(std::isnan(v[0].x));
+        EXPECT_EQ(v[1].x, inf);
+        EXPECT_EQ(v[1].y, -inf);
+        EXPECT_EQ(v[2].x, strength);
+    }
+}
+
 TEST_F(MeshBuild, SharedArraysAreCopiedOnceAndTheSameBuildChangesNothing) {
     ASSERT_NE(obj->Load(TriangleCache(3)), 0);
     ASSERT_EQ(Build(0), 1);
