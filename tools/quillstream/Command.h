@@ -23,6 +23,8 @@ struct Command {
 Command AddInfoCommand(CLI::App& parent);
 Command AddMakeCommand(CLI::App& parent);
 Command AddCheckCommand(CLI::App& parent);
+Command AddEvalCommand(CLI::App& parent);
+Command AddPlayCommand(CLI::App& parent);
 
 // A path argument (UTF-8 on the command line) as the library's wide text.
 std::wstring WidePath(const std::string& utf8);

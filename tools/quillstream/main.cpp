@@ -1,4 +1,4 @@
-// quillstream: a headless host for inspecting and making ".hmf" mesh caches.
+// quillstream: a headless host for inspecting, making, evaluating and playing ".hmf" mesh caches.
 #include <iostream>
 #include <vector>
 
@@ -23,9 +23,10 @@ int main(int argc, char** argv) {
     headless::HeadlessHost::Get().SetListenerEcho(
         [](const std::wstring& text) { std::cerr << WideToUtf8(text) << std::flush; });
 
-    CLI::App app{"Inspect, check and make .hmf mesh cache files.", "quillstream"};
+    CLI::App app{"Inspect, check, make, evaluate and play .hmf mesh cache files.", "quillstream"};
     app.require_subcommand(1, 1);
-    std::vector<Command> commands{AddInfoCommand(app), AddMakeCommand(app), AddCheckCommand(app)};
+    std::vector<Command> commands{AddInfoCommand(app), AddMakeCommand(app), AddCheckCommand(app),
+                                  AddEvalCommand(app), AddPlayCommand(app)};
 
     // Options are read as UTF-8 on every system (Windows hands argv over in the ANSI code page).
     std::vector<std::string> args = platform::Utf8Arguments(argc, argv);

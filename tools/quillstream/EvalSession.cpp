@@ -1,0 +1,255 @@
+// Evaluating a cache from the command line as the host evaluates the object.
+#include "EvalSession.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <system_error>
+
+#include "Command.h"
+#include "cachefile/ByteSource.h"
+#include "cachefile/CacheHolder.h"
+#include "host/HeadlessHost.h"
+#include "host/Mesh.h"
+#include "host/Notify.h"
+#include "host/TextConvert.h"
+#include "plugin/ParamIds.h"
+#include "plugin/QuillstreamParamBlock.h"
+#include "registry/CacheRegistry.h"
+#include "registry/TimeMapping.h"
+
+namespace quillstream {
+namespace {
+
+// The range the parameter's spinner allows, as the descriptor states it.
+CLI::Validator ParamRange(ParamID id) {
+    const ParamDef* def = GetQuillstreamParamBlockDesc().GetParamDefByID(id);
+    return CLI::Range(def->range->min, def->range->max);
+}
+
+// Whether a build of `index` could have read its sample: a valid entry whose arrays are in
+// memory (or that has none to read). The mesh build itself reports no result.
+bool FilledFromSample(const CacheHolder* cache, int index) {
+    if (!cache || index < 0 || index >= cache->entries.Count())
+        return false;
+    const CacheEntry& e = cache->entries[index];
+    return e.valid && (!e.deferred || (!cache->multiFile && e.memSize == 0));
+}
+
+}  // namespace
+
+void AddEvalOptions(CLI::App& app, EvalOptions& o) {
+    const std::map<std::string, int> timeTypes{
+        {"offset", kTimeOffset}, {"trackview", kTimeTrackview}, {"scale", kTimeScale}};
+    const std::map<std::string, int> rangeTypes{
+        {"hide", kRangeHide}, {"hold", kRangeHold}, {"repeat", kRangeRepeat}};
+    const std::map<std::string, int> strengthTypes{{"object", 0}, {"vertex", 1}};
+
+    app.add_option("FILE", o.file, "The .hmf file (any file of a multi-file set)")->required();
+    app.add_option("--scene-fps", o.sceneFps, "Scene frames per second; a frame is 4800/N ticks")
+        ->check(CLI::Range(1, static_cast<int>(TIME_TICKSPERSEC)))
+        ->capture_default_str();
+    app.add_option("--time-type", o.timeType,
+                   "How scene time maps to cache time: offset (default), trackview or scale")
+        ->transform(CLI::CheckedTransformer(timeTypes));
+    app.add_option("--frame-offset", o.frameOffset,
+                   "Scene frame at which the cache starts (offset)")
+        ->check(ParamRange(pb_frameOffset));
+    app.add_option("--frame-scale", o.frameScale, "Playback speed, constant over time (scale)")
+        ->check(ParamRange(pb_frameScale));
+    app.add_option("--trackview-time", o.trackviewTime,
+                   "Cache time played, in ticks, constant over time (trackview)");
+    app.add_option("--in", o.inType, "Before the cache: hide (default), hold or repeat")
+        ->transform(CLI::CheckedTransformer(rangeTypes));
+    app.add_option("--out", o.outType, "After the cache: hide (default), hold or repeat")
+        ->transform(CLI::CheckedTransformer(rangeTypes));
+    app.add_option("--strength", o.strength, "Strength of the motion (default 1)")
+        ->check(ParamRange(pb_strength));
+    app.add_option(
+           "--strength-type", o.strengthType,
+           "Strength about the object's origin (object, default) or the first sample (vertex)")
+        ->transform(CLI::CheckedTransformer(strengthTypes));
+    app.add_flag("--interpolate", o.interpolate,
+                 "Interpolate between samples (the render or the viewport setting, by the build)");
+    CLI::Option* viewport = app.add_flag("--viewport", o.viewport,
+                                         "Build as a viewport does (default: as a render does)");
+    app.add_option("--show-every", o.showEvery, "Viewport: show every N ticks of cache time only")
+        ->check(ParamRange(pb_showEveryNFrames))
+        ->needs(viewport);
+    app.add_option("--skip", o.skip, "Viewport: every N-th face (or vertex with --vertex-mode)")
+        ->check(CLI::PositiveNumber)
+        ->needs(viewport);
+    app.add_flag("--vertex-mode", o.vertexMode, "Viewport: vertices only, no faces")
+        ->needs(viewport);
+    app.add_flag("--no-maintain-frame-rate", o.noMaintainFrameRate,
+                 "Load the cache at 30 fps whatever rate its file states");
+}
+
+bool FrameToTime(std::int64_t frame, TimeValue& t) {
+    const std::int64_t tpf = GetTicksPerFrame();
+    if (frame < INT32_MIN || frame > INT32_MAX)
+        return false;
+    const std::int64_t ticks = frame * tpf;
+    if (ticks < INT32_MIN || ticks > INT32_MAX)
+        return false;
+    t = static_cast<TimeValue>(ticks);
+    return true;
+}
+
+EvalSession::EvalSession(const EvalOptions& o) : options_(o) {
+    headless::HeadlessHost::Get().SetFrameRate(o.sceneFps);
+    IParamBlock2& pb = *object_.ParamBlock();
+    if (o.timeType)
+        pb.SetValue(pb_timeType, 0, *o.timeType);
+    if (o.frameOffset)
+        pb.SetValue(pb_frameOffset, 0, *o.frameOffset);
+    if (o.frameScale)
+        pb.SetValue(pb_frameScale, 0, *o.frameScale);
+    if (o.trackviewTime)
+        pb.SetValue(pb_frameTrackview, 0, *o.trackviewTime);
+    if (o.inType)
+        pb.SetValue(pb_inType, 0, *o.inType);
+    if (o.outType)
+        pb.SetValue(pb_outType, 0, *o.outType);
+    if (o.strength)
+        pb.SetValue(pb_strength, 0, *o.strength);
+    if (o.strengthType)
+        pb.SetValue(pb_strengthType, 0, *o.strengthType);
+    if (o.showEvery)
+        pb.SetValue(pb_showEveryNFrames, 0, *o.showEvery);
+    if (o.interpolate)
+        pb.SetValue(o.viewport ? pb_interpolateViewport : pb_interpolateRender, 0, TRUE);
+    if (o.noMaintainFrameRate)
+        pb.SetValue(pb_maintainFrameRate, 0, FALSE);
+    // The reduction the adaptive display would otherwise decide.
+    AdaptiveState& adaptive = object_.EvalState().adaptive;
+    adaptive.skipFactor = o.skip;
+    adaptive.vertexMode = o.vertexMode ? 1 : 0;
+}
+
+bool EvalSession::Open(const std::string& who) {
+    const std::u8string u8(options_.file.begin(), options_.file.end());
+    std::error_code ec;
+    // A folder opens for reading on some systems; it is not a cache.
+    const bool folder = std::filesystem::is_directory(u8, ec);
+    if (folder || !FileSource::Open(WidePath(options_.file))) {
+        std::cerr << who << ": " << options_.file << " could not be opened for reading\n";
+        return false;
+    }
+    // The object keeps the full path, as a scene does.
+    std::filesystem::path full = std::filesystem::absolute(u8, ec);
+    const std::u8string fullU8 = ec ? u8 : full.u8string();
+    const std::wstring path = WidePath(std::string(fullU8.begin(), fullU8.end()));
+    object_.ParamBlock()->SetValue(pb_filename, 0, path.c_str());
+    if (!object_.UpdateFile()) {
+        std::cerr << who << ": a file error occurred while reading from " << options_.file << "\n";
+        return false;
+    }
+    return true;
+}
+
+CacheHolder* EvalSession::Cache() {
+    return TheCacheRegistry().GetCache(&object_.GetCacheLink());
+}
+
+void EvalSession::BeginRun(TimeValue first) {
+    if (options_.viewport)
+        return;
+    BroadcastNotification(NOTIFY_PRE_RENDER);
+    object_.RenderBegin(first);
+}
+
+void EvalSession::EndRun(TimeValue last) {
+    if (options_.viewport)
+        return;
+    object_.RenderEnd(last);
+    BroadcastNotification(NOTIFY_POST_RENDER);
+}
+
+FrameReport EvalSession::Evaluate(TimeValue t) {
+    headless::HeadlessHost::Get().SetTime(t);
+    const Mesh& mesh = object_.EvalMesh();
+    const int geom = mesh.GeomCacheInvalidations();
+    const int topo = mesh.TopologyCacheInvalidations();
+
+    const auto start = std::chrono::steady_clock::now();
+    const bool rebuilt = object_.UpdateMesh(t);
+    const auto end = std::chrono::steady_clock::now();
+    evalSeconds_ += std::chrono::duration<double>(end - start).count();
+
+    FrameReport r = Report(t, rebuilt);
+    r.facesChanged = mesh.TopologyCacheInvalidations() != topo;
+    r.vertsChanged = r.facesChanged || mesh.GeomCacheInvalidations() != geom;
+    if (CacheHolder* cache = Cache())
+        peakLoaded_ = std::max(peakLoaded_, cache->loadedMemory);
+
+    if (!options_.viewport) {
+        const auto before = std::chrono::steady_clock::now();
+        RenderGlobalContext scene;
+        BroadcastNotification(NOTIFY_POST_RENDERFRAME, &scene);
+        evalSeconds_ +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    }
+    return r;
+}
+
+FrameReport EvalSession::Report(TimeValue t, bool rebuilt) {
+    FrameReport r;
+    r.sceneTime = t;
+    Interval ignored = FOREVER;
+    r.cacheTime = SceneToCacheTime(object_, t, ignored);
+    // A viewport shows every n-th tick of cache time only.
+    TimeValue shown = r.cacheTime;
+    const int n = object_.Mirror().showEveryNFrames;
+    if (!object_.EvalState().rendering && n > 1)
+        shown = (shown / n) * n;
+    const CacheLink& link = object_.GetCacheLink();
+    CacheHolder* cache = Cache();
+    r.index = cache ? CacheTimeToIndex(*cache, shown, link.inType, link.outType) : -1;
+    // A mesh that was not rebuilt is the one the last build made.
+    if (rebuilt)
+        lastBuilt_ = FilledFromSample(cache, r.index);
+    r.built = lastBuilt_;
+
+    const Mesh& mesh = object_.EvalMesh();
+    r.validity = object_.MeshValidity();
+    r.numVerts = mesh.getNumVerts();
+    r.numFaces = mesh.getNumFaces();
+    r.numTVerts = mesh.getNumTVerts();
+    r.bounds = object_.EvalState().meshBounds;
+    r.hashes = HashMesh(mesh);
+    return r;
+}
+
+bool EvalSession::CacheFrameRange(std::int64_t& first, std::int64_t& last) {
+    CacheHolder* cache = Cache();
+    if (!cache || cache->entries.Count() == 0)
+        return false;
+    double a = cache->entries[0].time;
+    double b = cache->entries[cache->entries.Count() - 1].time;
+    const double tpf = GetTicksPerFrame();
+    const ParamMirror& m = object_.Mirror();
+    if (m.timeType == kTimeOffset) {
+        a += m.frameOffset * tpf;
+        b += m.frameOffset * tpf;
+    } else if (m.timeType == kTimeScale) {
+        Interval ignored = FOREVER;
+        const float s = object_.FrameScaleAt(0, ignored);
+        if (s != 0.0f && std::isfinite(s)) {
+            a /= s;
+            b /= s;
+            if (a > b)
+                std::swap(a, b);
+        }
+    }
+    // A track plays whatever time it holds: its frames are the cache's own.
+    first = static_cast<std::int64_t>(std::floor(a / tpf));
+    last = static_cast<std::int64_t>(std::floor(b / tpf));
+    return true;
+}
+
+}  // namespace quillstream

@@ -1,0 +1,82 @@
+// What eval and play share: their options, and one object that loads the cache and is
+// evaluated at scene times as the host evaluates it (render or viewport builds, the host's
+// render notifications, the mesh rebuilt only outside its validity).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "EvalReport.h"
+#include "HeadlessObject.h"
+
+class CacheHolder;
+
+namespace quillstream {
+
+struct EvalOptions {
+    std::string file;
+    int sceneFps = 30;
+    // Parameters: left at the block's defaults unless given.
+    std::optional<int> timeType;
+    std::optional<int> frameOffset;
+    std::optional<float> frameScale;
+    std::optional<int> trackviewTime;
+    std::optional<int> inType;
+    std::optional<int> outType;
+    std::optional<float> strength;
+    std::optional<int> strengthType;
+    std::optional<int> showEvery;
+    bool interpolate = false;
+    bool noMaintainFrameRate = false;
+    // A viewport build, with a fixed reduction; otherwise a render build.
+    bool viewport = false;
+    int skip = 1;
+    bool vertexMode = false;
+};
+
+// Adds FILE and the evaluation options to `app`.
+void AddEvalOptions(CLI::App& app, EvalOptions& o);
+
+// Scene frame `frame` at the host's frame rate as a time; false when it is not a 32-bit time.
+bool FrameToTime(std::int64_t frame, TimeValue& t);
+
+class EvalSession {
+public:
+    // Sets the scene rate and the object's parameters from the options.
+    explicit EvalSession(const EvalOptions& options);
+
+    // Loads the file. On failure prints why (prefixed with `who`) and returns false.
+    bool Open(const std::string& who);
+
+    // A run of evaluations: a render run is framed by the host's render begin and end.
+    void BeginRun(TimeValue first);
+    void EndRun(TimeValue last);
+    // Updates the mesh for scene time t as the host does and reports the result. After a render
+    // frame the host's rendered-frame notification is sent, which may release samples.
+    FrameReport Evaluate(TimeValue t);
+
+    HeadlessObject& Object() { return object_; }
+    CacheHolder* Cache();
+    // Largest memory held by decoded samples right after a build (before render releases).
+    std::uint64_t PeakLoadedMemory() const { return peakLoaded_; }
+    // Seconds spent in the updates and the host's notifications, not in the reports.
+    double EvalSeconds() const { return evalSeconds_; }
+
+    // The scene frames that play the cache from its first to its last sample, mapped back
+    // through the offset or constant speed; false when the cache holds no samples.
+    bool CacheFrameRange(std::int64_t& first, std::int64_t& last);
+
+private:
+    FrameReport Report(TimeValue t, bool rebuilt);
+
+    const EvalOptions& options_;
+    HeadlessObject object_;
+    bool lastBuilt_ = false;
+    std::uint64_t peakLoaded_ = 0;
+    double evalSeconds_ = 0.0;
+};
+
+}  // namespace quillstream
