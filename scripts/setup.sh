@@ -41,6 +41,7 @@ example)
     install_missing "${packages[@]}"
     build build -DCMAKE_BUILD_TYPE=Release -DQUILLSTREAM_BUILD_TESTS=OFF
     ./build/tools/quillstream/quillstream info examples/wave.hmf
+    ./build/tools/quillstream/quillstream play examples/wave.hmf
     ;;
 test)
     install_missing "${packages[@]}" "${fuzz_packages[@]}"

@@ -24,7 +24,8 @@ struct PlayCommandOptions {
     bool dumpVerts = false;
 };
 
-// A bar on stderr, redrawn when the share of frames done changes by a percent.
+// A bar on stderr, redrawn when the share of frames done changes by a percent. When the table
+// goes to the same terminal, the bar is taken away before each row and drawn again after it.
 class ProgressBar {
 public:
     ProgressBar(bool on, std::int64_t total) : on_(on), total_(total) {}
@@ -33,17 +34,21 @@ public:
         if (!on_)
             return;
         const int percent = static_cast<int>(done * 100 / total_);
-        if (percent == percent_)
+        if (percent == percent_ && shown_)
             return;
         percent_ = percent;
         const int filled = percent * kWidth / 100;
         std::cerr << "\r[" << std::string(static_cast<size_t>(filled), '#')
                   << std::string(static_cast<size_t>(kWidth - filled), '.') << "] " << done << "/"
                   << total_ << " frames" << std::flush;
+        shown_ = true;
     }
-    void Finish() {
-        if (on_ && percent_ >= 0)
-            std::cerr << "\r" << std::string(kWidth + 48, ' ') << "\r" << std::flush;
+    // Erases the bar's line.
+    void Clear() {
+        if (!shown_)
+            return;
+        std::cerr << "\r" << std::string(kWidth + 48, ' ') << "\r" << std::flush;
+        shown_ = false;
     }
 
 private:
@@ -51,6 +56,7 @@ private:
     bool on_;
     std::int64_t total_;
     int percent_ = -1;
+    bool shown_ = false;
 };
 
 std::string MemoryText(std::uint64_t bytes) {
@@ -109,18 +115,23 @@ int RunPlay(const PlayCommandOptions& o) {
     if (!o.jsonLines)
         std::cout << " frame  scene time  cache time   entry  built    verts    faces  changed\n";
     ProgressBar progress(StderrIsTerminal(), count);
+    const bool sharedTerminal = StdoutIsTerminal();
     session.BeginRun(firstTime);
     for (std::int64_t f = first; f <= last; ++f) {
         const auto t = static_cast<TimeValue>(f * GetTicksPerFrame());
         const FrameReport r = session.Evaluate(t);
+        if (sharedTerminal)
+            progress.Clear();
         if (o.jsonLines)
             std::cout << FrameJson(r, true, o.dumpVerts ? &mesh : nullptr) << "\n";
         else
             PrintRow(f, r);
+        if (sharedTerminal)
+            std::cout << std::flush;
         progress.Update(f - first + 1);
     }
     session.EndRun(lastTime);
-    progress.Finish();
+    progress.Clear();
 
     const double msPerFrame = session.EvalSeconds() * 1000.0 / static_cast<double>(count);
     if (o.jsonLines) {

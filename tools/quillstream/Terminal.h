@@ -1,9 +1,10 @@
-// Whether the program's standard error is a terminal, so that a progress bar can be drawn
-// there without filling a redirected file.
+// Whether the program's standard streams are terminals, so that a progress bar is drawn only
+// where someone watches it and never fills a redirected file.
 #pragma once
 
 namespace quillstream {
 
+bool StdoutIsTerminal();
 bool StderrIsTerminal();
 
 }  // namespace quillstream
