@@ -42,6 +42,9 @@ using ModuleHandle = void*;
 ModuleHandle OpenModule(const std::wstring& path);
 void* ModuleSymbol(ModuleHandle module, const char* name);
 void CloseModule(ModuleHandle module);
+// Tells the system a module's load entry wants no calls for threads starting and ending (only
+// Windows makes them).
+void DisableThreadAttachCalls(ModuleHandle module);
 std::wstring ModuleError();
 
 // The program's arguments as wide text: Windows passes the UTF-16 command line (argv holds

@@ -190,6 +190,8 @@ void CloseModule(ModuleHandle module) {
     if (module) dlclose(module);
 }
 
+void DisableThreadAttachCalls(ModuleHandle) {}
+
 std::wstring ModuleError() { return g_moduleError; }
 
 std::vector<std::wstring> WideArguments(int argc, char** argv) {

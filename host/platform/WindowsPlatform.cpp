@@ -165,6 +165,10 @@ void CloseModule(ModuleHandle module) {
     if (module) FreeLibrary(static_cast<HMODULE>(module));
 }
 
+void DisableThreadAttachCalls(ModuleHandle module) {
+    if (module) DisableThreadLibraryCalls(static_cast<HMODULE>(module));
+}
+
 std::wstring ModuleError() { return g_moduleError ? SystemErrorText(g_moduleError) : std::wstring(); }
 
 std::vector<std::wstring> WideArguments(int argc, char** argv) {

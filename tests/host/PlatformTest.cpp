@@ -71,6 +71,17 @@ TEST_F(PlatformTest, ModuleLoadsFromNonAsciiPathAndExportsOnlyMarkedFunctions) {
     EXPECT_EQ(answer(), 42);
     EXPECT_FALSE(platform::ModuleSymbol(module, "_Z18QsTestModuleHiddenv"));
     EXPECT_FALSE(platform::ModuleSymbol(module, "QsTestModuleHidden"));
+
+    // The load entry ran once for the load, with the module's instance handle.
+    auto attachCalls = reinterpret_cast<int (*)()>(platform::ModuleSymbol(module, "QsTestModuleAttachCalls"));
+    auto instance = reinterpret_cast<void* (*)()>(platform::ModuleSymbol(module, "QsTestModuleInstance"));
+    ASSERT_TRUE(attachCalls && instance);
+    EXPECT_EQ(attachCalls(), 1);
+    EXPECT_TRUE(instance());
+#ifdef _WIN32
+    // Only Windows hands out the instance handle itself as the module's handle.
+    EXPECT_EQ(instance(), module);
+#endif
     platform::CloseModule(module);
 
     EXPECT_FALSE(platform::OpenModule(qs_test::ScratchPath(L"missing" QS_TEST_MODULE_SUFFIX)));
