@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
 
     CLI::App app{"Inspect, check, make, evaluate and play .hmf mesh cache files.", "quillstream"};
     app.require_subcommand(1, 1);
+    // Options are "--name" everywhere: on Windows the parser would also take "/name" as one,
+    // and a path starting with a slash for an unknown option. Set before the subcommands copy it.
+    app.allow_windows_style_options(false);
     std::vector<Command> commands{AddInfoCommand(app), AddMakeCommand(app), AddCheckCommand(app),
                                   AddEvalCommand(app), AddPlayCommand(app)};
 
