@@ -44,7 +44,10 @@ mkdir -p "$WINEPREFIX"
 stop_wine  # a server left running in this prefix would refuse the persistent start
 timeout 60 wineserver -p </dev/null >/dev/null 2>&1 || echo "windows-tests: wineserver -p failed" >&2
 if ! timeout 600 wineboot -i </dev/null >/dev/null 2>&1; then
-    echo "windows-tests: wineboot did not finish; the tests may fail" >&2
+    # A persistent server whose background processes the tests start would keep CTest waiting
+    # to the end of the time bound; without it they end with each test.
+    echo "windows-tests: wineboot did not finish; running without a persistent Wine server" >&2
+    stop_wine
 fi
 
 # timeout signals ctest's whole process group, the Wine programs it runs included.
