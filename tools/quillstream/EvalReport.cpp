@@ -86,7 +86,10 @@ std::string JsonFloat(float f) {
 }
 
 std::string PointText(const Point3& p) {
-    return "(" + FloatText(p.x) + ", " + FloatText(p.y) + ", " + FloatText(p.z) + ")";
+    std::string s("(");
+    s.append(FloatText(p.x)).append(", ").append(FloatText(p.y)).append(", ");
+    s.append(FloatText(p.z)).append(")");
+    return s;
 }
 
 std::string TimeText(TimeValue t) {
