@@ -201,11 +201,12 @@ std::vector<Point3> JsonPoints(const nlohmann::json& array) {
     return points;
 }
 
-// A 3 x 3 wave grid over 12 frames at 30 fps (160 ticks a frame), without texture vertices.
-cachewriter::CacheDesc SmallWave() {
+// A 3 x 3 wave grid over 12 frames (at 30 fps 160 ticks a frame), without texture vertices.
+cachewriter::CacheDesc SmallWave(int fps = 30) {
     cachewriter::WaveOptions w;
     w.grid = 3;
     w.frames = 12;
+    w.fps = fps;
     w.textureVerts = false;
     return cachewriter::MakeWaveCache(w);
 }
@@ -276,6 +277,15 @@ TEST(QuillstreamTool, EvalMapsSceneTimeToAnEntryAndDescribesTheMesh) {
         box += p;
     EXPECT_EQ(JsonPoints(nlohmann::json::array({j["bounds"]["min"], j["bounds"]["max"]})),
               (std::vector<Point3>{box.pmin, box.pmax}));
+
+    // A 24 fps cache keeps its rate (200 ticks a frame) unless told to play at the scene's.
+    const std::string at24 = WriteCache(SmallWave(24), L"wave24.hmf");
+    EXPECT_EQ(nlohmann::json::parse(Quillstream("eval " + at24 + " --json --frame 5").out)["index"],
+              4);
+    EXPECT_EQ(nlohmann::json::parse(
+                  Quillstream("eval " + at24 + " --json --frame 5 --no-maintain-frame-rate")
+                      .out)["index"],
+              5);
 
     ToolRun text = Quillstream("eval " + file + " --frame 5");
     EXPECT_EQ(text.code, 0);

@@ -86,7 +86,7 @@ void AddEvalOptions(CLI::App& app, EvalOptions& o) {
     app.add_flag("--vertex-mode", o.vertexMode, "Viewport: vertices only, no faces")
         ->needs(viewport);
     app.add_flag("--no-maintain-frame-rate", o.noMaintainFrameRate,
-                 "Load the cache at 30 fps whatever rate its file states");
+                 "Play the cache at the scene's frame rate whatever rate its file states");
 }
 
 bool FrameToTime(std::int64_t frame, TimeValue& t) {
