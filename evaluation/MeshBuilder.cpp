@@ -646,7 +646,7 @@ void ApplyStrength(CacheHolder& cache, Point3* out, int count, int vertSource, f
     WriteStrength(out, count, stride, v, r, strength, strengthType);
 }
 
-void BuildMesh(EvalObject& object, TimeValue t) {
+int BuildMesh(EvalObject& object, TimeValue t) {
     EvalObjectState& state = object.EvalState();
     const ParamMirror& mirror = object.Mirror();
     IParamBlock2* pb = object.ParamBlock();
@@ -662,7 +662,7 @@ void BuildMesh(EvalObject& object, TimeValue t) {
         if (!renderCache) {
             ShowNothing(object);
             meshValid = FOREVER;
-            return;
+            return 0;
         }
     }
 
@@ -680,20 +680,21 @@ void BuildMesh(EvalObject& object, TimeValue t) {
 
     int vertsChanged = 1;
     int facesChanged = 1;
+    int built = 0;
     if (state.rendering) {
-        BuildFromCache(link, cacheTime, t, mesh, state.meshBounds, meshValid, strength,
+        built = BuildFromCache(link, cacheTime, t, mesh, state.meshBounds, meshValid, strength,
                        mirror.strengthType, mirror.interpolateRender, vertsChanged, facesChanged, 0,
                        0, state.faceLimits);
     } else {
         if (!mirror.showCache) {
             ShowNothing(object);
-            return;
+            return 0;
         }
         // Every n-th tick only; a value below 1 (only a script can set one) shows every tick.
         const int n = mirror.showEveryNFrames > 1 ? mirror.showEveryNFrames : 1;
         const TimeValue shown = n != 1 ? (cacheTime / n) * n : cacheTime;
         const AdaptiveState& adaptive = state.adaptive;
-        const int built = BuildFromCache(link, shown, t, mesh, state.meshBounds, meshValid,
+        built = BuildFromCache(link, shown, t, mesh, state.meshBounds, meshValid,
                                          strength, mirror.strengthType, mirror.interpolateViewport,
                                          vertsChanged, facesChanged, adaptive.skipFactor,
                                          adaptive.vertexMode, state.faceLimits);
@@ -701,7 +702,7 @@ void BuildMesh(EvalObject& object, TimeValue t) {
             meshValid = BlockValidity(meshValid, paramsValid, n, mirror.timeType, cacheTime, t);
         if (!built) {
             ShowNothing(object);
-            return;
+            return 0;
         }
     }
 
@@ -714,4 +715,5 @@ void BuildMesh(EvalObject& object, TimeValue t) {
     else if (vertsChanged)
         mesh.InvalidateGeomCache();
     object.UpdateFrameInfo(t);
+    return built;
 }

@@ -26,8 +26,9 @@ enum StrengthType : int { kStrengthAboutOrigin = 0, kStrengthAboutFirstSample = 
 
 // The host's mesh request for scene time t: maps t to a cache time, builds the mesh for it
 // (render or viewport settings), sets the mesh validity interval, the mesh bounds and the
-// mesh's invalidated caches, and refreshes the frame texts.
-void BuildMesh(EvalObject& object, TimeValue t);
+// mesh's invalidated caches, and refreshes the frame texts. 1 when the mesh was filled from a
+// sample; 0 when it shows nothing (render cache or show cache off, no sample, a failed build).
+int BuildMesh(EvalObject& object, TimeValue t);
 
 // Fills `mesh` from the sample that `cacheTime` maps to. 1 when the mesh was filled from a
 // sample; 0 otherwise (no cache, no sample for the time, a read or resize that failed).

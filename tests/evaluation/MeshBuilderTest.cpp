@@ -470,10 +470,10 @@ TEST_F(MeshBuild, ARefusedResizeFailsTheBuildAndTheNextBuildRecovers) {
 
 TEST_F(MeshBuild, AViewportBuildThatFailsShowsNothing) {
     ASSERT_NE(obj->Load(TriangleCache(2)), 0);
-    BuildMesh(*obj, 0);
+    EXPECT_EQ(BuildMesh(*obj, 0), 1);
     ASSERT_EQ(obj->mesh.getNumVerts(), 3);
     host().FailNextMeshResize(headless::MeshArray::Verts);
-    BuildMesh(*obj, 160);
+    EXPECT_EQ(BuildMesh(*obj, 160), 0);
     EXPECT_EQ(obj->mesh.getNumVerts(), 0);
     EXPECT_EQ(obj->mesh.getNumFaces(), 0);
 }
@@ -539,7 +539,7 @@ TEST_F(MeshBuild, RenderCacheOffRendersNothingValidForever) {
     obj->state.rendering = true;
     obj->block->SetValue(pb_renderCache, 0, 0);
     const int topology = obj->mesh.TopologyCacheInvalidations();
-    BuildMesh(*obj, 160);
+    EXPECT_EQ(BuildMesh(*obj, 160), 0);
     EXPECT_EQ(obj->mesh.getNumVerts(), 0);
     EXPECT_EQ(obj->mesh.getNumFaces(), 0);
     EXPECT_EQ(obj->valid, FOREVER);
@@ -550,10 +550,10 @@ TEST_F(MeshBuild, RenderCacheOffRendersNothingValidForever) {
 TEST_F(MeshBuild, ShowCacheOffShowsNothingInTheViewportOnly) {
     ASSERT_NE(obj->Load(TriangleCache(2)), 0);
     obj->Set(pb_showCache, 0);
-    BuildMesh(*obj, 160);
+    EXPECT_EQ(BuildMesh(*obj, 160), 0);
     EXPECT_EQ(obj->mesh.getNumVerts(), 0);
     obj->state.rendering = true;
-    BuildMesh(*obj, 160);
+    EXPECT_EQ(BuildMesh(*obj, 160), 1);
     EXPECT_EQ(obj->mesh.getNumVerts(), 3);
 }
 

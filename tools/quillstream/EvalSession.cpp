@@ -31,15 +31,6 @@ CLI::Validator ParamRange(ParamID id) {
     return CLI::Range(def->range->min, def->range->max);
 }
 
-// Whether a build of `index` could have read its sample: a valid entry whose arrays are in
-// memory (or that has none to read). The mesh build itself reports no result.
-bool FilledFromSample(const CacheHolder* cache, int index) {
-    if (!cache || index < 0 || index >= cache->entries.Count())
-        return false;
-    const CacheEntry& e = cache->entries[index];
-    return e.valid && (!e.deferred || (!cache->multiFile && e.memSize == 0));
-}
-
 }  // namespace
 
 void AddEvalOptions(CLI::App& app, EvalOptions& o) {
@@ -212,7 +203,7 @@ FrameReport EvalSession::Report(TimeValue t, bool rebuilt) {
     r.index = cache ? CacheTimeToIndex(*cache, shown, link.inType, link.outType) : -1;
     // A mesh that was not rebuilt is the one the last build made.
     if (rebuilt)
-        lastBuilt_ = FilledFromSample(cache, r.index);
+        lastBuilt_ = object_.LastBuildFilled();
     r.built = lastBuilt_;
 
     const Mesh& mesh = object_.EvalMesh();

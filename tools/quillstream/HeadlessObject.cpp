@@ -59,7 +59,7 @@ void HeadlessObject::RenderEnd(TimeValue) {
 bool HeadlessObject::UpdateMesh(TimeValue t) {
     if (valid_.InInterval(t))
         return false;
-    BuildMesh(*this, t);
+    lastBuildFilled_ = BuildMesh(*this, t) != 0;
     return true;
 }
 

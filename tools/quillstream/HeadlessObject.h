@@ -38,6 +38,8 @@ public:
     // The simple-object base's mesh update: builds the mesh for t unless the mesh validity
     // already holds t. True when it built.
     bool UpdateMesh(TimeValue t);
+    // Whether the last build filled the mesh from a sample.
+    bool LastBuildFilled() const { return lastBuildFilled_; }
 
     // --- ParamBlockOwner: the object's reactions to its parameters changing ---
     void ParamBlockChanged(IParamBlock2* block, ParamID id) override;
@@ -72,6 +74,7 @@ private:
     EvalObjectState state_;
     Mesh mesh_;
     Interval valid_ = NEVER;
+    bool lastBuildFilled_ = false;
 };
 
 }  // namespace quillstream
