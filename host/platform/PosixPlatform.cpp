@@ -1,10 +1,13 @@
 // Platform services on Linux: files by wide path (converted to UTF-8), UTF-8 decoding and
 // the services behind host/Platform.h.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -15,34 +18,46 @@
 
 namespace {
 
+// Reads at a position of its own with pread: a seek costs nothing, so stepping over the array
+// blocks of a whole cache takes one system call per record read and none per block skipped.
 class PosixFile : public BinaryFile {
 public:
-    explicit PosixFile(FILE* f) : f_(f) {}
-    ~PosixFile() override { std::fclose(f_); }
-    size_t Read(void* dst, size_t n) override { return n == 0 ? 0 : std::fread(dst, 1, n, f_); }
-    bool Seek(std::int64_t offset) override {
-        return offset >= 0 && fseeko(f_, static_cast<off_t>(offset), SEEK_SET) == 0;
+    explicit PosixFile(int fd) : fd_(fd) {}
+    ~PosixFile() override { ::close(fd_); }
+    size_t Read(void* dst, size_t n) override {
+        size_t done = 0;
+        while (done < n) {
+            ssize_t got = ::pread(fd_, static_cast<char*>(dst) + done, n - done, static_cast<off_t>(pos_));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<size_t>(got);
+            pos_ += got;
+        }
+        return done;
     }
-    std::int64_t Tell() override { return static_cast<std::int64_t>(ftello(f_)); }
+    bool Seek(std::int64_t offset) override {
+        if (offset < 0) return false;
+        pos_ = offset;
+        return true;
+    }
+    std::int64_t Tell() override { return pos_; }
     std::int64_t Size() override {
-        off_t here = ftello(f_);
-        if (here < 0 || fseeko(f_, 0, SEEK_END) != 0) return -1;
-        off_t size = ftello(f_);
-        if (fseeko(f_, here, SEEK_SET) != 0) return -1;
-        return static_cast<std::int64_t>(size);
+        struct stat st {};
+        return ::fstat(fd_, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
     }
 
 private:
-    FILE* f_;
+    int fd_;
+    std::int64_t pos_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<BinaryFile> BinaryFile::OpenRead(const std::wstring& path) {
     if (path.empty()) return nullptr;
-    FILE* f = std::fopen(WideToUtf8(path).c_str(), "rb");
-    if (!f) return nullptr;
-    return std::make_unique<PosixFile>(f);
+    int fd = ::open(WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    return std::make_unique<PosixFile>(fd);
 }
 
 bool WriteBinaryFile(const std::wstring& path, std::span<const unsigned char> bytes) {
