@@ -184,6 +184,9 @@ double RenderPeakVsTwoFrames() {
 
 int main(int argc, char** argv) {
     headless::HeadlessHost::Get().Reset();
+    // The host's status line is the host's cost; the headless host's record of every change
+    // is for tests.
+    headless::HeadlessHost::Get().SetRecordPromptEvents(false);
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);

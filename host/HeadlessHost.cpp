@@ -24,6 +24,7 @@ void HeadlessHost::Reset() {
     escCountdown_ = 0;
     listenerEcho_ = nullptr;
     assetFolders_.clear();
+    recordPrompts_ = true;
     eval_ = {};
     ClearOutputs();
 }
@@ -56,7 +57,7 @@ int HeadlessHost::ShowMessageBox(MessageBoxRecord record) {
 }
 
 void HeadlessHost::Prompt(PromptOp op, const std::wstring& text) {
-    prompts_.push_back({op, text});
+    if (recordPrompts_) prompts_.push_back({op, text});
     switch (op) {
         case PromptOp::Push:
             promptStack_.push_back(text);

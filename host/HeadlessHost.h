@@ -56,6 +56,9 @@ public:
     void PressEscAfter(int runNowCalls) { escCountdown_ = runNowCalls; }
     // Optional live copies of listener and debug output (the command-line tool's stderr).
     void SetListenerEcho(std::function<void(const std::wstring&)> echo) { listenerEcho_ = echo; }
+    // Whether every status-line change is kept for PromptEvents() (on after Reset). A program
+    // that loads large caches turns it off: the stack of prompts is kept either way.
+    void SetRecordPromptEvents(bool record) { recordPrompts_ = record; }
     // Folders the file-resolution manager searches for a file that moved.
     void SetAssetFolders(std::vector<std::wstring> folders) { assetFolders_ = std::move(folders); }
     const std::vector<std::wstring>& AssetFolders() const { return assetFolders_; }
@@ -132,6 +135,7 @@ private:
     std::vector<LogRecord> log_;
     std::vector<MessageBoxRecord> boxes_;
     std::vector<PromptEvent> prompts_;
+    bool recordPrompts_ = true;
     std::vector<std::wstring> promptStack_;
     int asyncKeyQueries_ = 0;
     int unfilteredWindows_ = 0;

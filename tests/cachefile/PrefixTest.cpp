@@ -80,7 +80,9 @@ TEST_F(Prefixes, EveryPrefixOfAFrameFileFailsOnlyItsFrame) {
         ASSERT_TRUE(WriteBytesToFile(files[1], std::span(whole.data(), n)));
         for (int i : {2, 3}) {
             CacheEntry* e = cache.GetEntry(i);
-            if (n == whole.size()) EXPECT_TRUE(e) << i;
+            if (n == whole.size()) {
+                EXPECT_TRUE(e) << i;
+            }
             if (e && cache.ReleaseEntry(*e)) cache.loadedMemory -= e->memSize;
         }
         EXPECT_TRUE(cache.GetEntry(4)) << n;  // the next frame's file is whole

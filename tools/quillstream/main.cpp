@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     // Whatever the library prints to the host's listener reaches the user on stderr.
     headless::HeadlessHost::Get().SetListenerEcho(
         [](const std::wstring& text) { std::cerr << WideToUtf8(text) << std::flush; });
+    // Nobody reads the status-line history here; a long load would only grow it.
+    headless::HeadlessHost::Get().SetRecordPromptEvents(false);
 
     CLI::App app{"Inspect, check, make, evaluate and play .hmf mesh cache files.", "quillstream"};
     app.require_subcommand(1, 1);
