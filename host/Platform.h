@@ -53,6 +53,10 @@ std::vector<std::wstring> WideArguments(int argc, char** argv);
 // The same arguments as UTF-8, for option parsers that take narrow text.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
+// Whether the program's standard output / error stream is a terminal (not a file or a pipe).
+bool StdoutIsTerminal();
+bool StderrIsTerminal();
+
 }  // namespace platform
 
 // Opens a document, folder, web page or mail link with the shell's "open" verb. Headless: the

@@ -9,6 +9,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <io.h>
+
 #include <climits>
 #include <cstdio>
 
@@ -196,5 +198,8 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     for (const std::wstring& arg : WideArguments(argc, argv)) args.push_back(WideToUtf8(arg));
     return args;
 }
+
+bool StdoutIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
+bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 }  // namespace platform

@@ -9,7 +9,7 @@
 
 #include "Command.h"
 #include "EvalSession.h"
-#include "Terminal.h"
+#include "host/Platform.h"
 #include "cachefile/CacheHolder.h"
 #include "host/Mesh.h"
 
@@ -114,8 +114,8 @@ int RunPlay(const PlayCommandOptions& o) {
     const Mesh& mesh = session.Object().EvalMesh();
     if (!o.jsonLines)
         std::cout << " frame  scene time  cache time   entry  built    verts    faces  changed\n";
-    ProgressBar progress(StderrIsTerminal(), count);
-    const bool sharedTerminal = StdoutIsTerminal();
+    ProgressBar progress(platform::StderrIsTerminal(), count);
+    const bool sharedTerminal = platform::StdoutIsTerminal();
     session.BeginRun(firstTime);
     for (std::int64_t f = first; f <= last; ++f) {
         const auto t = static_cast<TimeValue>(f * GetTicksPerFrame());
