@@ -21,6 +21,7 @@
 #include <string>
 
 #include "BenchCaches.h"
+#include "RatioReport.h"
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheHolder.h"
 #include "cachefile/Format.h"
@@ -128,17 +129,6 @@ void BM_PreadBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_PreadBlock)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's real time per iteration for the comparisons.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> seconds;
-};
 
 double HeapInUse() {
     const struct mallinfo2 m = mallinfo2();
@@ -188,15 +178,11 @@ int main(int argc, char** argv) {
     // is for tests.
     headless::HeadlessHost::Get().SetRecordPromptEvents(false);
     benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
+    bench::RatioReport report;
+    benchmark::RunSpecifiedBenchmarks(&report);
 
-    auto ratio = [&](const char* name, const char* a, const char* b, const char* goal) {
-        if (collector.seconds.count(a) && collector.seconds.count(b))
-            std::printf("ratio %s %.3f  (goal %s)\n", name, collector.seconds[a] / collector.seconds[b], goal);
-    };
-    ratio("load_vs_record_scan", "BM_LoadCache", "BM_RecordScan", "<= 1.5");
-    ratio("get_entry_vs_pread", "BM_GetEntry", "BM_PreadBlock", "<= 1.25");
+    report.Ratio("load_vs_record_scan", "BM_LoadCache", "BM_RecordScan", "<= 1.5");
+    report.Ratio("get_entry_vs_pread", "BM_GetEntry", "BM_PreadBlock", "<= 1.25");
     std::printf("memory bytes_per_entry %.1f  (goal <= 256, arrays not counted)\n", BytesPerEntry());
     std::printf("ratio render_peak_vs_two_frames %.3f  (goal <= 1)\n", RenderPeakVsTwoFrames());
     benchmark::Shutdown();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BenchCaches.h"
+#include "RatioReport.h"
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheHolder.h"
 #include "evaluation/EvalObject.h"
@@ -143,31 +144,17 @@ void BM_ScaleLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_ScaleLoop)->Unit(benchmark::kMicrosecond);
 
-class Collector : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> seconds;
-};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     headless::HeadlessHost::Get().Reset();
     benchmark::Initialize(&argc, argv);
-    Collector collector;
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    auto ratio = [&](const char* name, const char* a, const char* b, const char* goal) {
-        if (collector.seconds.count(a) && collector.seconds.count(b))
-            std::printf("ratio %s %.3f  (goal %s)\n", name, collector.seconds[a] / collector.seconds[b], goal);
-    };
-    ratio("render_build_vs_memcpy", "BM_RenderBuild", "BM_Memcpy", "<= 1.25");
-    ratio("interpolated_vs_blend_loop", "BM_InterpolatedBuild", "BM_BlendLoop", "<= 1.5");
-    ratio("strength_vs_scale_loop", "BM_StrengthBuild", "BM_ScaleLoop", "<= 1.5");
+    bench::RatioReport report;
+    benchmark::RunSpecifiedBenchmarks(&report);
+    report.Ratio("render_build_vs_memcpy", "BM_RenderBuild", "BM_Memcpy", "<= 1.25");
+    report.Ratio("interpolated_vs_blend_loop", "BM_InterpolatedBuild", "BM_BlendLoop", "<= 1.5");
+    report.Ratio("strength_vs_scale_loop", "BM_StrengthBuild", "BM_ScaleLoop", "<= 1.5");
     benchmark::Shutdown();
     return 0;
 }
