@@ -53,7 +53,8 @@ void WriteGridCache(const std::string& path, int samples, bool dense) {
     const cachewriter::CacheDesc desc = GridCacheDesc(samples);
     const std::string temp = path + ".part";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) throw std::runtime_error("cannot create " + temp);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + temp);
 
     cachewriter::ByteBuilder head;
     head.Header(cachewriter::MakeFileHeader(desc.version, desc.version))
@@ -63,15 +64,18 @@ void WriteGridCache(const std::string& path, int samples, bool dense) {
 
     cachewriter::SampleDesc sample = GridSample(0, 0.0);
     for (int i = 0; i < samples; ++i) {
-        if (i == 1) sample = GridSample(1, 0.0);
+        if (i == 1)
+            sample = GridSample(1, 0.0);
         sample.index = i;
-        if (dense && i > 0) sample.verts = cachewriter::WaveVerts(kGrid, double(i) / samples);
+        if (dense && i > 0)
+            sample.verts = cachewriter::WaveVerts(kGrid, double(i) / samples);
         cachewriter::ByteBuilder record;
         record.ChunkHeader(hmf::kTagFram).Record(cachewriter::MakeRecord(desc, sample));
         WriteAll(fd, record.Data(), at);
         at += static_cast<off_t>(record.Size());
         std::vector<unsigned char> block = cachewriter::MakeBlock(desc, sample);
-        if (dense || i == 0) WriteAll(fd, block, at);
+        if (dense || i == 0)
+            WriteAll(fd, block, at);
         at += static_cast<off_t>(block.size());
     }
     cachewriter::ByteBuilder end;
@@ -83,14 +87,20 @@ void WriteGridCache(const std::string& path, int samples, bool dense) {
 }
 
 std::string CachePath(const char* kind, int samples, bool dense) {
-    std::string path = std::string(QS_BENCH_DATA_DIR) + "/" + kind + "-" + std::to_string(samples) + ".hmf";
-    if (!Exists(path)) WriteGridCache(path, samples, dense);
+    std::string path =
+        std::string(QS_BENCH_DATA_DIR) + "/" + kind + "-" + std::to_string(samples) + ".hmf";
+    if (!Exists(path))
+        WriteGridCache(path, samples, dense);
     return path;
 }
 
 }  // namespace
 
-std::string SparseCachePath(int samples) { return CachePath("sparse", samples, false); }
-std::string DenseCachePath(int samples) { return CachePath("dense", samples, true); }
+std::string SparseCachePath(int samples) {
+    return CachePath("sparse", samples, false);
+}
+std::string DenseCachePath(int samples) {
+    return CachePath("dense", samples, true);
+}
 
 }  // namespace bench

@@ -50,7 +50,8 @@ void BM_LoadCache(benchmark::State& state) {
     const std::string path = bench::SparseCachePath(kLoadSamples);
     for (auto _ : state) {
         CacheHolder cache;
-        if (!Load(cache, path) || cache.entryCount != kLoadSamples) state.SkipWithError("load failed");
+        if (!Load(cache, path) || cache.entryCount != kLoadSamples)
+            state.SkipWithError("load failed");
         benchmark::DoNotOptimize(cache.entries.Count());
     }
 }
@@ -68,14 +69,16 @@ void BM_RecordScan(benchmark::State& state) {
         while (pread(fd, chunk, sizeof chunk, at) == sizeof chunk &&
                hmf::LoadU32(chunk + 4) == hmf::kTagFram) {
             at += sizeof chunk;
-            if (pread(fd, record, sizeof record, at) != sizeof record) break;
+            if (pread(fd, record, sizeof record, at) != sizeof record)
+                break;
             at += sizeof record;
             hmf::SampleRecord r = hmf::DecodeSampleRecord(record);
             at += static_cast<off_t>(r.BlockLength());
             ++records;
         }
         ::close(fd);
-        if (records != kLoadSamples) state.SkipWithError("scan failed");
+        if (records != kLoadSamples)
+            state.SkipWithError("scan failed");
     }
 }
 BENCHMARK(BM_RecordScan)->Unit(benchmark::kMillisecond);
@@ -98,7 +101,8 @@ void BM_GetEntry(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(e->verts[0]);
         state.PauseTiming();
-        if (f.cache.ReleaseEntry(*e)) f.cache.loadedMemory -= e->memSize;
+        if (f.cache.ReleaseEntry(*e))
+            f.cache.loadedMemory -= e->memSize;
         i = i % (kReadSamples - 1) + 1;
         state.ResumeTiming();
     }
@@ -128,7 +132,6 @@ void BM_PreadBlock(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * bench::kVerts * 12);
 }
 BENCHMARK(BM_PreadBlock)->Unit(benchmark::kMicrosecond);
-
 
 double HeapInUse() {
     const struct mallinfo2 m = mallinfo2();
@@ -160,7 +163,8 @@ double RenderPeakVsTwoFrames() {
         std::uint64_t frameBytes = 0;
         for (int index : {frame + 1, frame + 2}) {
             CacheEntry* e = cache.GetEntry(index);
-            if (e) frameBytes += e->memSize;
+            if (e)
+                frameBytes += e->memSize;
         }
         perFrame = std::max(perFrame, frameBytes);
         peak = std::max(peak, cache.loadedMemory);
@@ -183,7 +187,8 @@ int main(int argc, char** argv) {
 
     report.Ratio("load_vs_record_scan", "BM_LoadCache", "BM_RecordScan", "<= 1.5");
     report.Ratio("get_entry_vs_pread", "BM_GetEntry", "BM_PreadBlock", "<= 1.25");
-    std::printf("memory bytes_per_entry %.1f  (goal <= 256, arrays not counted)\n", BytesPerEntry());
+    std::printf("memory bytes_per_entry %.1f  (goal <= 256, arrays not counted)\n",
+                BytesPerEntry());
     std::printf("ratio render_peak_vs_two_frames %.3f  (goal <= 1)\n", RenderPeakVsTwoFrames());
     benchmark::Shutdown();
     return 0;

@@ -43,7 +43,8 @@ struct LoadedCache {
         Utf8ToWide(bench::DenseCachePath(kSamples), path);
         std::unique_ptr<FileSource> file = FileSource::Open(path);
         cache->LoadFile(file.get(), nullptr, path, 1);
-        for (int i = 0; i < kSamples; ++i) cache->GetEntry(i);
+        for (int i = 0; i < kSamples; ++i)
+            cache->GetEntry(i);
     }
     ~LoadedCache() { TheCacheRegistry().Unregister(&link); }
     TimeValue SampleTime(int i) const { return cache->EntryAt(i).time; }
@@ -69,7 +70,8 @@ void BM_RenderBuild(benchmark::State& state) {
     b.Run(c, c.SampleTime(1), 1.0f, 0, 0);
     int i = 0;
     for (auto _ : state) {
-        if (!b.Run(c, c.SampleTime(1 + (i++ & 1)), 1.0f, 0, 0)) state.SkipWithError("build failed");
+        if (!b.Run(c, c.SampleTime(1 + (i++ & 1)), 1.0f, 0, 0))
+            state.SkipWithError("build failed");
         benchmark::DoNotOptimize(b.mesh.getVertPtr());
     }
 }
@@ -94,7 +96,8 @@ void BM_InterpolatedBuild(benchmark::State& state) {
     const TimeValue half = (c.SampleTime(2) - c.SampleTime(1)) / 2;
     int i = 0;
     for (auto _ : state) {
-        if (!b.Run(c, c.SampleTime(1 + (i++ & 1)) + half, 1.0f, 0, 1)) state.SkipWithError("build failed");
+        if (!b.Run(c, c.SampleTime(1 + (i++ & 1)) + half, 1.0f, 0, 1))
+            state.SkipWithError("build failed");
         benchmark::DoNotOptimize(b.mesh.getVertPtr());
     }
 }
@@ -110,7 +113,8 @@ void BM_BlendLoop(benchmark::State& state) {
         const float* __restrict b = c.Verts(k + 1);
         float* __restrict o = out.data();
         const float w = 0.5f;
-        for (size_t j = 0; j < out.size(); ++j) o[j] = a[j] * (1.0f - w) + b[j] * w;
+        for (size_t j = 0; j < out.size(); ++j)
+            o[j] = a[j] * (1.0f - w) + b[j] * w;
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -122,7 +126,8 @@ void BM_StrengthBuild(benchmark::State& state) {
     Build b;
     int i = 0;
     for (auto _ : state) {
-        if (!b.Run(c, c.SampleTime(1 + (i++ & 1)), 2.0f, 1, 0)) state.SkipWithError("build failed");
+        if (!b.Run(c, c.SampleTime(1 + (i++ & 1)), 2.0f, 1, 0))
+            state.SkipWithError("build failed");
         benchmark::DoNotOptimize(b.mesh.getVertPtr());
     }
 }
@@ -137,13 +142,13 @@ void BM_ScaleLoop(benchmark::State& state) {
         const float* __restrict v = c.Verts(1 + (i++ & 1));
         const float* __restrict r = c.Verts(0);
         float* __restrict o = out.data();
-        for (size_t j = 0; j < out.size(); ++j) o[j] = r[j] + (v[j] - r[j]) * 2.0f;
+        for (size_t j = 0; j < out.size(); ++j)
+            o[j] = r[j] + (v[j] - r[j]) * 2.0f;
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_ScaleLoop)->Unit(benchmark::kMicrosecond);
-
 
 }  // namespace
 

@@ -7,9 +7,12 @@
 #include "host/BinaryFile.h"
 
 bool ByteSource::Read(void* dst, std::uint64_t n) {
-    if (Remaining() < n) return false;
-    if (n == 0) return true;
-    if (n > std::numeric_limits<size_t>::max()) return false;
+    if (Remaining() < n)
+        return false;
+    if (n == 0)
+        return true;
+    if (n > std::numeric_limits<size_t>::max())
+        return false;
     if (!ReadAt(dst, static_cast<size_t>(n))) {
         // The file changed under us (shorter than when it was opened): resynchronise.
         MoveTo(pos_);
@@ -20,22 +23,27 @@ bool ByteSource::Read(void* dst, std::uint64_t n) {
 }
 
 bool ByteSource::Skip(std::uint64_t n) {
-    if (Remaining() < n) return false;
+    if (Remaining() < n)
+        return false;
     return SeekTo(pos_ + static_cast<std::int64_t>(n));
 }
 
 bool ByteSource::SeekTo(std::int64_t offset) {
-    if (offset < 0 || offset > size_) return false;
-    if (!MoveTo(offset)) return false;
+    if (offset < 0 || offset > size_)
+        return false;
+    if (!MoveTo(offset))
+        return false;
     pos_ = offset;
     return true;
 }
 
 std::unique_ptr<FileSource> FileSource::Open(const std::wstring& path) {
     std::unique_ptr<BinaryFile> file = BinaryFile::OpenRead(path);
-    if (!file) return nullptr;
+    if (!file)
+        return nullptr;
     std::int64_t size = file->Size();
-    if (size < 0) return nullptr;
+    if (size < 0)
+        return nullptr;
     return std::unique_ptr<FileSource>(new FileSource(std::move(file), size));
 }
 
@@ -44,9 +52,13 @@ FileSource::FileSource(std::unique_ptr<BinaryFile> file, std::int64_t size)
 
 FileSource::~FileSource() = default;
 
-bool FileSource::ReadAt(void* dst, size_t n) { return file_->Read(dst, n) == n; }
+bool FileSource::ReadAt(void* dst, size_t n) {
+    return file_->Read(dst, n) == n;
+}
 
-bool FileSource::MoveTo(std::int64_t offset) { return file_->Seek(offset); }
+bool FileSource::MoveTo(std::int64_t offset) {
+    return file_->Seek(offset);
+}
 
 MemorySource::MemorySource(std::span<const unsigned char> bytes)
     : ByteSource(static_cast<std::int64_t>(bytes.size())), bytes_(bytes) {}

@@ -5,9 +5,9 @@
 #include <map>
 #include <memory>
 
+#include <fmt/printf.h>
 #include "ByteSource.h"
 #include "Format.h"
-#include <fmt/printf.h>
 
 #include "host/FormatText.h"
 
@@ -36,7 +36,8 @@ std::uint64_t LimitOf(const unsigned char* bytes, std::uint32_t count, std::uint
     std::uint64_t limit = 0;
     for (std::uint32_t i = 0; i < count; ++i)
         for (int k = 0; k < 3; ++k)
-            limit = std::max<std::uint64_t>(limit, std::uint64_t{hmf::LoadU32(bytes + i * stride + 4 * k)} + 1);
+            limit = std::max<std::uint64_t>(
+                limit, std::uint64_t{hmf::LoadU32(bytes + i * stride + 4 * k)} + 1);
     return limit;
 }
 
@@ -56,7 +57,9 @@ public:
     bool MultiFile() const { return (head_.flags & hmf::kFlagMultiFile) != 0; }
     // Frames of the set named by the HEAD, when that number is sane.
     std::int64_t FrameCount() const { return frames_; }
-    std::int64_t Steps() const { return std::clamp<int>(head_.steps, hmf::kMinSteps, hmf::kMaxSteps); }
+    std::int64_t Steps() const {
+        return std::clamp<int>(head_.steps, hmf::kMinSteps, hmf::kMaxSteps);
+    }
 
 private:
     void Problem(std::int32_t sample, std::int64_t offset, std::string what) {
@@ -65,8 +68,8 @@ private:
     bool CheckChunks(ByteSource& file, int frame);
     void CheckHead(const hmf::HeadBody& head, std::int64_t offset);
     bool CheckRecord(ByteSource& file, std::int64_t offset, int frame);
-    void CheckUse(const SampleFacts& s, std::int32_t source, const char* array,
-                  std::uint32_t count, std::uint32_t sourceCount, bool owns);
+    void CheckUse(const SampleFacts& s, std::int32_t source, const char* array, std::uint32_t count,
+                  std::uint32_t sourceCount, bool owns);
 
     CacheCheckReport& report_;
     std::wstring file_;
@@ -83,7 +86,8 @@ private:
 bool Checker::CheckFile(const std::wstring& path, int frame) {
     file_ = path;
     std::unique_ptr<FileSource> file = FileSource::Open(path);
-    if (!file) return false;
+    if (!file)
+        return false;
     unsigned char headerBytes[hmf::kHeaderSize];
     if (!file->Read(headerBytes, sizeof headerBytes)) {
         Problem(-1, 0, "shorter than a cache file header (470 bytes)");
@@ -99,19 +103,22 @@ bool Checker::CheckFile(const std::wstring& path, int frame) {
     if (!header.VersionAccepted()) {
         Problem(-1, hmf::kVersionOffset,
                 fmt::sprintf("incompatible version %d (needs reader version %d; this reader reads "
-                           "versions %d and up that need reader version %d or less)",
-                           header.version, header.readerVersion, hmf::kMinVersion, hmf::kReaderVersion));
+                             "versions %d and up that need reader version %d or less)",
+                             header.version, header.readerVersion, hmf::kMinVersion,
+                             hmf::kReaderVersion));
         complete_ = false;
         return true;
     }
     version_ = header.version;
     if (!file->Skip(header.extensionSize)) {
         Problem(-1, hmf::kExtensionSizeOffset,
-                fmt::sprintf("the %d extension bytes run past the end of the file", header.extensionSize));
+                fmt::sprintf("the %d extension bytes run past the end of the file",
+                             header.extensionSize));
         complete_ = false;
         return true;
     }
-    if (!CheckChunks(*file, frame)) complete_ = false;
+    if (!CheckChunks(*file, frame))
+        complete_ = false;
     return true;
 }
 
@@ -129,7 +136,8 @@ bool Checker::CheckChunks(ByteSource& file, int frame) {
             Problem(-1, offset, fmt::sprintf("chunk marker %u where 65535 belongs", chunk.marker));
             return false;
         }
-        if (chunk.tag == hmf::kTagEnd) break;
+        if (chunk.tag == hmf::kTagEnd)
+            break;
         if (chunk.tag == hmf::kTagHead) {
             unsigned char body[hmf::kHeadBodySize];
             if (!file.Read(body, sizeof body)) {
@@ -137,8 +145,9 @@ bool Checker::CheckChunks(ByteSource& file, int frame) {
                 return false;
             }
             if (headSeen_ && frame < 0) {
-                Problem(-1, offset, fmt::sprintf("a second HEAD chunk; a reader drops the %d samples before it",
-                                               static_cast<int>(samples_.size())));
+                Problem(-1, offset,
+                        fmt::sprintf("a second HEAD chunk; a reader drops the %d samples before it",
+                                     static_cast<int>(samples_.size())));
                 samples_.clear();
             }
             CheckHead(hmf::DecodeHeadBody(body), offset);
@@ -147,7 +156,8 @@ bool Checker::CheckChunks(ByteSource& file, int frame) {
                 Problem(-1, offset, "a FRAM chunk before the HEAD chunk");
                 return false;
             }
-            if (!CheckRecord(file, offset, frame)) return false;
+            if (!CheckRecord(file, offset, frame))
+                return false;
             ++recordsHere;
         } else {
             Problem(-1, offset, "unknown chunk tag '" + TagText(chunk.tag) + "'");
@@ -155,14 +165,17 @@ bool Checker::CheckChunks(ByteSource& file, int frame) {
         }
     }
     if (frame >= 0 && recordsHere != head_.steps)
-        Problem(-1, 0, fmt::sprintf("frame file of frame %d holds %d records, not %d", frame, recordsHere,
-                                  static_cast<int>(std::clamp<int>(head_.steps, hmf::kMinSteps, hmf::kMaxSteps))));
+        Problem(-1, 0,
+                fmt::sprintf("frame file of frame %d holds %d records, not %d", frame, recordsHere,
+                             static_cast<int>(
+                                 std::clamp<int>(head_.steps, hmf::kMinSteps, hmf::kMaxSteps))));
     return true;
 }
 
 void Checker::CheckHead(const hmf::HeadBody& head, std::int64_t offset) {
-    if (headSeen_ && (head.startFrame != head_.startFrame || head.endFrame != head_.endFrame ||
-                      head.fps != head_.fps || head.steps != head_.steps || head.flags != head_.flags)) {
+    if (headSeen_ &&
+        (head.startFrame != head_.startFrame || head.endFrame != head_.endFrame ||
+         head.fps != head_.fps || head.steps != head_.steps || head.flags != head_.flags)) {
         Problem(-1, offset, "HEAD differs from the HEAD of the first file of the set");
         return;
     }
@@ -178,9 +191,11 @@ void Checker::CheckHead(const hmf::HeadBody& head, std::int64_t offset) {
         return;
     }
     std::int64_t frames = std::int64_t{head.endFrame} - head.startFrame;
-    if (version_ >= hmf::kInclusiveEndVersion) frames += 1;
+    if (version_ >= hmf::kInclusiveEndVersion)
+        frames += 1;
     if (frames < 0) {
-        Problem(-1, offset, fmt::sprintf("end frame %d before start frame %d", head.endFrame, head.startFrame));
+        Problem(-1, offset,
+                fmt::sprintf("end frame %d before start frame %d", head.endFrame, head.startFrame));
         frames = -frames;
     }
     const std::int64_t steps = std::clamp<int>(head.steps, hmf::kMinSteps, hmf::kMaxSteps);
@@ -202,17 +217,19 @@ bool Checker::CheckRecord(ByteSource& file, std::int64_t offset, int frame) {
     const std::int32_t i = r.index;
 
     const std::uint64_t length = r.BlockLength();
-    const std::uint64_t layout = hmf::LayoutLength(r.faceIndex, r.vertIndex, r.tvertIndex, r.numFaces,
-                                                   r.numVerts, r.numTVerts);
+    const std::uint64_t layout = hmf::LayoutLength(r.faceIndex, r.vertIndex, r.tvertIndex,
+                                                   r.numFaces, r.numVerts, r.numTVerts);
     if (length > hmf::kMaxBlockLength) {
-        Problem(i, offset, fmt::sprintf("block length %llu is 2^31 bytes or more",
-                                      static_cast<unsigned long long>(length)));
+        Problem(i, offset,
+                fmt::sprintf("block length %llu is 2^31 bytes or more",
+                             static_cast<unsigned long long>(length)));
         return false;  // nothing after it can be found
     }
     if (file.Remaining() < length) {
-        Problem(i, offset, fmt::sprintf("the %llu-byte block runs past the end of the file (%llu bytes left)",
-                                      static_cast<unsigned long long>(length),
-                                      static_cast<unsigned long long>(file.Remaining())));
+        Problem(i, offset,
+                fmt::sprintf("the %llu-byte block runs past the end of the file (%llu bytes left)",
+                             static_cast<unsigned long long>(length),
+                             static_cast<unsigned long long>(file.Remaining())));
         return false;
     }
     block_.resize(length);
@@ -224,25 +241,34 @@ bool Checker::CheckRecord(ByteSource& file, std::int64_t offset, int frame) {
         Problem(i, offset, std::move(what));
         ok = false;
     };
-    if (i < 0) bad(fmt::sprintf("negative sample index %d", i));
-    for (auto [name, value] : {std::pair{"face", r.faceIndex}, {"vertex", r.vertIndex}, {"texture vertex", r.tvertIndex}})
-        if (value < -1) bad(fmt::sprintf("%s sharing index %d below -1", name, value));
+    if (i < 0)
+        bad(fmt::sprintf("negative sample index %d", i));
+    for (auto [name, value] : {std::pair{"face", r.faceIndex},
+                               {"vertex", r.vertIndex},
+                               {"texture vertex", r.tvertIndex}})
+        if (value < -1)
+            bad(fmt::sprintf("%s sharing index %d below -1", name, value));
     if (length != layout)
         bad(fmt::sprintf("block length %llu does not match the %llu bytes its arrays take",
-                       static_cast<unsigned long long>(length), static_cast<unsigned long long>(layout)));
+                         static_cast<unsigned long long>(length),
+                         static_cast<unsigned long long>(layout)));
     if (frame >= 0 && i >= 0 && i / std::max<int>(1, head_.steps) != frame)
         bad(fmt::sprintf("record of sample %d in the frame file of frame %d", i, frame));
-    if (r.boundsMin[0] > r.boundsMax[0] || r.boundsMin[1] > r.boundsMax[1] || r.boundsMin[2] > r.boundsMax[2])
+    if (r.boundsMin[0] > r.boundsMax[0] || r.boundsMin[1] > r.boundsMax[1] ||
+        r.boundsMin[2] > r.boundsMax[2])
         bad("empty bounds (a minimum above its maximum)");
-    if (!ok) return true;
+    if (!ok)
+        return true;
 
-    if (samples_.count(i)) bad(fmt::sprintf("a second record for sample %d", i));
+    if (samples_.count(i))
+        bad(fmt::sprintf("a second record for sample %d", i));
     if (length == layout) {
         const unsigned char* p = block_.data();
         if (r.faceIndex == hmf::kOwnArray) {
             s.faceVertLimit = LimitOf(p, r.numFaces, hmf::kFaceSize);
             p += r.numFaces * hmf::kFaceSize;
-            if (r.numTVerts != 0) s.tvFaceVertLimit = LimitOf(p, r.numFaces, hmf::kTVFaceSize);
+            if (r.numTVerts != 0)
+                s.tvFaceVertLimit = LimitOf(p, r.numFaces, hmf::kTVFaceSize);
         }
     }
     samples_[i] = std::move(s);
@@ -254,11 +280,13 @@ void Checker::CheckUse(const SampleFacts& s, std::int32_t source, const char* ar
     file_ = s.file;
     const std::int32_t i = s.record.index;
     if (!owns) {
-        Problem(i, s.offset, fmt::sprintf("%s shared from sample %d, which does not hold its own %s",
-                                        array, source, array));
+        Problem(i, s.offset,
+                fmt::sprintf("%s shared from sample %d, which does not hold its own %s", array,
+                             source, array));
     } else if (count != sourceCount) {
-        Problem(i, s.offset, fmt::sprintf("%u %s, but sample %d it shares them from has %u", count, array,
-                                        source, sourceCount));
+        Problem(i, s.offset,
+                fmt::sprintf("%u %s, but sample %d it shares them from has %u", count, array,
+                             source, sourceCount));
     }
 }
 
@@ -271,20 +299,25 @@ void Checker::CheckSharing() {
             std::uint32_t hmf::SampleRecord::*count;
             std::int32_t hmf::SampleRecord::*own;
         };
-        const Use uses[] = {{"faces", r.faceIndex, &hmf::SampleRecord::numFaces, &hmf::SampleRecord::faceIndex},
-                            {"vertices", r.vertIndex, &hmf::SampleRecord::numVerts, &hmf::SampleRecord::vertIndex},
-                            {"texture vertices", r.tvertIndex, &hmf::SampleRecord::numTVerts,
-                             &hmf::SampleRecord::tvertIndex}};
+        const Use uses[] = {
+            {"faces", r.faceIndex, &hmf::SampleRecord::numFaces, &hmf::SampleRecord::faceIndex},
+            {"vertices", r.vertIndex, &hmf::SampleRecord::numVerts, &hmf::SampleRecord::vertIndex},
+            {"texture vertices", r.tvertIndex, &hmf::SampleRecord::numTVerts,
+             &hmf::SampleRecord::tvertIndex}};
         for (const Use& u : uses) {
-            if (u.source == hmf::kOwnArray) continue;
+            if (u.source == hmf::kOwnArray)
+                continue;
             auto found = samples_.find(u.source);
             file_ = s.file;
             if (found == samples_.end()) {
-                Problem(index, s.offset, fmt::sprintf("%s shared from sample %d, which has no record", u.array, u.source));
+                Problem(index, s.offset,
+                        fmt::sprintf("%s shared from sample %d, which has no record", u.array,
+                                     u.source));
                 continue;
             }
             const hmf::SampleRecord& from = found->second.record;
-            CheckUse(s, u.source, u.array, r.*u.count, from.*u.count, from.*u.own == hmf::kOwnArray);
+            CheckUse(s, u.source, u.array, r.*u.count, from.*u.count,
+                     from.*u.own == hmf::kOwnArray);
         }
 
         // The faces the sample is built with index its vertices: they must stay inside them.
@@ -293,14 +326,19 @@ void Checker::CheckSharing() {
             auto found = samples_.find(r.faceIndex);
             faces = found == samples_.end() ? nullptr : &found->second;
         }
-        if (!faces) continue;
+        if (!faces)
+            continue;
         file_ = s.file;
         if (faces->faceVertLimit > r.numVerts)
-            Problem(index, s.offset, fmt::sprintf("face indices reach vertex %llu of %u vertices",
-                                                static_cast<unsigned long long>(faces->faceVertLimit - 1), r.numVerts));
+            Problem(index, s.offset,
+                    fmt::sprintf("face indices reach vertex %llu of %u vertices",
+                                 static_cast<unsigned long long>(faces->faceVertLimit - 1),
+                                 r.numVerts));
         if (r.numTVerts != 0 && faces->tvFaceVertLimit > r.numTVerts)
-            Problem(index, s.offset, fmt::sprintf("texture face indices reach texture vertex %llu of %u",
-                                                static_cast<unsigned long long>(faces->tvFaceVertLimit - 1), r.numTVerts));
+            Problem(index, s.offset,
+                    fmt::sprintf("texture face indices reach texture vertex %llu of %u",
+                                 static_cast<unsigned long long>(faces->tvFaceVertLimit - 1),
+                                 r.numTVerts));
     }
 }
 
@@ -308,17 +346,23 @@ void Checker::CheckMissingRecords() {
     // Listed as ranges, so a cut-off save gives one line rather than thousands.
     std::int64_t from = -1;
     auto flush = [&](std::int64_t to) {
-        if (from < 0) return;
-        Problem(-1, 0, from == to - 1 ? fmt::sprintf("no record for sample %lld", static_cast<long long>(from))
-                                      : fmt::sprintf("no record for samples %lld to %lld",
-                                                   static_cast<long long>(from), static_cast<long long>(to - 1)));
+        if (from < 0)
+            return;
+        Problem(-1, 0,
+                from == to - 1
+                    ? fmt::sprintf("no record for sample %lld", static_cast<long long>(from))
+                    : fmt::sprintf("no record for samples %lld to %lld",
+                                   static_cast<long long>(from), static_cast<long long>(to - 1)));
         from = -1;
     };
     std::int64_t i = 0;
     for (const auto& [index, s] : samples_) {
-        if (index >= samplesInRange_) break;
-        if (index > i && from < 0) from = i;
-        if (index > i) flush(index);
+        if (index >= samplesInRange_)
+            break;
+        if (index > i && from < 0)
+            from = i;
+        if (index > i)
+            flush(index);
         i = std::int64_t{index} + 1;
     }
     if (i < samplesInRange_) {
@@ -333,7 +377,8 @@ CacheCheckReport CheckCacheFile(const std::wstring& path) {
     CacheCheckReport report;
     Checker checker(report);
     report.opened = checker.CheckFile(path, -1);
-    if (!report.opened || !checker.HeadSeen()) return report;
+    if (!report.opened || !checker.HeadSeen())
+        return report;
 
     if (checker.MultiFile()) {
         // The chosen file is one frame of the set; the set is every frame the HEAD names.
@@ -341,23 +386,28 @@ CacheCheckReport CheckCacheFile(const std::wstring& path) {
         report.problems.clear();
         Checker set(report);
         if (path.size() < hmf::kFrameSuffixLength) {
-            report.problems.push_back({path, -1, 0, "a multi-file path needs four digits and \".hmf\" at its end"});
+            report.problems.push_back(
+                {path, -1, 0, "a multi-file path needs four digits and \".hmf\" at its end"});
             return report;
         }
         const std::wstring base = path.substr(0, path.size() - hmf::kFrameSuffixLength);
         const std::int64_t frames = checker.FrameCount();
         if (frames * checker.Steps() > static_cast<std::int64_t>(hmf::kMaxMultiFileEntries)) {
-            report.problems.push_back({path, -1, 0, fmt::sprintf("the HEAD names %lld frames, more than a reader allocates",
-                                                                 static_cast<long long>(frames))});
+            report.problems.push_back(
+                {path, -1, 0,
+                 fmt::sprintf("the HEAD names %lld frames, more than a reader allocates",
+                              static_cast<long long>(frames))});
             return report;
         }
         for (int k = 0; k < frames; ++k) {
             std::wstring framePath = FormatText(hmf::kFrameFileFormat, base, k);
             if (!set.CheckFile(framePath, k))
-                report.problems.push_back({framePath, -1, 0, fmt::sprintf("frame file of frame %d is missing", k)});
+                report.problems.push_back(
+                    {framePath, -1, 0, fmt::sprintf("frame file of frame %d is missing", k)});
         }
         // Sharing across frame files is judged only when every file present could be read.
-        if (set.Complete()) set.CheckSharing();
+        if (set.Complete())
+            set.CheckSharing();
         return report;
     }
     // A chunk chain that breaks leaves the rest unread: what follows would only be noise.

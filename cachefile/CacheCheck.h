@@ -8,9 +8,9 @@
 #include <vector>
 
 struct CacheProblem {
-    std::wstring file;       // the file the problem is in
-    std::int32_t sample;     // the sample it concerns, -1 for the file as a whole
-    std::int64_t offset;     // byte offset in `file` of the chunk or record concerned
+    std::wstring file;    // the file the problem is in
+    std::int32_t sample;  // the sample it concerns, -1 for the file as a whole
+    std::int64_t offset;  // byte offset in `file` of the chunk or record concerned
     std::string what;
 };
 

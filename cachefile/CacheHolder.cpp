@@ -23,9 +23,13 @@ constexpr std::uint64_t kRecordChunkSize = hmf::kChunkHeaderSize + hmf::kRecordS
 // this many beyond what the rest of the file could hold; a larger range is sized by the records.
 constexpr std::uint64_t kHeadRangeSlack = 65536;
 
-std::int32_t Wrap32(std::int64_t v) { return static_cast<std::int32_t>(v); }
+std::int32_t Wrap32(std::int64_t v) {
+    return static_cast<std::int32_t>(v);
+}
 
-int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int ClampInt(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 }  // namespace
 
@@ -52,7 +56,8 @@ CacheHolder::~CacheHolder() {
 }
 
 void CacheHolder::Clear() {
-    for (CacheEntry& e : entries) e.FreeArrays();
+    for (CacheEntry& e : entries)
+        e.FreeArrays();
     entries.ZeroCount();
     entries.Shrink();
     sampleTimes.reset();
@@ -63,14 +68,17 @@ void CacheHolder::Clear() {
     loadedMemory = 0;
 }
 
-void CacheHolder::CloseReadHandle() { readHandle.reset(); }
+void CacheHolder::CloseReadHandle() {
+    readHandle.reset();
+}
 
 // --- loading ---
 
 int CacheHolder::LoadFile(ByteSource* file, hmf::InfoBlock* info, const std::wstring& path,
                           int maintainFrameRate) {
     filePath = path;
-    if (!file) return 0;
+    if (!file)
+        return 0;
 
     Interface* ip = GetCOREInterface();
     ip->PushPrompt(LoadingPrompt(0));
@@ -80,16 +88,20 @@ int CacheHolder::LoadFile(ByteSource* file, hmf::InfoBlock* info, const std::wst
     } popOnExit{ip};
 
     unsigned char headerBytes[hmf::kHeaderSize];
-    if (!file->Read(headerBytes, sizeof headerBytes)) return 0;
+    if (!file->Read(headerBytes, sizeof headerBytes))
+        return 0;
     hmf::FileHeader header = hmf::DecodeFileHeader(headerBytes);
-    if (!header.MagicMatches()) return 0;
+    if (!header.MagicMatches())
+        return 0;
     if (!header.VersionAccepted()) {
         MessageBox(ip->GetMAXHWnd(), L"Incompatible file version", L"HMF Read Error", MB_OK);
         return 0;
     }
     fileInfo = header.info;
-    if (info) *info = header.info;
-    if (!file->Skip(header.extensionSize)) return 0;
+    if (info)
+        *info = header.info;
+    if (!file->Skip(header.extensionSize))
+        return 0;
 
     LoadState load;
     load.version = header.version;
@@ -134,7 +146,8 @@ int CacheHolder::LoadFile(ByteSource* file, hmf::InfoBlock* info, const std::wst
             ++load.recordsSeen;
             result = ReadRecord(file, 1, load.version, RecordScope::Load, &load);
             ++load.framChunks;
-            if (!result) break;
+            if (!result)
+                break;
         } else if (chunk.tag == hmf::kTagEnd) {
             break;
         } else {
@@ -146,11 +159,13 @@ int CacheHolder::LoadFile(ByteSource* file, hmf::InfoBlock* info, const std::wst
     }
 
     entryCount = entries.Count();
-    if (load.sizedFromRecords && sampleTimes) FillSampleTimes(0);
-    if (result && !cancelled && !ValidateSharing()) result = 0;
+    if (load.sizedFromRecords && sampleTimes)
+        FillSampleTimes(0);
+    if (result && !cancelled && !ValidateSharing())
+        result = 0;
     if (cancelled) {
-        the_listener->edit_stream->printf(L"Quillstream: Saving file %s cancelled by user action.\n",
-                                          path);
+        the_listener->edit_stream->printf(
+            L"Quillstream: Saving file %s cancelled by user action.\n", path);
     }
     return result;
 }
@@ -177,20 +192,24 @@ bool CacheHolder::ApplyHead(const hmf::HeadBody& head, LoadState& load, std::uin
 
     std::int64_t start = std::int64_t{head.startFrame} * ticksPerFrame;
     std::int64_t end = std::int64_t{head.endFrame} * ticksPerFrame;
-    if (load.version < hmf::kInclusiveEndVersion) end -= 1;
+    if (load.version < hmf::kInclusiveEndVersion)
+        end -= 1;
     multiFile = (head.flags & hmf::kFlagMultiFile) ? 1 : 0;
 
     Clear();
-    if (start > end) std::swap(start, end);
+    if (start > end)
+        std::swap(start, end);
     std::uint64_t count = static_cast<std::uint64_t>((end - start) / ticksPerFrame + 1) *
                           static_cast<std::uint64_t>(steps);
     headStart_ = start;
 
     // A range no file of this size could fill is not allocated: the records size the table.
-    std::uint64_t limit = multiFile ? hmf::kMaxMultiFileEntries : remaining / kRecordChunkSize + kHeadRangeSlack;
+    std::uint64_t limit =
+        multiFile ? hmf::kMaxMultiFileEntries : remaining / kRecordChunkSize + kHeadRangeSlack;
     load.sizedFromRecords = count > limit;
     if (load.sizedFromRecords) {
-        if (multiFile) return true;  // as a failed allocation: no sample range
+        if (multiFile)
+            return true;  // as a failed allocation: no sample range
         sampleTimes.emplace();
         load.headEntries = 0;
         return true;
@@ -203,7 +222,8 @@ bool CacheHolder::ApplyHead(const hmf::HeadBody& head, LoadState& load, std::uin
     entries.SetCount(entryCount);
 
     if (multiFile) {
-        if (filePath.size() < hmf::kFrameSuffixLength) return false;
+        if (filePath.size() < hmf::kFrameSuffixLength)
+            return false;
         std::wstring base = filePath.substr(0, filePath.size() - hmf::kFrameSuffixLength);
         for (int i = 0; i < entryCount; ++i) {
             CacheEntry& e = entries[i];
@@ -240,25 +260,29 @@ int CacheHolder::ReadRecord(ByteSource* file, int defer, int version, RecordScop
                             LoadState* load) {
     std::int64_t recordOffset = file->Position();
     unsigned char bytes[hmf::kRecordSize];
-    if (!file->Read(bytes, sizeof bytes)) return 0;
+    if (!file->Read(bytes, sizeof bytes))
+        return 0;
     hmf::SampleRecord r = hmf::DecodeSampleRecord(bytes);
 
     std::uint64_t memSize = r.BlockLength();
-    if (r.index < 0 || r.faceIndex < -1 || r.vertIndex < -1 || r.tvertIndex < -1) return 0;
+    if (r.index < 0 || r.faceIndex < -1 || r.vertIndex < -1 || r.tvertIndex < -1)
+        return 0;
     if (memSize > hmf::kMaxBlockLength ||
-        memSize != hmf::LayoutLength(r.faceIndex, r.vertIndex, r.tvertIndex, r.numFaces,
-                                     r.numVerts, r.numTVerts))
+        memSize != hmf::LayoutLength(r.faceIndex, r.vertIndex, r.tvertIndex, r.numFaces, r.numVerts,
+                                     r.numTVerts))
         return 0;
 
     if (scope == RecordScope::FrameFile) {
         // A frame file fills only the samples of its own frame.
-        if (r.index < frameFirst_ || r.index > frameLast_) return 0;
+        if (r.index < frameFirst_ || r.index > frameLast_)
+            return 0;
     } else if (r.index >= entries.Count()) {
         // Grow only as far as the records this file could still hold justify.
-        std::uint64_t justified = load ? load->headEntries + load->recordsSeen +
-                                             file->Remaining() / kRecordChunkSize
-                                       : static_cast<std::uint64_t>(entries.Count()) + 1;
-        if (static_cast<std::uint64_t>(r.index) >= justified) return 0;
+        std::uint64_t justified =
+            load ? load->headEntries + load->recordsSeen + file->Remaining() / kRecordChunkSize
+                 : static_cast<std::uint64_t>(entries.Count()) + 1;
+        if (static_cast<std::uint64_t>(r.index) >= justified)
+            return 0;
         int newCount = r.index + 1;
         entries.Resize((newCount + 99) / 100 * 100);
         entries.SetCount(newCount);
@@ -283,9 +307,11 @@ int CacheHolder::ReadRecord(ByteSource* file, int defer, int version, RecordScop
 
     bool deferRead = defer && version != hmf::kEagerArraysVersion;
     if (deferRead) {
-        if (!file->Skip(memSize)) return 0;
+        if (!file->Skip(memSize))
+            return 0;
     } else {
-        if (!ReadFrameArrays(file, read)) return 0;
+        if (!ReadFrameArrays(file, read))
+            return 0;
         if (version == hmf::kEagerArraysVersion) {
             if (read.vertIndex != -1)
                 read.bounds = entries[read.vertIndex].bounds;
@@ -315,13 +341,18 @@ int CacheHolder::ReadRecord(ByteSource* file, int defer, int version, RecordScop
 
 namespace {
 
-const std::uint32_t* Corners(const MeshFace& face) { return face.v; }
-const std::uint32_t* Corners(const TVFace& face) { return face.t; }
+const std::uint32_t* Corners(const MeshFace& face) {
+    return face.v;
+}
+const std::uint32_t* Corners(const TVFace& face) {
+    return face.t;
+}
 
 // One more than the largest index the faces use; 0 for no faces.
 template <typename Face>
 std::uint64_t VertexLimit(const Face* faces, std::uint32_t count) {
-    if (count == 0) return 0;
+    if (count == 0)
+        return 0;
     std::uint32_t largest = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t* c = Corners(faces[i]);
@@ -333,18 +364,21 @@ std::uint64_t VertexLimit(const Face* faces, std::uint32_t count) {
 }  // namespace
 
 int CacheHolder::ReadFrameArrays(ByteSource* file, CacheEntry& entry) {
-    if (entry.memSize == 0) return 1;
+    if (entry.memSize == 0)
+        return 1;
     if (entry.memSize != hmf::LayoutLength(entry.faceIndex, entry.vertIndex, entry.tvertIndex,
                                            entry.numFaces, entry.numVerts, entry.numTVerts))
         return 0;
     // Never allocate for bytes the file does not have.
-    if (file->Remaining() < entry.memSize) return 0;
+    if (file->Remaining() < entry.memSize)
+        return 0;
     std::unique_ptr<unsigned char[]> block = AllocateBlock(entry.memSize);
     if (!block) {
         the_listener->edit_stream->printf(L"Quillstream - ReadFrameArrays: Out of Memory!\n");
         return 0;
     }
-    if (!file->Read(block.get(), entry.memSize)) return 0;
+    if (!file->Read(block.get(), entry.memSize))
+        return 0;
 
     unsigned char* p = block.get();
     entry.FreeArrays();
@@ -360,7 +394,8 @@ int CacheHolder::ReadFrameArrays(ByteSource* file, CacheEntry& entry) {
         entry.verts = reinterpret_cast<Point3*>(p);
         p += entry.numVerts * hmf::kVertSize;
     }
-    if (entry.tvertIndex == -1) entry.tverts = reinterpret_cast<Point3*>(p);
+    if (entry.tvertIndex == -1)
+        entry.tverts = reinterpret_cast<Point3*>(p);
     entry.block = std::move(block);
     entry.faceVertLimit = VertexLimit(entry.faces, entry.faces ? entry.numFaces : 0);
     entry.tvFaceVertLimit = VertexLimit(entry.tvFaces, entry.tvFaces ? entry.numFaces : 0);
@@ -370,23 +405,27 @@ int CacheHolder::ReadFrameArrays(ByteSource* file, CacheEntry& entry) {
 // Every shared array must come from a valid sample that holds it itself: one hop, no chains.
 // A sample that claims more vertices or faces than its source holds would be read past the end.
 bool CacheHolder::ValidateSharing() {
-    if (multiFile) return true;  // frame files are checked as they are read
+    if (multiFile)
+        return true;  // frame files are checked as they are read
     const int count = entries.Count();
     auto holds = [&](int target, std::int32_t CacheEntry::*field) {
-        if (target < 0 || target >= count) return false;
+        if (target < 0 || target >= count)
+            return false;
         const CacheEntry& t = entries[target];
         return t.valid && t.*field == -1;
     };
     for (int i = 0; i < count; ++i) {
         const CacheEntry& e = entries[i];
-        if (!e.valid) continue;
+        if (!e.valid)
+            continue;
         if (e.faceIndex != -1 && (!holds(e.faceIndex, &CacheEntry::faceIndex) ||
                                   entries[e.faceIndex].numFaces < e.numFaces))
             return false;
         if (e.vertIndex != -1 && (!holds(e.vertIndex, &CacheEntry::vertIndex) ||
                                   entries[e.vertIndex].numVerts < e.numVerts))
             return false;
-        if (e.tvertIndex != -1 && !holds(e.tvertIndex, &CacheEntry::tvertIndex)) return false;
+        if (e.tvertIndex != -1 && !holds(e.tvertIndex, &CacheEntry::tvertIndex))
+            return false;
     }
     return true;
 }
@@ -394,13 +433,17 @@ bool CacheHolder::ValidateSharing() {
 // --- on demand ---
 
 CacheEntry* CacheHolder::GetEntry(int index) {
-    if (index < 0 || index >= entries.Count()) return nullptr;
+    if (index < 0 || index >= entries.Count())
+        return nullptr;
     CacheEntry& e = entries[index];
-    if (!e.deferred) return &e;
-    if (!multiFile && e.memSize == 0) return &e;
+    if (!e.deferred)
+        return &e;
+    if (!multiFile && e.memSize == 0)
+        return &e;
 
     if (multiFile) {
-        if (!ReadFrameFile(index)) return nullptr;
+        if (!ReadFrameFile(index))
+            return nullptr;
         // The frame file may not have held this sample after all.
         return entries[index].deferred ? nullptr : &entries[index];
     }
@@ -410,9 +453,11 @@ CacheEntry* CacheHolder::GetEntry(int index) {
         if (!readHandle) {
             std::wstring moved =
                 IFileResolutionManager::GetInstance()->GetFullFilePath(filePath, kAssetTypeOther);
-            if (!moved.empty()) readHandle = FileSource::Open(moved);
+            if (!moved.empty())
+                readHandle = FileSource::Open(moved);
         }
-        if (!readHandle) return nullptr;
+        if (!readHandle)
+            return nullptr;
     }
     if (!ReadSingleFileSample(e)) {
         // Reopen on the next request: the file may be back in its place by then.
@@ -456,16 +501,19 @@ bool CacheHolder::ReadFrameFile(int index) {
         return false;
     }
     auto fail = [&](const wchar_t* reason) {
-        if (reason) the_listener->edit_stream->printf(reason);
+        if (reason)
+            the_listener->edit_stream->printf(reason);
         the_listener->edit_stream->printf(L"Quillstream. File Read Error: %s\n", framePath);
         return false;
     };
 
     ByteSource* file = readHandle.get();
     unsigned char headerBytes[hmf::kHeaderSize];
-    if (!file->Read(headerBytes, sizeof headerBytes)) return fail(nullptr);
+    if (!file->Read(headerBytes, sizeof headerBytes))
+        return fail(nullptr);
     hmf::FileHeader header = hmf::DecodeFileHeader(headerBytes);
-    if (!header.MagicMatches()) return fail(nullptr);
+    if (!header.MagicMatches())
+        return fail(nullptr);
     if (!header.VersionAccepted())
         return fail(L"Quillstream. Quillstream HMF Read Error - Incompatible file version\n");
     unsigned char chunkBytes[hmf::kChunkHeaderSize];
@@ -504,7 +552,8 @@ void CacheHolder::MarkHeld(int index, CacheEntry& entry) {
 int CacheHolder::ReleaseEntry(CacheEntry& entry) {
     std::int32_t wasDeferred = entry.deferred;
     entry.deferred = 1;
-    if (entry.memSize == 0) return 0;
+    if (entry.memSize == 0)
+        return 0;
     entry.FreeArrays();
     return wasDeferred ? 0 : 1;
 }
@@ -542,7 +591,8 @@ void CacheHolder::OnPreRender() {
 }
 
 void CacheHolder::OnPostRenderFrame() {
-    if (!renderLoaded) return;
+    if (!renderLoaded)
+        return;
     ReleaseRenderLoaded(true);
     renderLoaded = 0;
     ++renderPass;
@@ -560,8 +610,10 @@ void CacheHolder::ReleaseRenderLoaded(bool onlyEarlierPasses) {
     int last = std::min(renderMaxIndex, entries.Count() - 1);
     for (int i = 0; i <= last; ++i) {
         CacheEntry& e = entries[i];
-        if (!e.renderLoaded || (onlyEarlierPasses && e.renderPass == renderPass)) continue;
-        if (ReleaseEntry(e)) loadedMemory -= e.memSize;
+        if (!e.renderLoaded || (onlyEarlierPasses && e.renderPass == renderPass))
+            continue;
+        if (ReleaseEntry(e))
+            loadedMemory -= e.memSize;
         e.renderLoaded = 0;
     }
 }
@@ -578,7 +630,8 @@ void CacheHolder::RenderNotify(void* param, NotifyInfo* info) {
         case NOTIFY_POST_RENDERFRAME: {
             // Frames rendered for the material editor's preview are not frames of the render.
             auto* context = static_cast<RenderGlobalContext*>(info->callParam);
-            if (context && context->inMtlEdit) break;
+            if (context && context->inMtlEdit)
+                break;
             cache->OnPostRenderFrame();
             break;
         }

@@ -19,7 +19,8 @@ constexpr size_t kNotesUnits = 320;
 // and terminator do not fit the buffer.
 std::wstring PanelText(std::string_view utf8, size_t units) {
     std::wstring wide;
-    if (!Utf8ToWide(utf8, wide) || Utf16Length(wide) + 1 > units) return {};
+    if (!Utf8ToWide(utf8, wide) || Utf16Length(wide) + 1 > units)
+        return {};
     return wide;
 }
 
@@ -27,28 +28,34 @@ std::wstring PanelText(std::string_view utf8, size_t units) {
 std::string_view FieldText(const hmf::FileHeader& h, size_t offset, size_t size) {
     const char* p = reinterpret_cast<const char*>(h.info.data() + offset);
     size_t n = 0;
-    while (n < size && p[n] != '\0') ++n;
+    while (n < size && p[n] != '\0')
+        ++n;
     return {p, n};
 }
 
 std::wstring SizeText(std::int64_t bytes) {
     std::int64_t kb = (bytes + 512) / 1024;
-    if (kb < 1024) return FormatText(L"%d KB", kb);
+    if (kb < 1024)
+        return FormatText(L"%d KB", kb);
     float mb = static_cast<float>(kb) / 1024;
-    if (mb <= 1024.0f) return FormatText(L"%0.1f MB", mb);
+    if (mb <= 1024.0f)
+        return FormatText(L"%0.1f MB", mb);
     return FormatText(L"%0.1f GB", mb / 1024);
 }
 
 std::wstring FramesText(const hmf::HeadBody& head, int version) {
-    if (head.endFrame == hmf::kEndFrameNeverWritten) return FormatText(L"Unknown (%d fps)", head.fps);
+    if (head.endFrame == hmf::kEndFrameNeverWritten)
+        return FormatText(L"Unknown (%d fps)", head.fps);
     if (version >= hmf::kInclusiveEndVersion) {
         // 64 bits: a range spanning most of the 32-bit frame numbers must not overflow.
         std::int64_t frames = std::int64_t{head.endFrame} - head.startFrame + 1;
         return FormatText(L"%d (%d fps)", frames, head.fps);
     }
     // Older files store the range in frames of their own rate; without a rate there is no count.
-    if (head.fps == 0) return {};
-    std::uint32_t span = static_cast<std::uint32_t>(head.endFrame) - static_cast<std::uint32_t>(head.startFrame);
+    if (head.fps == 0)
+        return {};
+    std::uint32_t span =
+        static_cast<std::uint32_t>(head.endFrame) - static_cast<std::uint32_t>(head.startFrame);
     auto frames = static_cast<std::int32_t>(span / head.fps + 1);
     return FormatText(L"%d (%d fps)", frames, head.fps);
 }
@@ -57,7 +64,8 @@ std::wstring FramesText(const hmf::HeadBody& head, int version) {
 
 FileSummaryTexts ReadFileSummary(const std::wstring& path) {
     std::unique_ptr<FileSource> file = path.empty() ? nullptr : FileSource::Open(path);
-    if (!file) return {};
+    if (!file)
+        return {};
     return SummariseCache(*file);
 }
 
@@ -86,7 +94,8 @@ FileSummaryTexts SummariseCache(ByteSource& source) {
         unsigned char body[hmf::kHeadBodySize];
         if (file->Skip(header.extensionSize) && file->Read(cb, sizeof cb)) {
             hmf::ChunkHeader chunk = hmf::DecodeChunkHeader(cb);
-            if (chunk.marker == hmf::kChunkMarker && chunk.tag == hmf::kTagHead && file->Read(body, sizeof body)) {
+            if (chunk.marker == hmf::kChunkMarker && chunk.tag == hmf::kTagHead &&
+                file->Read(body, sizeof body)) {
                 head = hmf::DecodeHeadBody(body);
                 haveHead = true;
             }

@@ -85,7 +85,9 @@ inline std::uint32_t LoadU32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
            static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
-inline std::int32_t LoadI32(const unsigned char* p) { return static_cast<std::int32_t>(LoadU32(p)); }
+inline std::int32_t LoadI32(const unsigned char* p) {
+    return static_cast<std::int32_t>(LoadU32(p));
+}
 inline float LoadF32(const unsigned char* p) {
     std::uint32_t bits = LoadU32(p);
     float f;
@@ -97,9 +99,12 @@ inline void StoreU16(unsigned char* p, std::uint16_t v) {
     p[1] = static_cast<unsigned char>(v >> 8);
 }
 inline void StoreU32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
-inline void StoreI32(unsigned char* p, std::int32_t v) { StoreU32(p, static_cast<std::uint32_t>(v)); }
+inline void StoreI32(unsigned char* p, std::int32_t v) {
+    StoreU32(p, static_cast<std::uint32_t>(v));
+}
 inline void StoreF32(unsigned char* p, float f) {
     std::uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
@@ -116,7 +121,9 @@ struct FileHeader {
 
     bool MagicMatches() const { return std::memcmp(magic.data(), kMagic.data(), kMagicSize) == 0; }
     // Versions 4 and later are read when they require no newer reader than this one.
-    bool VersionAccepted() const { return version >= kMinVersion && readerVersion <= kReaderVersion; }
+    bool VersionAccepted() const {
+        return version >= kMinVersion && readerVersion <= kReaderVersion;
+    }
 };
 
 struct ChunkHeader {
@@ -151,10 +158,14 @@ struct SampleRecord {
     // Length of the array block that follows the record, taken from the record alone.
     std::uint64_t BlockLength() const {
         std::uint64_t n = 0;
-        if (faceIndex == kOwnArray) n += numFaces * kFaceSize;
-        if (tvFaceIndex == kOwnArray) n += numTVFaces * kTVFaceSize;
-        if (vertIndex == kOwnArray) n += numVerts * kVertSize;
-        if (tvertIndex == kOwnArray) n += numTVerts * kTVertSize;
+        if (faceIndex == kOwnArray)
+            n += numFaces * kFaceSize;
+        if (tvFaceIndex == kOwnArray)
+            n += numTVFaces * kTVFaceSize;
+        if (vertIndex == kOwnArray)
+            n += numVerts * kVertSize;
+        if (tvertIndex == kOwnArray)
+            n += numTVerts * kTVertSize;
         return n;
     }
 };
@@ -184,10 +195,13 @@ inline std::uint64_t LayoutLength(std::int32_t faceIndex, std::int32_t vertIndex
     std::uint64_t n = 0;
     if (faceIndex == kOwnArray) {
         n += numFaces * kFaceSize;
-        if (numTVerts != 0) n += numFaces * kTVFaceSize;
+        if (numTVerts != 0)
+            n += numFaces * kTVFaceSize;
     }
-    if (vertIndex == kOwnArray) n += numVerts * kVertSize;
-    if (tvertIndex == kOwnArray) n += numTVerts * kTVertSize;
+    if (vertIndex == kOwnArray)
+        n += numVerts * kVertSize;
+    if (tvertIndex == kOwnArray)
+        n += numTVerts * kTVertSize;
     return n;
 }
 

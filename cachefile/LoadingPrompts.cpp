@@ -15,7 +15,9 @@ const std::wstring& LoadingPrompt(int row) {
         L"Quillstream - Loading: 80% [Hit ESC to Cancel]",
         L"Quillstream - Loading: 90% [Hit ESC to Cancel]",
     };
-    if (row < 0) row = 0;
-    if (row >= kLoadingPromptRows) row = kLoadingPromptRows - 1;
+    if (row < 0)
+        row = 0;
+    if (row >= kLoadingPromptRows)
+        row = kLoadingPromptRows - 1;
     return prompts[static_cast<size_t>(row)];
 }

@@ -19,7 +19,8 @@ ByteBuilder& ByteBuilder::Header(const hmf::FileHeader& header) {
     return Bytes(b);
 }
 
-ByteBuilder& ByteBuilder::ChunkHeader(std::uint32_t tag, std::uint32_t marker, std::uint32_t third) {
+ByteBuilder& ByteBuilder::ChunkHeader(std::uint32_t tag, std::uint32_t marker,
+                                      std::uint32_t third) {
     unsigned char b[hmf::kChunkHeaderSize];
     hmf::EncodeChunkHeader({marker, tag, third}, b);
     return Bytes(b);
@@ -60,7 +61,8 @@ ByteBuilder& ByteBuilder::F32(float value) {
 }
 
 ByteBuilder& ByteBuilder::Truncate(std::size_t size) {
-    if (size < bytes_.size()) bytes_.resize(size);
+    if (size < bytes_.size())
+        bytes_.resize(size);
     return *this;
 }
 

@@ -29,8 +29,11 @@ public:
     ByteBuilder& F32(float value);
 
     // Whole chunks: header plus body.
-    ByteBuilder& HeadChunk(const hmf::HeadBody& body) { return ChunkHeader(hmf::kTagHead).HeadBody(body); }
-    ByteBuilder& FramChunk(const hmf::SampleRecord& record, std::span<const unsigned char> block = {}) {
+    ByteBuilder& HeadChunk(const hmf::HeadBody& body) {
+        return ChunkHeader(hmf::kTagHead).HeadBody(body);
+    }
+    ByteBuilder& FramChunk(const hmf::SampleRecord& record,
+                           std::span<const unsigned char> block = {}) {
         return ChunkHeader(hmf::kTagFram).Record(record).Bytes(block);
     }
     ByteBuilder& EndChunk() { return ChunkHeader(hmf::kTagEnd); }

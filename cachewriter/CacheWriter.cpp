@@ -16,7 +16,8 @@ const SampleDesc* FindSample(const CacheDesc& cache, std::int32_t index) {
         cache.samples[static_cast<std::size_t>(index)].index == index)
         return &cache.samples[static_cast<std::size_t>(index)];
     for (const SampleDesc& s : cache.samples)
-        if (s.index == index) return &s;
+        if (s.index == index)
+            return &s;
     return nullptr;
 }
 
@@ -57,9 +58,9 @@ void AppendPoint(std::vector<unsigned char>& out, const Point3& p) {
 }
 
 ByteBuilder StartFile(const CacheDesc& cache) {
-    hmf::FileHeader header =
-        MakeFileHeader(cache.version, cache.readerVersion.value_or(cache.version),
-                       cache.extensionSize.value_or(static_cast<std::uint16_t>(cache.extension.size())));
+    hmf::FileHeader header = MakeFileHeader(
+        cache.version, cache.readerVersion.value_or(cache.version),
+        cache.extensionSize.value_or(static_cast<std::uint16_t>(cache.extension.size())));
     header.info = MakeInfoBlock(cache.info, cache.infoPrefix);
 
     hmf::HeadBody head;
@@ -67,7 +68,8 @@ ByteBuilder StartFile(const CacheDesc& cache) {
     head.endFrame = cache.endFrame;
     head.fps = cache.fps;
     head.steps = cache.steps;
-    head.flags = static_cast<std::uint16_t>((cache.multiFile ? hmf::kFlagMultiFile : 0) | cache.extraFlags);
+    head.flags =
+        static_cast<std::uint16_t>((cache.multiFile ? hmf::kFlagMultiFile : 0) | cache.extraFlags);
 
     ByteBuilder b;
     b.Header(header).Bytes(cache.extension).HeadChunk(head);
@@ -79,7 +81,8 @@ void AppendSample(ByteBuilder& b, const CacheDesc& cache, const SampleDesc& samp
 }
 
 std::vector<unsigned char> FinishFile(ByteBuilder& b, const CacheDesc& cache) {
-    if (cache.writeEnd) b.EndChunk();
+    if (cache.writeEnd)
+        b.EndChunk();
     b.Bytes(cache.trailing);
     return b.Take();
 }
@@ -90,8 +93,8 @@ int FrameOf(const CacheDesc& cache, std::int32_t index) {
 
 }  // namespace
 
-std::array<unsigned char, hmf::kInfoSize> MakeInfoBlock(const InfoTexts& texts,
-                                                        const std::array<unsigned char, 32>& prefix) {
+std::array<unsigned char, hmf::kInfoSize> MakeInfoBlock(
+    const InfoTexts& texts, const std::array<unsigned char, 32>& prefix) {
     std::array<unsigned char, hmf::kInfoSize> block{};
     std::memcpy(block.data(), prefix.data(), prefix.size());
     PutText(block.data() + hmf::kInfoArtistOffset, hmf::kInfoShortTextSize, texts.artist);
@@ -128,58 +131,76 @@ hmf::SampleRecord MakeRecord(const CacheDesc& cache, const SampleDesc& s) {
     }
 
     const RecordOverrides& o = s.overrides;
-    if (o.index) r.index = *o.index;
-    if (o.reserved) r.reserved = *o.reserved;
-    if (o.faceIndex) r.faceIndex = *o.faceIndex;
-    if (o.vertIndex) r.vertIndex = *o.vertIndex;
-    if (o.tvFaceIndex) r.tvFaceIndex = *o.tvFaceIndex;
-    if (o.tvertIndex) r.tvertIndex = *o.tvertIndex;
-    if (o.numVerts) r.numVerts = *o.numVerts;
-    if (o.numFaces) r.numFaces = *o.numFaces;
-    if (o.numTVerts) r.numTVerts = *o.numTVerts;
-    if (o.numTVFaces) r.numTVFaces = *o.numTVFaces;
+    if (o.index)
+        r.index = *o.index;
+    if (o.reserved)
+        r.reserved = *o.reserved;
+    if (o.faceIndex)
+        r.faceIndex = *o.faceIndex;
+    if (o.vertIndex)
+        r.vertIndex = *o.vertIndex;
+    if (o.tvFaceIndex)
+        r.tvFaceIndex = *o.tvFaceIndex;
+    if (o.tvertIndex)
+        r.tvertIndex = *o.tvertIndex;
+    if (o.numVerts)
+        r.numVerts = *o.numVerts;
+    if (o.numFaces)
+        r.numFaces = *o.numFaces;
+    if (o.numTVerts)
+        r.numTVerts = *o.numTVerts;
+    if (o.numTVFaces)
+        r.numTVFaces = *o.numTVFaces;
     return r;
 }
 
 std::vector<unsigned char> MakeBlock(const CacheDesc& cache, const SampleDesc& s) {
-    if (s.rawBlock) return *s.rawBlock;
+    if (s.rawBlock)
+        return *s.rawBlock;
     std::vector<unsigned char> out;
     if (s.faceIndex == hmf::kOwnArray) {
         for (const FaceRecord& f : s.faces) {
-            for (std::uint32_t v : f.v) AppendU32(out, v);
+            for (std::uint32_t v : f.v)
+                AppendU32(out, v);
             AppendU32(out, f.smGroup);
             AppendU32(out, f.flags);
         }
         if (NumTVerts(cache, s) != 0) {
             bool own = s.tvFaces.size() == s.faces.size();
             for (std::size_t i = 0; i < s.faces.size(); ++i)
-                for (int k = 0; k < 3; ++k) AppendU32(out, own ? s.tvFaces[i].t[k] : s.faces[i].v[k]);
+                for (int k = 0; k < 3; ++k)
+                    AppendU32(out, own ? s.tvFaces[i].t[k] : s.faces[i].v[k]);
         }
     }
     if (s.vertIndex == hmf::kOwnArray)
-        for (const Point3& p : s.verts) AppendPoint(out, p);
+        for (const Point3& p : s.verts)
+            AppendPoint(out, p);
     if (s.tvertIndex == hmf::kOwnArray)
-        for (const Point3& p : s.tverts) AppendPoint(out, p);
+        for (const Point3& p : s.tverts)
+            AppendPoint(out, p);
     return out;
 }
 
 std::vector<unsigned char> BuildCacheBytes(const CacheDesc& cache) {
     ByteBuilder b = StartFile(cache);
-    for (const SampleDesc& s : cache.samples) AppendSample(b, cache, s);
+    for (const SampleDesc& s : cache.samples)
+        AppendSample(b, cache, s);
     return FinishFile(b, cache);
 }
 
 std::vector<unsigned char> BuildFrameFileBytes(const CacheDesc& cache, int frame) {
     ByteBuilder b = StartFile(cache);
     for (const SampleDesc& s : cache.samples)
-        if (s.index >= 0 && FrameOf(cache, s.index) == frame) AppendSample(b, cache, s);
+        if (s.index >= 0 && FrameOf(cache, s.index) == frame)
+            AppendSample(b, cache, s);
     return FinishFile(b, cache);
 }
 
 int FrameFileCount(const CacheDesc& cache) {
     int count = 0;
     for (const SampleDesc& s : cache.samples)
-        if (s.index >= 0) count = std::max(count, FrameOf(cache, s.index) + 1);
+        if (s.index >= 0)
+            count = std::max(count, FrameOf(cache, s.index) + 1);
     return count;
 }
 
@@ -195,7 +216,8 @@ std::vector<std::wstring> WriteFrameFiles(const CacheDesc& cache, const std::wst
     std::vector<std::wstring> paths;
     for (int k = 0, n = FrameFileCount(cache); k < n; ++k) {
         std::wstring path = FrameFilePath(base, k);
-        if (!WriteBytesToFile(path, BuildFrameFileBytes(cache, k))) return {};
+        if (!WriteBytesToFile(path, BuildFrameFileBytes(cache, k)))
+            return {};
         paths.push_back(std::move(path));
     }
     return paths;

@@ -85,8 +85,8 @@ struct CacheDesc {
     std::int32_t endFrame = 0;
     std::uint16_t fps = 30;
     std::uint16_t steps = 1;
-    bool multiFile = false;         // sets flags bit 0; frame files via WriteFrameFiles
-    std::uint16_t extraFlags = 0;   // other flag bits, written as given
+    bool multiFile = false;        // sets flags bit 0; frame files via WriteFrameFiles
+    std::uint16_t extraFlags = 0;  // other flag bits, written as given
 
     std::vector<SampleDesc> samples;  // written in this order
     bool writeEnd = true;
@@ -94,8 +94,8 @@ struct CacheDesc {
 };
 
 // Fills the 448-byte information block.
-std::array<unsigned char, hmf::kInfoSize> MakeInfoBlock(const InfoTexts& texts,
-                                                        const std::array<unsigned char, 32>& prefix = {});
+std::array<unsigned char, hmf::kInfoSize> MakeInfoBlock(
+    const InfoTexts& texts, const std::array<unsigned char, 32>& prefix = {});
 
 // The record the writer stores for `sample` (counts resolved through sharing, overrides applied).
 hmf::SampleRecord MakeRecord(const CacheDesc& cache, const SampleDesc& sample);

@@ -15,7 +15,8 @@ constexpr std::uint32_t kEdgesAB = 0x3;  // host face flags: first two edges vis
 
 std::vector<FaceRecord> GridFaces(int grid) {
     std::vector<FaceRecord> faces;
-    if (grid < 2) return faces;
+    if (grid < 2)
+        return faces;
     auto n = static_cast<std::uint32_t>(grid);
     faces.reserve(2 * (n - 1) * (n - 1));
     for (std::uint32_t y = 0; y + 1 < n; ++y) {
@@ -30,7 +31,8 @@ std::vector<FaceRecord> GridFaces(int grid) {
 
 std::vector<Point3> WaveVerts(int grid, double phase) {
     std::vector<Point3> verts;
-    if (grid < 2) return verts;
+    if (grid < 2)
+        return verts;
     verts.reserve(static_cast<std::size_t>(grid) * static_cast<std::size_t>(grid));
     const double cell = kGridSize / (grid - 1);
     for (int y = 0; y < grid; ++y) {
@@ -38,7 +40,8 @@ std::vector<Point3> WaveVerts(int grid, double phase) {
             double px = x * cell - kGridSize / 2, py = y * cell - kGridSize / 2;
             double r = std::sqrt(px * px + py * py);
             double z = 5.0 * std::sin(r * 0.15 - phase * 2.0 * 3.14159265358979);
-            verts.push_back({static_cast<float>(px), static_cast<float>(py), static_cast<float>(z)});
+            verts.push_back(
+                {static_cast<float>(px), static_cast<float>(py), static_cast<float>(z)});
         }
     }
     return verts;
@@ -46,10 +49,12 @@ std::vector<Point3> WaveVerts(int grid, double phase) {
 
 std::vector<Point3> GridTVerts(int grid) {
     std::vector<Point3> tverts;
-    if (grid < 2) return tverts;
+    if (grid < 2)
+        return tverts;
     for (int y = 0; y < grid; ++y)
         for (int x = 0; x < grid; ++x)
-            tverts.push_back({static_cast<float>(x) / (grid - 1), static_cast<float>(y) / (grid - 1), 0.0f});
+            tverts.push_back(
+                {static_cast<float>(x) / (grid - 1), static_cast<float>(y) / (grid - 1), 0.0f});
     return tverts;
 }
 
@@ -78,7 +83,8 @@ CacheDesc MakeWaveCache(const WaveOptions& o) {
             s.tverts = tverts;
         } else {
             s.faceIndex = 0;
-            if (o.textureVerts) s.tvertIndex = 0;
+            if (o.textureVerts)
+                s.tvertIndex = 0;
         }
         c.samples.push_back(std::move(s));
     }

@@ -9,9 +9,9 @@
 namespace cachewriter {
 
 struct WaveOptions {
-    int grid = 16;        // vertices per side (at least 2)
-    int frames = 48;      // cached frames
-    int steps = 1;        // samples per frame
+    int grid = 16;    // vertices per side (at least 2)
+    int frames = 48;  // cached frames
+    int steps = 1;    // samples per frame
     std::int32_t startFrame = 0;
     int fps = 30;
     std::uint16_t version = 6;

@@ -683,8 +683,8 @@ int BuildMesh(EvalObject& object, TimeValue t) {
     int built = 0;
     if (state.rendering) {
         built = BuildFromCache(link, cacheTime, t, mesh, state.meshBounds, meshValid, strength,
-                       mirror.strengthType, mirror.interpolateRender, vertsChanged, facesChanged, 0,
-                       0, state.faceLimits);
+                               mirror.strengthType, mirror.interpolateRender, vertsChanged,
+                               facesChanged, 0, 0, state.faceLimits);
     } else {
         if (!mirror.showCache) {
             ShowNothing(object);
@@ -694,10 +694,10 @@ int BuildMesh(EvalObject& object, TimeValue t) {
         const int n = mirror.showEveryNFrames > 1 ? mirror.showEveryNFrames : 1;
         const TimeValue shown = n != 1 ? (cacheTime / n) * n : cacheTime;
         const AdaptiveState& adaptive = state.adaptive;
-        built = BuildFromCache(link, shown, t, mesh, state.meshBounds, meshValid,
-                                         strength, mirror.strengthType, mirror.interpolateViewport,
-                                         vertsChanged, facesChanged, adaptive.skipFactor,
-                                         adaptive.vertexMode, state.faceLimits);
+        built = BuildFromCache(link, shown, t, mesh, state.meshBounds, meshValid, strength,
+                               mirror.strengthType, mirror.interpolateViewport, vertsChanged,
+                               facesChanged, adaptive.skipFactor, adaptive.vertexMode,
+                               state.faceLimits);
         if (n != 1)
             meshValid = BlockValidity(meshValid, paramsValid, n, mirror.timeType, cacheTime, t);
         if (!built) {

@@ -54,7 +54,8 @@ void BuildAtSomeTimes(CacheLink& link, CacheHolder& cache) {
         float strength;
         int strengthType, interpolate, skip, vertexOnly;
     };
-    const Settings settings[] = {{1.0f, 0, 0, 0, 0}, {2.0f, 1, 1, 0, 0}, {0.5f, 0, 1, 3, 1}, {1.0f, 0, 0, 2, 0}};
+    const Settings settings[] = {
+        {1.0f, 0, 0, 0, 0}, {2.0f, 1, 1, 0, 0}, {0.5f, 0, 1, 3, 1}, {1.0f, 0, 0, 2, 0}};
     Mesh mesh;
     FaceIndexLimits limits;
     for (const Settings& s : settings) {
@@ -91,11 +92,14 @@ void FuzzCacheBytes(const std::uint8_t* data, std::size_t size) {
         const int count = std::min(cache.entries.Count(), kMaxEntriesRead);
         for (int i = 0; i < count; ++i) {
             if (CacheEntry* e = cache.GetEntry(i)) {
-                if (cache.ReleaseEntry(*e)) cache.loadedMemory -= e->memSize;
+                if (cache.ReleaseEntry(*e))
+                    cache.loadedMemory -= e->memSize;
             }
-            if (!cache.readHandle) cache.readHandle = std::make_unique<MemorySource>(bytes);
+            if (!cache.readHandle)
+                cache.readHandle = std::make_unique<MemorySource>(bytes);
         }
-        if (cache.entries.Count() <= kMaxEntriesRead) BuildAtSomeTimes(link, cache);
+        if (cache.entries.Count() <= kMaxEntriesRead)
+            BuildAtSomeTimes(link, cache);
     }
     TheCacheRegistry().Unregister(&link);
     host.ClearOutputs();

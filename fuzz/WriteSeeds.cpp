@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
         for (int steps : {1, 2})
             for (bool tverts : {true, false})
                 for (bool shared : {true, false})
-                    ok &= Write(dir, "wave-v" + std::to_string(version) + "-s" + std::to_string(steps) +
-                                         (tverts ? "-tv" : "") + (shared ? "-shared" : ""),
+                    ok &= Write(dir,
+                                "wave-v" + std::to_string(version) + "-s" + std::to_string(steps) +
+                                    (tverts ? "-tv" : "") + (shared ? "-shared" : ""),
                                 Wave(version, steps, tverts, shared));
     CacheDesc multi = Wave(6, 2, true, true);
     multi.multiFile = true;

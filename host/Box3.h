@@ -26,19 +26,27 @@ public:
             pmin = pmax = p;
             return *this;
         }
-        if (p.x < pmin.x) pmin.x = p.x;
-        if (p.y < pmin.y) pmin.y = p.y;
-        if (p.z < pmin.z) pmin.z = p.z;
-        if (p.x > pmax.x) pmax.x = p.x;
-        if (p.y > pmax.y) pmax.y = p.y;
-        if (p.z > pmax.z) pmax.z = p.z;
+        if (p.x < pmin.x)
+            pmin.x = p.x;
+        if (p.y < pmin.y)
+            pmin.y = p.y;
+        if (p.z < pmin.z)
+            pmin.z = p.z;
+        if (p.x > pmax.x)
+            pmax.x = p.x;
+        if (p.y > pmax.y)
+            pmax.y = p.y;
+        if (p.z > pmax.z)
+            pmax.z = p.z;
         return *this;
     }
 
     // Union.
     Box3& operator+=(const Box3& b) {
-        if (b.IsEmpty()) return *this;
-        if (IsEmpty()) return *this = b;
+        if (b.IsEmpty())
+            return *this;
+        if (IsEmpty())
+            return *this = b;
         *this += b.pmin;
         *this += b.pmax;
         return *this;
@@ -50,7 +58,8 @@ public:
     }
 
     void IncludePoints(const Point3* pts, int count) {
-        for (int i = 0; i < count; ++i) *this += pts[i];
+        for (int i = 0; i < count; ++i)
+            *this += pts[i];
     }
 
     bool operator==(const Box3&) const = default;

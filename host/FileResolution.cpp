@@ -9,14 +9,18 @@ IFileResolutionManager* IFileResolutionManager::GetInstance() {
 }
 
 std::wstring IFileResolutionManager::GetFullFilePath(const std::wstring& path, int) {
-    if (path.empty()) return {};
-    if (BinaryFile::OpenRead(path)) return path;
+    if (path.empty())
+        return {};
+    if (BinaryFile::OpenRead(path))
+        return path;
     size_t slash = path.find_last_of(L"/\\");
     std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
     for (std::wstring folder : headless::HeadlessHost::Get().AssetFolders()) {
-        if (!folder.empty() && folder.back() != L'/' && folder.back() != L'\\') folder += L'/';
+        if (!folder.empty() && folder.back() != L'/' && folder.back() != L'\\')
+            folder += L'/';
         std::wstring candidate = folder + name;
-        if (BinaryFile::OpenRead(candidate)) return candidate;
+        if (BinaryFile::OpenRead(candidate))
+            return candidate;
     }
     return {};
 }

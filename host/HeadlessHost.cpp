@@ -41,23 +41,28 @@ void HeadlessHost::ClearOutputs() {
     shellOpens_.clear();
 }
 
-void HeadlessHost::SetFrameRate(int fps) { fps_ = fps < 1 ? 1 : (fps > TIME_TICKSPERSEC ? TIME_TICKSPERSEC : fps); }
+void HeadlessHost::SetFrameRate(int fps) {
+    fps_ = fps < 1 ? 1 : (fps > TIME_TICKSPERSEC ? TIME_TICKSPERSEC : fps);
+}
 
 void HeadlessHost::AppendListener(const std::wstring& text) {
     listener_ += text;
-    if (listenerEcho_) listenerEcho_(text);
+    if (listenerEcho_)
+        listenerEcho_(text);
 }
 
 int HeadlessHost::ShowMessageBox(MessageBoxRecord record) {
     boxes_.push_back(std::move(record));
-    if (answers_.empty()) return IDOK;
+    if (answers_.empty())
+        return IDOK;
     int answer = answers_.front();
     answers_.pop_front();
     return answer;
 }
 
 void HeadlessHost::Prompt(PromptOp op, const std::wstring& text) {
-    if (recordPrompts_) prompts_.push_back({op, text});
+    if (recordPrompts_)
+        prompts_.push_back({op, text});
     switch (op) {
         case PromptOp::Push:
             promptStack_.push_back(text);
@@ -69,21 +74,25 @@ void HeadlessHost::Prompt(PromptOp op, const std::wstring& text) {
                 promptStack_.back() = text;
             break;
         case PromptOp::Pop:
-            if (!promptStack_.empty()) promptStack_.pop_back();
+            if (!promptStack_.empty())
+                promptStack_.pop_back();
             break;
     }
 }
 
 bool HeadlessHost::TakeEscPress() {
-    if (escCountdown_ <= 0) return false;
+    if (escCountdown_ <= 0)
+        return false;
     return --escCountdown_ == 0;
 }
 
 // ---- Evaluation: mesh resizes, node selection, playback, performance counter ----
 
 bool HeadlessHost::TakeMeshResizeFailure(MeshArray which) {
-    if (!eval_.resizeFailurePending) return false;
-    if (eval_.failResize != MeshArray::Any && eval_.failResize != which) return false;
+    if (!eval_.resizeFailurePending)
+        return false;
+    if (eval_.failResize != MeshArray::Any && eval_.failResize != which)
+        return false;
     eval_.resizeFailurePending = false;
     return true;
 }
@@ -157,16 +166,24 @@ Interface* GetCOREInterface() {
     return &core;
 }
 
-int GetFrameRate() { return headless::HeadlessHost::Get().FrameRate(); }
-int GetTicksPerFrame() { return headless::HeadlessHost::Get().TicksPerFrame(); }
+int GetFrameRate() {
+    return headless::HeadlessHost::Get().FrameRate();
+}
+int GetTicksPerFrame() {
+    return headless::HeadlessHost::Get().TicksPerFrame();
+}
 
-void DebugPrintText(const std::wstring& text) { headless::HeadlessHost::Get().AppendDebug(text); }
+void DebugPrintText(const std::wstring& text) {
+    headless::HeadlessHost::Get().AppendDebug(text);
+}
 
 int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
     return headless::HeadlessHost::Get().ShowMessageBox({owner, text, caption, type});
 }
 
-void ShellOpen(const std::wstring& target) { headless::HeadlessHost::Get().RecordShellOpen(target); }
+void ShellOpen(const std::wstring& target) {
+    headless::HeadlessHost::Get().RecordShellOpen(target);
+}
 
 short GetAsyncKeyState(int) {
     headless::HeadlessHost::Get().CountAsyncKeyQuery();
@@ -191,7 +208,8 @@ void WindowsMessageFilter::RunNow() {
 
 std::int64_t QueryPerformanceCount() {
     headless::HeadlessHost& host = headless::HeadlessHost::Get();
-    if (!host.FakePerformanceCounter()) return platform::PerformanceCounter();
+    if (!host.FakePerformanceCounter())
+        return platform::PerformanceCounter();
     host.CountPerformanceCounterRead();
     return host.FakeCount();
 }

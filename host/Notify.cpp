@@ -23,14 +23,16 @@ std::vector<Registration>& Registrations() {
 int RegisterNotification(NOTIFYPROC proc, void* param, int code) {
     Registration r{proc, param, code};
     auto& table = Registrations();
-    if (std::find(table.begin(), table.end(), r) == table.end()) table.push_back(r);
+    if (std::find(table.begin(), table.end(), r) == table.end())
+        table.push_back(r);
     return 1;
 }
 
 int UnRegisterNotification(NOTIFYPROC proc, void* param, int code) {
     auto& table = Registrations();
     auto it = std::find(table.begin(), table.end(), Registration{proc, param, code});
-    if (it == table.end()) return 0;
+    if (it == table.end())
+        return 0;
     table.erase(it);
     return 1;
 }
@@ -40,9 +42,11 @@ void BroadcastNotification(int code, void* callParam) {
     // those that have left the table meanwhile.
     std::vector<Registration> snapshot = Registrations();
     for (const Registration& r : snapshot) {
-        if (r.code != code) continue;
+        if (r.code != code)
+            continue;
         auto& table = Registrations();
-        if (std::find(table.begin(), table.end(), r) == table.end()) continue;
+        if (std::find(table.begin(), table.end(), r) == table.end())
+            continue;
         NotifyInfo info{code, callParam};
         r.proc(r.param, &info);
     }

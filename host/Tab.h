@@ -28,7 +28,8 @@ public:
     void SetCount(int n) { items_.resize(n < 0 ? 0 : static_cast<size_t>(n)); }
     // Reserves room for at least n items without changing the count.
     void Resize(int n) {
-        if (n > 0) items_.reserve(static_cast<size_t>(n));
+        if (n > 0)
+            items_.reserve(static_cast<size_t>(n));
     }
     int Append(const T& item) {
         items_.push_back(item);
@@ -40,7 +41,8 @@ public:
     }
     // Removes `num` items from `start`; later items move down.
     void Delete(int start, int num) {
-        if (start < 0 || num <= 0 || start >= Count()) return;
+        if (start < 0 || num <= 0 || start >= Count())
+            return;
         int end = start + num > Count() ? Count() : start + num;
         items_.erase(items_.begin() + start, items_.begin() + end);
     }
@@ -55,7 +57,8 @@ public:
 
 private:
     void Check(int i) const {
-        if (i < 0 || static_cast<size_t>(i) >= items_.size()) throw TabIndexError();
+        if (i < 0 || static_cast<size_t>(i) >= items_.size())
+            throw TabIndexError();
     }
     std::vector<T> items_;
 };

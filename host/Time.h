@@ -32,10 +32,12 @@ public:
 
     // Intersection; disjoint intervals give the empty interval.
     constexpr Interval operator&(const Interval& other) const {
-        if (Empty() || other.Empty()) return Interval(TIME_NegInfinity, TIME_NegInfinity);
+        if (Empty() || other.Empty())
+            return Interval(TIME_NegInfinity, TIME_NegInfinity);
         TimeValue s = start_ > other.start_ ? start_ : other.start_;
         TimeValue e = end_ < other.end_ ? end_ : other.end_;
-        if (s > e) return Interval(TIME_NegInfinity, TIME_NegInfinity);
+        if (s > e)
+            return Interval(TIME_NegInfinity, TIME_NegInfinity);
         return Interval(s, e);
     }
     constexpr Interval& operator&=(const Interval& other) { return *this = *this & other; }

@@ -11,16 +11,19 @@ namespace {
 
 HINSTANCE ThisModule() {
     Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&ThisModule), &info)) return nullptr;
+    if (!dladdr(reinterpret_cast<void*>(&ThisModule), &info))
+        return nullptr;
     return static_cast<HINSTANCE>(info.dli_fbase);
 }
 
 __attribute__((constructor)) void OnModuleLoad() {
-    if (DllMain) DllMain(ThisModule(), 1, nullptr);
+    if (DllMain)
+        DllMain(ThisModule(), 1, nullptr);
 }
 
 __attribute__((destructor)) void OnModuleUnload() {
-    if (DllMain) DllMain(ThisModule(), 0, nullptr);
+    if (DllMain)
+        DllMain(ThisModule(), 0, nullptr);
 }
 
 }  // namespace

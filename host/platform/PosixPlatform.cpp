@@ -27,16 +27,20 @@ public:
     size_t Read(void* dst, size_t n) override {
         size_t done = 0;
         while (done < n) {
-            ssize_t got = ::pread(fd_, static_cast<char*>(dst) + done, n - done, static_cast<off_t>(pos_));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
+            ssize_t got =
+                ::pread(fd_, static_cast<char*>(dst) + done, n - done, static_cast<off_t>(pos_));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
             done += static_cast<size_t>(got);
             pos_ += got;
         }
         return done;
     }
     bool Seek(std::int64_t offset) override {
-        if (offset < 0) return false;
+        if (offset < 0)
+            return false;
         pos_ = offset;
         return true;
     }
@@ -54,18 +58,23 @@ private:
 }  // namespace
 
 std::unique_ptr<BinaryFile> BinaryFile::OpenRead(const std::wstring& path) {
-    if (path.empty()) return nullptr;
+    if (path.empty())
+        return nullptr;
     int fd = ::open(WideToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0)
+        return nullptr;
     return std::make_unique<PosixFile>(fd);
 }
 
 bool WriteBinaryFile(const std::wstring& path, std::span<const unsigned char> bytes) {
-    if (path.empty()) return false;
+    if (path.empty())
+        return false;
     FILE* f = std::fopen(WideToUtf8(path).c_str(), "wb");
-    if (!f) return false;
+    if (!f)
+        return false;
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0) ok = false;
+    if (std::fclose(f) != 0)
+        ok = false;
     return ok;
 }
 
@@ -91,14 +100,17 @@ bool Utf8ToWide(std::string_view in, std::wstring& out) {
         } else {
             return false;
         }
-        if (in.size() - i <= static_cast<size_t>(extra)) return false;
+        if (in.size() - i <= static_cast<size_t>(extra))
+            return false;
         for (int k = 1; k <= extra; ++k) {
             unsigned char cc = static_cast<unsigned char>(in[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
+            if ((cc & 0xC0) != 0x80)
+                return false;
             cp = (cp << 6) | (cc & 0x3F);
         }
         static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
         out.push_back(static_cast<wchar_t>(cp));
         i += static_cast<size_t>(extra) + 1;
     }
@@ -151,7 +163,9 @@ bool CreateNamedMutex(const std::wstring& name) {
     return true;
 }
 
-bool NamedMutexExists(const std::wstring& name) { return MutexNames().count(name) != 0; }
+bool NamedMutexExists(const std::wstring& name) {
+    return MutexNames().count(name) != 0;
+}
 
 std::int64_t PerformanceCounter() {
     timespec ts;
@@ -159,18 +173,22 @@ std::int64_t PerformanceCounter() {
     return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-std::int64_t PerformanceFrequency() { return 1000000000; }
+std::int64_t PerformanceFrequency() {
+    return 1000000000;
+}
 
 bool QueryOSVersion(OSVersion& out) {
     utsname u;
-    if (uname(&u) != 0) return false;
+    if (uname(&u) != 0)
+        return false;
     out = {};
     unsigned long* fields[] = {&out.major, &out.minor, &out.build};
     const char* p = u.release;
     for (unsigned long* field : fields) {
         char* end = nullptr;
         *field = std::strtoul(p, &end, 10);
-        if (end == p || *end != '.') break;
+        if (end == p || *end != '.')
+            break;
         p = end + 1;
     }
     return true;
@@ -202,12 +220,15 @@ void* ModuleSymbol(ModuleHandle module, const char* name) {
 }
 
 void CloseModule(ModuleHandle module) {
-    if (module) dlclose(module);
+    if (module)
+        dlclose(module);
 }
 
 void DisableThreadAttachCalls(ModuleHandle) {}
 
-std::wstring ModuleError() { return g_moduleError; }
+std::wstring ModuleError() {
+    return g_moduleError;
+}
 
 std::vector<std::wstring> WideArguments(int argc, char** argv) {
     std::vector<std::wstring> args;
@@ -219,9 +240,15 @@ std::vector<std::wstring> WideArguments(int argc, char** argv) {
     return args;
 }
 
-std::vector<std::string> Utf8Arguments(int argc, char** argv) { return {argv, argv + argc}; }
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+    return {argv, argv + argc};
+}
 
-bool StdoutIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
-bool StderrIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+bool StdoutIsTerminal() {
+    return isatty(STDOUT_FILENO) != 0;
+}
+bool StderrIsTerminal() {
+    return isatty(STDERR_FILENO) != 0;
+}
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After windows.h, which it needs.
 #include <shellapi.h>
 
 #include <io.h>
@@ -25,13 +26,17 @@ public:
     explicit WindowsFile(FILE* f) : f_(f) {}
     ~WindowsFile() override { std::fclose(f_); }
     size_t Read(void* dst, size_t n) override { return n == 0 ? 0 : std::fread(dst, 1, n, f_); }
-    bool Seek(std::int64_t offset) override { return offset >= 0 && _fseeki64(f_, offset, SEEK_SET) == 0; }
+    bool Seek(std::int64_t offset) override {
+        return offset >= 0 && _fseeki64(f_, offset, SEEK_SET) == 0;
+    }
     std::int64_t Tell() override { return _ftelli64(f_); }
     std::int64_t Size() override {
         std::int64_t here = _ftelli64(f_);
-        if (here < 0 || _fseeki64(f_, 0, SEEK_END) != 0) return -1;
+        if (here < 0 || _fseeki64(f_, 0, SEEK_END) != 0)
+            return -1;
         std::int64_t size = _ftelli64(f_);
-        if (_fseeki64(f_, here, SEEK_SET) != 0) return -1;
+        if (_fseeki64(f_, here, SEEK_SET) != 0)
+            return -1;
         return size;
     }
 
@@ -41,12 +46,13 @@ private:
 
 std::wstring SystemErrorText(DWORD code) {
     wchar_t* text = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring out = n && text ? std::wstring(text, n) : L"error " + std::to_wstring(code);
     LocalFree(text);
-    while (!out.empty() && (out.back() == L'\n' || out.back() == L'\r' || out.back() == L' ')) out.pop_back();
+    while (!out.empty() && (out.back() == L'\n' || out.back() == L'\r' || out.back() == L' '))
+        out.pop_back();
     return out;
 }
 
@@ -55,28 +61,36 @@ DWORD g_moduleError = 0;
 }  // namespace
 
 std::unique_ptr<BinaryFile> BinaryFile::OpenRead(const std::wstring& path) {
-    if (path.empty()) return nullptr;
+    if (path.empty())
+        return nullptr;
     FILE* f = _wfopen(path.c_str(), L"rb");
-    if (!f) return nullptr;
+    if (!f)
+        return nullptr;
     return std::make_unique<WindowsFile>(f);
 }
 
 bool WriteBinaryFile(const std::wstring& path, std::span<const unsigned char> bytes) {
-    if (path.empty()) return false;
+    if (path.empty())
+        return false;
     FILE* f = _wfopen(path.c_str(), L"wb");
-    if (!f) return false;
+    if (!f)
+        return false;
     bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0) ok = false;
+    if (std::fclose(f) != 0)
+        ok = false;
     return ok;
 }
 
 bool Utf8ToWide(std::string_view in, std::wstring& out) {
     out.clear();
-    if (in.empty()) return true;
-    if (in.size() > static_cast<size_t>(INT_MAX)) return false;
+    if (in.empty())
+        return true;
+    if (in.size() > static_cast<size_t>(INT_MAX))
+        return false;
     int inLen = static_cast<int>(in.size());
     int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, in.data(), inLen, nullptr, 0);
-    if (n <= 0) return false;
+    if (n <= 0)
+        return false;
     out.resize(static_cast<size_t>(n));
     if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, in.data(), inLen, out.data(), n) != n) {
         out.clear();
@@ -86,10 +100,12 @@ bool Utf8ToWide(std::string_view in, std::wstring& out) {
 }
 
 std::string WideToUtf8(std::wstring_view wide) {
-    if (wide.empty() || wide.size() > static_cast<size_t>(INT_MAX)) return {};
+    if (wide.empty() || wide.size() > static_cast<size_t>(INT_MAX))
+        return {};
     int inLen = static_cast<int>(wide.size());
     int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), inLen, nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return {};
+    if (n <= 0)
+        return {};
     std::string out(static_cast<size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), inLen, out.data(), n, nullptr, nullptr);
     return out;
@@ -103,7 +119,8 @@ bool CreateNamedMutex(const std::wstring& name) {
 
 bool NamedMutexExists(const std::wstring& name) {
     HANDLE h = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
-    if (!h) return false;
+    if (!h)
+        return false;
     CloseHandle(h);
     return true;
 }
@@ -130,7 +147,8 @@ bool QueryOSVersion(OSVersion& out) {
     FARPROC proc = ntdll ? GetProcAddress(ntdll, "RtlGetVersion") : nullptr;
     auto rtlGetVersion = reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void (*)()>(proc));
     if (rtlGetVersion && rtlGetVersion(&ex) == 0) {
-        out = {ex.dwPlatformId, ex.dwMajorVersion, ex.dwMinorVersion, ex.dwBuildNumber, ex.szCSDVersion};
+        out = {ex.dwPlatformId, ex.dwMajorVersion, ex.dwMinorVersion, ex.dwBuildNumber,
+               ex.szCSDVersion};
         return true;
     }
     OSVERSIONINFOW plain{};
@@ -139,7 +157,8 @@ bool QueryOSVersion(OSVersion& out) {
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     BOOL ok = GetVersionExW(&plain);
 #pragma GCC diagnostic pop
-    if (!ok) return false;
+    if (!ok)
+        return false;
     out = {plain.dwPlatformId, plain.dwMajorVersion, plain.dwMinorVersion, plain.dwBuildNumber,
            plain.szCSDVersion};
     return true;
@@ -164,14 +183,18 @@ void* ModuleSymbol(ModuleHandle module, const char* name) {
 }
 
 void CloseModule(ModuleHandle module) {
-    if (module) FreeLibrary(static_cast<HMODULE>(module));
+    if (module)
+        FreeLibrary(static_cast<HMODULE>(module));
 }
 
 void DisableThreadAttachCalls(ModuleHandle module) {
-    if (module) DisableThreadLibraryCalls(static_cast<HMODULE>(module));
+    if (module)
+        DisableThreadLibraryCalls(static_cast<HMODULE>(module));
 }
 
-std::wstring ModuleError() { return g_moduleError ? SystemErrorText(g_moduleError) : std::wstring(); }
+std::wstring ModuleError() {
+    return g_moduleError ? SystemErrorText(g_moduleError) : std::wstring();
+}
 
 std::vector<std::wstring> WideArguments(int argc, char** argv) {
     std::vector<std::wstring> args;
@@ -184,22 +207,29 @@ std::vector<std::wstring> WideArguments(int argc, char** argv) {
             // argv is in the ANSI code page here.
             int len = MultiByteToWideChar(CP_ACP, 0, argv[i], -1, nullptr, 0);
             std::wstring w(len > 0 ? static_cast<size_t>(len) : 1, L'\0');
-            if (len > 0) MultiByteToWideChar(CP_ACP, 0, argv[i], -1, w.data(), len);
+            if (len > 0)
+                MultiByteToWideChar(CP_ACP, 0, argv[i], -1, w.data(), len);
             w.pop_back();  // the terminator
             args.push_back(w);
         }
     }
-    if (wide) LocalFree(wide);
+    if (wide)
+        LocalFree(wide);
     return args;
 }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     std::vector<std::string> args;
-    for (const std::wstring& arg : WideArguments(argc, argv)) args.push_back(WideToUtf8(arg));
+    for (const std::wstring& arg : WideArguments(argc, argv))
+        args.push_back(WideToUtf8(arg));
     return args;
 }
 
-bool StdoutIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
-bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+bool StdoutIsTerminal() {
+    return _isatty(_fileno(stdout)) != 0;
+}
+bool StderrIsTerminal() {
+    return _isatty(_fileno(stderr)) != 0;
+}
 
 }  // namespace platform

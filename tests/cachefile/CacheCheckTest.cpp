@@ -22,7 +22,8 @@ using CacheCheck = qs_test::HostTest;
 
 std::string Problems(const CacheCheckReport& r) {
     std::string all;
-    for (const CacheProblem& p : r.problems) all += std::to_string(p.sample) + ": " + p.what + "\n";
+    for (const CacheProblem& p : r.problems)
+        all += std::to_string(p.sample) + ": " + p.what + "\n";
     return all;
 }
 
@@ -39,11 +40,36 @@ TEST_F(CacheCheck, EveryCacheTheWriterMakesIsClean) {
     };
     const Case cases[] = {
         {"version 6", {}},
-        {"version 5", [] { WaveOptions o; o.version = 5; return o; }()},
-        {"version 4", [] { WaveOptions o; o.version = 4; return o; }()},
-        {"three steps", [] { WaveOptions o; o.steps = 3; return o; }()},
-        {"no texture vertices", [] { WaveOptions o; o.textureVerts = false; return o; }()},
-        {"topology per sample", [] { WaveOptions o; o.sharedTopology = false; return o; }()},
+        {"version 5",
+         [] {
+             WaveOptions o;
+             o.version = 5;
+             return o;
+         }()},
+        {"version 4",
+         [] {
+             WaveOptions o;
+             o.version = 4;
+             return o;
+         }()},
+        {"three steps",
+         [] {
+             WaveOptions o;
+             o.steps = 3;
+             return o;
+         }()},
+        {"no texture vertices",
+         [] {
+             WaveOptions o;
+             o.textureVerts = false;
+             return o;
+         }()},
+        {"topology per sample",
+         [] {
+             WaveOptions o;
+             o.sharedTopology = false;
+             return o;
+         }()},
     };
     for (const Case& c : cases) {
         WaveOptions o = c.options;
@@ -92,25 +118,39 @@ TEST_F(CacheCheck, EachKindOfDamageIsNamed) {
          "block length 92 does not match the 104 bytes its arrays take"},
         {"huge block", [](CacheDesc& d) { d.samples[1].overrides.numVerts = 0x10000000; }, 1,
          "block length 3221225472 is 2^31 bytes or more"},
-        {"negative index", [](CacheDesc& d) { d.samples[2].index = -4; }, -4, "negative sample index -4"},
-        {"index below -1", [](CacheDesc& d) { d.samples[2].vertIndex = -3; d.samples[2].verts.clear(); }, 2,
-         "vertex sharing index -3 below -1"},
+        {"negative index", [](CacheDesc& d) { d.samples[2].index = -4; }, -4,
+         "negative sample index -4"},
+        {"index below -1",
+         [](CacheDesc& d) {
+             d.samples[2].vertIndex = -3;
+             d.samples[2].verts.clear();
+         },
+         2, "vertex sharing index -3 below -1"},
         {"no such sample", [](CacheDesc& d) { d.samples[2].overrides.faceIndex = 9; }, 2,
          "faces shared from sample 9, which has no record"},
         {"chain", [](CacheDesc& d) { d.samples[2].faceIndex = 1; }, 2,
          "faces shared from sample 1, which does not hold its own faces"},
-        {"counts differ", [](CacheDesc& d) { d.samples[1].verts.clear(); d.samples[1].vertIndex = 0;
-                                             d.samples[1].overrides.numVerts = 2; }, 1,
-         "2 vertices, but sample 0 it shares them from has 3"},
+        {"counts differ",
+         [](CacheDesc& d) {
+             d.samples[1].verts.clear();
+             d.samples[1].vertIndex = 0;
+             d.samples[1].overrides.numVerts = 2;
+         },
+         1, "2 vertices, but sample 0 it shares them from has 3"},
         {"face past the vertices", [](CacheDesc& d) { d.samples[0].faces[0].v[2] = 5; }, 0,
          "face indices reach vertex 5 of 3 vertices"},
-        {"texture face past the texture vertices", [](CacheDesc& d) { d.samples[0].tvFaces[0].t[0] = 3; }, 0,
+        {"texture face past the texture vertices",
+         [](CacheDesc& d) { d.samples[0].tvFaces[0].t[0] = 3; }, 0,
          "texture face indices reach texture vertex 3 of 3"},
-        {"empty bounds", [](CacheDesc& d) { d.samples[1].bounds = Box3(Point3(1, 0, 0), Point3(0, 1, 1)); }, 1,
+        {"empty bounds",
+         [](CacheDesc& d) { d.samples[1].bounds = Box3(Point3(1, 0, 0), Point3(0, 1, 1)); }, 1,
          "empty bounds (a minimum above its maximum)"},
-        {"duplicate", [](CacheDesc& d) { d.samples[2].index = 1; }, 1, "a second record for sample 1"},
-        {"missing record", [](CacheDesc& d) { d.samples.erase(d.samples.begin() + 1); }, -1, "no record for sample 1"},
-        {"no END_", [](CacheDesc& d) { d.writeEnd = false; }, -1, "the file ends without an END_ chunk"},
+        {"duplicate", [](CacheDesc& d) { d.samples[2].index = 1; }, 1,
+         "a second record for sample 1"},
+        {"missing record", [](CacheDesc& d) { d.samples.erase(d.samples.begin() + 1); }, -1,
+         "no record for sample 1"},
+        {"no END_", [](CacheDesc& d) { d.writeEnd = false; }, -1,
+         "the file ends without an END_ chunk"},
         {"end never written", [](CacheDesc& d) { d.endFrame = 2147483647; }, -1,
          "the HEAD's end frame was never written (the save did not finish)"},
     };
@@ -135,17 +175,39 @@ TEST_F(CacheCheck, BrokenChunkChainsStopTheCheckWhereTheyBreak) {
         std::string what;
     };
     const Case cases[] = {
-        {"FRAM first", ByteBuilder().Header(MakeFileHeader(6, 6)).FramChunk(first, block).HeadChunk(head).EndChunk().Take(),
+        {"FRAM first",
+         ByteBuilder()
+             .Header(MakeFileHeader(6, 6))
+             .FramChunk(first, block)
+             .HeadChunk(head)
+             .EndChunk()
+             .Take(),
          "a FRAM chunk before the HEAD chunk"},
-        {"unknown tag", ByteBuilder().Header(MakeFileHeader(6, 6)).HeadChunk(head).ChunkHeader(hmf::MakeTag("INFO")).Take(),
+        {"unknown tag",
+         ByteBuilder()
+             .Header(MakeFileHeader(6, 6))
+             .HeadChunk(head)
+             .ChunkHeader(hmf::MakeTag("INFO"))
+             .Take(),
          "unknown chunk tag 'INFO'"},
-        {"bad marker", ByteBuilder().Header(MakeFileHeader(6, 6)).HeadChunk(head).ChunkHeader(hmf::kTagEnd, 7).Take(),
+        {"bad marker",
+         ByteBuilder()
+             .Header(MakeFileHeader(6, 6))
+             .HeadChunk(head)
+             .ChunkHeader(hmf::kTagEnd, 7)
+             .Take(),
          "chunk marker 7 where 65535 belongs"},
-        {"block cut off", ByteBuilder().Header(MakeFileHeader(6, 6)).HeadChunk(head).FramChunk(first, block).Truncate(
-                              hmf::kHeaderSize + 12 + 16 + 12 + 64 + 10).Take(),
+        {"block cut off",
+         ByteBuilder()
+             .Header(MakeFileHeader(6, 6))
+             .HeadChunk(head)
+             .FramChunk(first, block)
+             .Truncate(hmf::kHeaderSize + 12 + 16 + 12 + 64 + 10)
+             .Take(),
          "the 104-byte block runs past the end of the file (10 bytes left)"},
         {"incompatible", ByteBuilder().Header(MakeFileHeader(6, 7)).Take(),
-         "incompatible version 6 (needs reader version 7; this reader reads versions 4 and up that need reader "
+         "incompatible version 6 (needs reader version 7; this reader reads versions 4 and up that "
+         "need reader "
          "version 6 or less)"},
         {"not a cache", std::vector<unsigned char>(600, 'x'),
          "not a cache file: the first 16 bytes are not the cache file's mark"},

@@ -42,8 +42,8 @@ TEST_F(CacheLoad, HeaderAcceptanceByVersion) {
         std::uint16_t version, readerVersion;
         bool accepted;
     } cases[] = {
-        {3, 3, false}, {4, 4, true}, {5, 5, true}, {6, 6, true}, {6, 7, false}, {7, 6, true},
-        {9, 4, true},
+        {3, 3, false}, {4, 4, true}, {5, 5, true}, {6, 6, true},
+        {6, 7, false}, {7, 6, true}, {9, 4, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "version " << c.version << "/" << c.readerVersion);
@@ -107,7 +107,8 @@ TEST_F(CacheLoad, RecordsAreDeferredWithTheirTimesAndBlocks) {
     EXPECT_EQ(cache.filePath, path);
     EXPECT_EQ(info, MakeInfoBlock(d.info));
     EXPECT_EQ(cache.fileInfo, info);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(cache.EntryAt(i).time, 80 * i);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(cache.EntryAt(i).time, 80 * i);
     const CacheEntry& e0 = cache.EntryAt(0);
     EXPECT_TRUE(e0.valid && e0.deferred);
     EXPECT_FALSE(e0.Holds());
@@ -239,8 +240,10 @@ TEST_F(CacheLoad, EscCancelsKeepingWhatWasRead) {
     host().PressEscAfter(5);  // HEAD and three FRAM chunks are read, ESC comes before the fourth
     EXPECT_NE(LoadBytes(cache, bytes, L"esc.hmf"), 0);
     EXPECT_EQ(cache.entryCount, 6);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(cache.EntryAt(i).valid, i < 3 ? 1 : 0) << i;
-    EXPECT_EQ(host().ListenerText(), L"Quillstream: Saving file " + qs_test::ScratchPath(L"esc.hmf") +
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(cache.EntryAt(i).valid, i < 3 ? 1 : 0) << i;
+    EXPECT_EQ(host().ListenerText(), L"Quillstream: Saving file " +
+                                         qs_test::ScratchPath(L"esc.hmf") +
                                          L" cancelled by user action.\n");
     EXPECT_TRUE(host().PromptStack().empty());
     EXPECT_EQ(host().AsyncKeyQueries(), 1);
@@ -257,7 +260,8 @@ TEST_F(CacheLoad, PromptsCountUpAndNeverPassNinetyPercent) {
     EXPECT_EQ(events.back().op, headless::PromptOp::Pop);
     std::vector<std::wstring> shown;
     for (const auto& e : events)
-        if (e.op == headless::PromptOp::Replace) shown.push_back(e.text);
+        if (e.op == headless::PromptOp::Replace)
+            shown.push_back(e.text);
     std::vector<std::wstring> expected = {
         L"Quillstream - Loading: 0% [Hit ESC to Cancel]",   // after the HEAD
         L"Quillstream - Loading: 90% [Hit ESC to Cancel]",  // 1000% held at 90
@@ -356,17 +360,56 @@ TEST_F(CacheLoad, CorruptFilesAreRefused) {
     cases.push_back({"wrong marker", head().ChunkHeader(hmf::kTagEnd, 65534).Take()});
     cases.push_back({"unknown tag", head().ChunkHeader(hmf::MakeTag("BODY")).Take()});
     cases.push_back({"no END_", head().FramChunk(rec, block).Take()});
-    cases.push_back({"short HEAD", ByteBuilder().Header(MakeFileHeader(6, 6)).ChunkHeader(hmf::kTagHead).Zeros(8).Take()});
-    cases.push_back({"FRAM before HEAD", ByteBuilder().Header(MakeFileHeader(6, 6)).FramChunk(rec, block).HeadChunk(Head(0, 3)).EndChunk().Take()});
-    cases.push_back({"negative index", head().FramChunk(with([](auto& r) { r.index = -2; }), block).EndChunk().Take()});
-    cases.push_back({"index far past the file", head().FramChunk(with([](auto& r) { r.index = 100000; }), block).EndChunk().Take()});
-    cases.push_back({"block past the end", head().FramChunk(with([](auto& r) { r.numVerts = 1000; })).Bytes(block).EndChunk().Take()});
-    cases.push_back({"block of 2^31 bytes", head().FramChunk(with([](auto& r) { r.numVerts = 0x0AAAAAAB; })).EndChunk().Take()});
-    cases.push_back({"layout differs from block length", head().FramChunk(with([](auto& r) { r.tvFaceIndex = 5; }), block).EndChunk().Take()});
-    cases.push_back({"sharing names no sample", head().FramChunk(with([](auto& r) { r.vertIndex = 9; }), block).EndChunk().Take()});
-    cases.push_back({"sharing index below -1", head().FramChunk(with([](auto& r) { r.faceIndex = -7; }), block).EndChunk().Take()});
-    cases.push_back({"sharing with itself", head().FramChunk(with([](auto& r) { r.vertIndex = 0; r.numVerts = 3; }), std::vector<unsigned char>(block.begin(), block.end() - 36)).EndChunk().Take()});
-    cases.push_back({"sharing with an empty sample", head().FramChunk(with([](auto& r) { r.index = 1; r.vertIndex = 2; }), std::vector<unsigned char>(block.begin(), block.end() - 36)).EndChunk().Take()});
+    cases.push_back(
+        {"short HEAD",
+         ByteBuilder().Header(MakeFileHeader(6, 6)).ChunkHeader(hmf::kTagHead).Zeros(8).Take()});
+    cases.push_back({"FRAM before HEAD", ByteBuilder()
+                                             .Header(MakeFileHeader(6, 6))
+                                             .FramChunk(rec, block)
+                                             .HeadChunk(Head(0, 3))
+                                             .EndChunk()
+                                             .Take()});
+    cases.push_back(
+        {"negative index",
+         head().FramChunk(with([](auto& r) { r.index = -2; }), block).EndChunk().Take()});
+    cases.push_back(
+        {"index far past the file",
+         head().FramChunk(with([](auto& r) { r.index = 100000; }), block).EndChunk().Take()});
+    cases.push_back({"block past the end", head()
+                                               .FramChunk(with([](auto& r) { r.numVerts = 1000; }))
+                                               .Bytes(block)
+                                               .EndChunk()
+                                               .Take()});
+    cases.push_back(
+        {"block of 2^31 bytes",
+         head().FramChunk(with([](auto& r) { r.numVerts = 0x0AAAAAAB; })).EndChunk().Take()});
+    cases.push_back(
+        {"layout differs from block length",
+         head().FramChunk(with([](auto& r) { r.tvFaceIndex = 5; }), block).EndChunk().Take()});
+    cases.push_back(
+        {"sharing names no sample",
+         head().FramChunk(with([](auto& r) { r.vertIndex = 9; }), block).EndChunk().Take()});
+    cases.push_back(
+        {"sharing index below -1",
+         head().FramChunk(with([](auto& r) { r.faceIndex = -7; }), block).EndChunk().Take()});
+    cases.push_back({"sharing with itself",
+                     head()
+                         .FramChunk(with([](auto& r) {
+                                        r.vertIndex = 0;
+                                        r.numVerts = 3;
+                                    }),
+                                    std::vector<unsigned char>(block.begin(), block.end() - 36))
+                         .EndChunk()
+                         .Take()});
+    cases.push_back({"sharing with an empty sample",
+                     head()
+                         .FramChunk(with([](auto& r) {
+                                        r.index = 1;
+                                        r.vertIndex = 2;
+                                    }),
+                                    std::vector<unsigned char>(block.begin(), block.end() - 36))
+                         .EndChunk()
+                         .Take()});
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,13 +27,16 @@ CacheDesc HeadOnly(std::uint16_t version, std::int32_t start, std::int32_t end, 
     return c;
 }
 
-FileSummaryTexts Summarise(const std::vector<unsigned char>& bytes, const wchar_t* name = L"s.hmf") {
+FileSummaryTexts Summarise(const std::vector<unsigned char>& bytes,
+                           const wchar_t* name = L"s.hmf") {
     std::wstring path = qs_test::ScratchPath(name);
     EXPECT_TRUE(WriteBytesToFile(path, bytes));
     return ReadFileSummary(path);
 }
 
-FileSummaryTexts Summarise(const CacheDesc& c) { return Summarise(BuildCacheBytes(c)); }
+FileSummaryTexts Summarise(const CacheDesc& c) {
+    return Summarise(BuildCacheBytes(c));
+}
 
 void ExpectNoHeadTexts(const FileSummaryTexts& s) {
     EXPECT_TRUE(s.opened);
@@ -67,13 +70,9 @@ struct SizeCase {
 
 TEST(FileSummary, SizeTextRoundsToKilobytesThenMegabytesAndGigabytes) {
     const SizeCase cases[] = {
-        {523'775, L"511 KB"},
-        {523'776, L"512 KB"},
-        {1'048'063, L"1023 KB"},
+        {523'775, L"511 KB"},   {523'776, L"512 KB"},          {1'048'063, L"1023 KB"},
         {1'048'575, L"1.0 MB"},  // (bytes + 512) div 1024 is already 1024 KB
-        {5'452'595, L"5.2 MB"},
-        {1'073'741'824, L"1024.0 MB"},
-        {1'610'612'736, L"1.5 GB"},
+        {5'452'595, L"5.2 MB"}, {1'073'741'824, L"1024.0 MB"}, {1'610'612'736, L"1.5 GB"},
     };
     const std::vector<unsigned char> bytes = BuildCacheBytes(HeadOnly(6, 0, 10, 30));
     for (const SizeCase& c : cases) {
@@ -104,7 +103,8 @@ TEST(FileSummary, FramesTextFollowsTheVersionRules) {
         {"end never written, v5", 5, 0, 2147483647, 25, L"Unknown (25 fps)"},
         {"fps shown as stored", 6, 0, 9, 5000, L"10 (5000 fps)"},
         {"v7 read as v6", 7, 0, 9, 30, L"10 (30 fps)"},
-        {"v6 range wider than 32 bits signed", 6, -2147483647 - 1, 2147483646, 30, L"4294967295 (30 fps)"},
+        {"v6 range wider than 32 bits signed", 6, -2147483647 - 1, 2147483646, 30,
+         L"4294967295 (30 fps)"},
         // Older versions divide the frame difference by the rate.
         {"v5 difference over fps", 5, 0, 300, 30, L"11 (30 fps)"},
         {"v5 short range", 5, 0, 10, 30, L"1 (30 fps)"},
@@ -139,7 +139,8 @@ TEST(FileSummary, RefusedVersionsAreNamed) {
     struct {
         std::uint16_t version, reader;
         const wchar_t* notes;
-    } cases[] = {{3, 3, L"Unsupported File Version: 3"}, {7, 7, L"Unsupported File Version: 7"},
+    } cases[] = {{3, 3, L"Unsupported File Version: 3"},
+                 {7, 7, L"Unsupported File Version: 7"},
                  {0, 0, L"Unsupported File Version: 0"}};
     for (const auto& c : cases) {
         CacheDesc d = HeadOnly(c.version, 0, 10, 30);
@@ -159,10 +160,15 @@ TEST(FileSummary, FirstChunkMustBeAReadableHead) {
     head.endFrame = 10;
     head.fps = 30;
     std::vector<std::vector<unsigned char>> files = {
-        ByteBuilder().Header(h).Take(),                                                    // no chunk
-        ByteBuilder().Header(h).FramChunk({}).HeadChunk(head).EndChunk().Take(),           // FRAM first
-        ByteBuilder().Header(h).ChunkHeader(hmf::kTagHead, 65534).HeadBody(head).Take(),   // bad marker
-        ByteBuilder().Header(h).HeadChunk(head).Truncate(hmf::kHeaderSize + 12 + 15).Take(),  // short body
+        ByteBuilder().Header(h).Take(),                                           // no chunk
+        ByteBuilder().Header(h).FramChunk({}).HeadChunk(head).EndChunk().Take(),  // FRAM first
+        ByteBuilder().Header(h).ChunkHeader(hmf::kTagHead, 65534).HeadBody(head).Take(),  // bad
+                                                                                          // marker
+        ByteBuilder()
+            .Header(h)
+            .HeadChunk(head)
+            .Truncate(hmf::kHeaderSize + 12 + 15)
+            .Take(),  // short body
     };
     for (size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(i);
@@ -184,7 +190,8 @@ TEST(FileSummary, HeadIsFoundAfterExtensionBytes) {
 
 TEST(FileSummary, TextsThatDoNotFitOrDoNotConvertAreEmpty) {
     std::string eightEmoji;
-    for (int i = 0; i < 8; ++i) eightEmoji += "\xF0\x9F\x98\x80";
+    for (int i = 0; i < 8; ++i)
+        eightEmoji += "\xF0\x9F\x98\x80";
     std::wstring eightEmojiWide;
     ASSERT_TRUE(Utf8ToWide(eightEmoji, eightEmojiWide));
     struct {
@@ -194,9 +201,14 @@ TEST(FileSummary, TextsThatDoNotFitOrDoNotConvertAreEmpty) {
     } cases[] = {
         {"31 and 319 units fit with the terminator",
          {std::string(31, 'a'), "", std::string(31, 'm'), std::string(319, 'n')},
-         std::wstring(31, L'a'), std::wstring(31, L'm'), std::wstring(319, L'n')},
+         std::wstring(31, L'a'),
+         std::wstring(31, L'm'),
+         std::wstring(319, L'n')},
         {"full fields leave no room for it",
-         {std::string(32, 'a'), "", std::string(40, 'm'), std::string(320, 'n')}, L"", L"", L""},
+         {std::string(32, 'a'), "", std::string(40, 'm'), std::string(320, 'n')},
+         L"",
+         L"",
+         L""},
         {"invalid UTF-8", {"ab\xFF", "", "\xC3", "ok"}, L"", L"", L"ok"},
         // Eight four-byte characters fill the field without a terminator: 16 UTF-16 units fit.
         {"non-BMP characters", {eightEmoji, "", "", ""}, eightEmojiWide, L"", L""},

@@ -20,7 +20,9 @@ using qs_test::TriangleX;
 
 namespace {
 
-std::filesystem::path Fs(const std::wstring& path) { return qs_test::FsPath(path); }
+std::filesystem::path Fs(const std::wstring& path) {
+    return qs_test::FsPath(path);
+}
 
 class OnDemand : public qs_test::HostTest {
 protected:
@@ -43,7 +45,8 @@ protected:
     std::uint64_t HeldBytes() {
         std::uint64_t sum = 0;
         for (const CacheEntry& e : cache.entries)
-            if (e.Holds()) sum += e.memSize;
+            if (e.Holds())
+                sum += e.memSize;
         return sum;
     }
 
@@ -179,11 +182,12 @@ TEST_F(OnDemand, MultiFileOpensOnlyTheNeededFrameFile) {
     LoadMulti(5);
     // Remove every frame file but 3: only frame 3 can be read.
     for (int k = 0; k < 5; ++k)
-        if (k != 3) std::filesystem::remove(Fs(FrameFilePath(base, k)));
+        if (k != 3)
+            std::filesystem::remove(Fs(FrameFilePath(base, k)));
     ASSERT_TRUE(cache.GetEntry(3));
     EXPECT_FALSE(cache.GetEntry(1));
-    EXPECT_EQ(host().ListenerText(), L"Quillstream: Can't retrieve frame 1 (" +
-                                         FrameFilePath(base, 1) + L")\n");
+    EXPECT_EQ(host().ListenerText(),
+              L"Quillstream: Can't retrieve frame 1 (" + FrameFilePath(base, 1) + L")\n");
     EXPECT_FALSE(cache.readHandle);  // the frame 3 file was closed before trying frame 1
     EXPECT_TRUE(cache.EntryAt(1).deferred);
 }
@@ -202,8 +206,10 @@ TEST_F(OnDemand, MultiFileBadFrameFilesFailOnlyTheirFrame) {
     badMarker[470 + 12 + 16] = 0;  // first FRAM chunk marker
     std::vector<Case> cases = {
         {1, {'n', 'o', 'p', 'e'}, L""},
-        {2, BuildFrameFileBytes(v3, 2), L"Quillstream. Quillstream HMF Read Error - Incompatible file version\n"},
-        {3, std::vector<unsigned char>(good.begin(), good.begin() + 480), L"Quillstream. Quillstream HMF Read Error - File Corrupt\n"},
+        {2, BuildFrameFileBytes(v3, 2),
+         L"Quillstream. Quillstream HMF Read Error - Incompatible file version\n"},
+        {3, std::vector<unsigned char>(good.begin(), good.begin() + 480),
+         L"Quillstream. Quillstream HMF Read Error - File Corrupt\n"},
         {2, badMarker, L""},
         {3, BuildFrameFileBytes(desc, 1), L""},  // the records of another frame
     };
@@ -214,7 +220,8 @@ TEST_F(OnDemand, MultiFileBadFrameFilesFailOnlyTheirFrame) {
         std::wstring expected = c.reason;
         if (c.bytes.size() < 470 || c.bytes[0] == 'n' || !c.reason.empty())
             expected += L"Quillstream. File Read Error: " + FrameFilePath(base, c.frame) + L"\n";
-        if (c.bytes.size() >= 470 && c.reason.empty() && c.bytes[0] != 'n') expected.clear();
+        if (c.bytes.size() >= 470 && c.reason.empty() && c.bytes[0] != 'n')
+            expected.clear();
         EXPECT_EQ(host().ListenerText(), expected);
         EXPECT_TRUE(cache.EntryAt(c.frame).valid);
         EXPECT_TRUE(cache.EntryAt(c.frame).deferred);

@@ -41,13 +41,15 @@ int LoadAndReadPrefix(const std::vector<unsigned char>& whole, size_t n) {
     SummariseCache(summary);
     CacheHolder cache;
     MemorySource file(prefix);
-    if (!cache.LoadFile(&file, nullptr, L"prefix.hmf", 1)) return 0;
+    if (!cache.LoadFile(&file, nullptr, L"prefix.hmf", 1))
+        return 0;
     int read = 0;
     for (int i = 0; i < cache.entries.Count(); ++i) {
         cache.readHandle = std::make_unique<MemorySource>(prefix);
         if (CacheEntry* e = cache.GetEntry(i)) {
             read += e->valid;
-            if (cache.ReleaseEntry(*e)) cache.loadedMemory -= e->memSize;
+            if (cache.ReleaseEntry(*e))
+                cache.loadedMemory -= e->memSize;
         }
     }
     return read;
@@ -83,13 +85,15 @@ TEST_F(Prefixes, EveryPrefixOfAFrameFileFailsOnlyItsFrame) {
             if (n == whole.size()) {
                 EXPECT_TRUE(e) << i;
             }
-            if (e && cache.ReleaseEntry(*e)) cache.loadedMemory -= e->memSize;
+            if (e && cache.ReleaseEntry(*e))
+                cache.loadedMemory -= e->memSize;
         }
         EXPECT_TRUE(cache.GetEntry(4)) << n;  // the next frame's file is whole
         host().ClearOutputs();
     }
     for (int i = 0; i < cache.entries.Count(); ++i)
-        if (cache.ReleaseEntry(cache.EntryAt(i))) cache.loadedMemory -= cache.EntryAt(i).memSize;
+        if (cache.ReleaseEntry(cache.EntryAt(i)))
+            cache.loadedMemory -= cache.EntryAt(i).memSize;
     EXPECT_EQ(cache.loadedMemory, 0u);
 }
 

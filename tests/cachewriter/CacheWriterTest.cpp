@@ -36,31 +36,39 @@ Parsed Parse(const std::vector<unsigned char>& bytes) {
     Parsed p;
     MemorySource src(bytes);
     unsigned char hb[hmf::kHeaderSize];
-    if (!src.Read(hb, sizeof hb)) return p;
+    if (!src.Read(hb, sizeof hb))
+        return p;
     p.header = hmf::DecodeFileHeader(hb);
-    if (!p.header.MagicMatches() || !src.Skip(p.header.extensionSize)) return p;
+    if (!p.header.MagicMatches() || !src.Skip(p.header.extensionSize))
+        return p;
     for (;;) {
         unsigned char cb[hmf::kChunkHeaderSize];
-        if (!src.Read(cb, sizeof cb)) return p;
+        if (!src.Read(cb, sizeof cb))
+            return p;
         hmf::ChunkHeader ch = hmf::DecodeChunkHeader(cb);
-        if (ch.marker != hmf::kChunkMarker) return p;
+        if (ch.marker != hmf::kChunkMarker)
+            return p;
         Chunk c;
         c.tag = ch.tag;
         if (ch.tag == hmf::kTagHead) {
             unsigned char b[hmf::kHeadBodySize];
-            if (!src.Read(b, sizeof b)) return p;
+            if (!src.Read(b, sizeof b))
+                return p;
             c.head = hmf::DecodeHeadBody(b);
         } else if (ch.tag == hmf::kTagFram) {
             unsigned char r[hmf::kRecordSize];
-            if (!src.Read(r, sizeof r)) return p;
+            if (!src.Read(r, sizeof r))
+                return p;
             c.record = hmf::DecodeSampleRecord(r);
             c.block.resize(c.record.BlockLength());
-            if (!src.Read(c.block.data(), c.block.size())) return p;
+            if (!src.Read(c.block.data(), c.block.size()))
+                return p;
         } else if (ch.tag != hmf::kTagEnd) {
             return p;
         }
         p.chunks.push_back(std::move(c));
-        if (ch.tag == hmf::kTagEnd) break;
+        if (ch.tag == hmf::kTagEnd)
+            break;
     }
     p.trailing = src.Remaining();
     p.ok = true;
@@ -70,7 +78,8 @@ Parsed Parse(const std::vector<unsigned char>& bytes) {
 std::vector<unsigned char> ReadFile(const std::wstring& path) {
     std::vector<unsigned char> bytes;
     auto f = BinaryFile::OpenRead(path);
-    if (!f) return bytes;
+    if (!f)
+        return bytes;
     bytes.resize(static_cast<size_t>(f->Size()));
     f->Read(bytes.data(), bytes.size());
     return bytes;
@@ -82,7 +91,8 @@ std::string FieldText(const hmf::FileHeader& h, size_t offset, size_t size) {
 }
 
 Point3 PointAt(const std::vector<unsigned char>& block, size_t offset) {
-    return {hmf::LoadF32(&block[offset]), hmf::LoadF32(&block[offset + 4]), hmf::LoadF32(&block[offset + 8])};
+    return {hmf::LoadF32(&block[offset]), hmf::LoadF32(&block[offset + 4]),
+            hmf::LoadF32(&block[offset + 8])};
 }
 
 }  // namespace
@@ -169,7 +179,8 @@ TEST_P(WaveRoundTrip, DecodesToTheDescription) {
             EXPECT_EQ(hmf::LoadU32(&c.block[32]), 1u);
             EXPECT_EQ(hmf::LoadU32(&c.block[36]), 3u);
             if (wc.tverts) {
-                EXPECT_EQ(hmf::LoadU32(&c.block[nf * 20 + 12]), 6u);  // texture face 1 follows the faces
+                EXPECT_EQ(hmf::LoadU32(&c.block[nf * 20 + 12]),
+                          6u);  // texture face 1 follows the faces
                 EXPECT_EQ(PointAt(c.block, faceBytes + nv * 12 + 12 * 24), Point3(1, 1, 0));
             }
         }
@@ -180,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(Variants, WaveRoundTrip,
                          ::testing::Values(WaveCase{"v6_shared_tverts", 6, 1, true, true, 0},
                                            WaveCase{"v6_steps3_per_sample", 6, 3, true, false, 0},
                                            WaveCase{"v5_no_tverts_shared", 5, 2, false, true, 7},
-                                           WaveCase{"v4_no_tverts_per_sample", 4, 1, false, false, 0}),
+                                           WaveCase{"v4_no_tverts_per_sample", 4, 1, false, false,
+                                                    0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CacheWriter, SharingAllThreeArraysGivesAnEmptyBlockWithTheHoldersCounts) {
@@ -315,7 +327,10 @@ TEST(ByteBuilder, AssemblesAndTruncatesArbitraryPieces) {
     hmf::SampleRecord rec;
     rec.index = -7;
     ByteBuilder b;
-    b.Header(MakeFileHeader(6, 6)).FramChunk(rec).HeadChunk(head).ChunkHeader(hmf::MakeTag("JUNK"), 1234, 99);
+    b.Header(MakeFileHeader(6, 6))
+        .FramChunk(rec)
+        .HeadChunk(head)
+        .ChunkHeader(hmf::MakeTag("JUNK"), 1234, 99);
     Parsed p = Parse(b.Data());
     EXPECT_FALSE(p.ok);  // stops at the wrong marker
     ASSERT_EQ(p.chunks.size(), 2u);

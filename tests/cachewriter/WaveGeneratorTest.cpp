@@ -20,7 +20,8 @@ TEST(WaveGenerator, GridFacesCoverTheGridWithValidIndices) {
             }
             EXPECT_TRUE(f.v[0] != f.v[1] && f.v[1] != f.v[2] && f.v[0] != f.v[2]);
         }
-        for (int u : uses) EXPECT_GT(u, 0);  // no vertex left out
+        for (int u : uses)
+            EXPECT_GT(u, 0);  // no vertex left out
         EXPECT_EQ(WaveVerts(n, 0.0).size(), static_cast<size_t>(n * n));
         EXPECT_EQ(GridTVerts(n).size(), static_cast<size_t>(n * n));
     }

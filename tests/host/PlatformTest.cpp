@@ -73,8 +73,10 @@ TEST_F(PlatformTest, ModuleLoadsFromNonAsciiPathAndExportsOnlyMarkedFunctions) {
     EXPECT_FALSE(platform::ModuleSymbol(module, "QsTestModuleHidden"));
 
     // The load entry ran once for the load, with the module's instance handle.
-    auto attachCalls = reinterpret_cast<int (*)()>(platform::ModuleSymbol(module, "QsTestModuleAttachCalls"));
-    auto instance = reinterpret_cast<void* (*)()>(platform::ModuleSymbol(module, "QsTestModuleInstance"));
+    auto attachCalls =
+        reinterpret_cast<int (*)()>(platform::ModuleSymbol(module, "QsTestModuleAttachCalls"));
+    auto instance =
+        reinterpret_cast<void* (*)()>(platform::ModuleSymbol(module, "QsTestModuleInstance"));
     ASSERT_TRUE(attachCalls && instance);
     EXPECT_EQ(attachCalls(), 1);
     EXPECT_TRUE(instance());

@@ -12,7 +12,8 @@ TEST(TextConvert, Utf8RoundTripAndUtf16Length) {
     ASSERT_TRUE(Utf8ToWide("a\xC3\xA9\xF0\x9F\x98\x80", w));  // a, e-acute, U+1F600
     EXPECT_EQ(Utf16Length(w), 4u);  // the non-BMP character takes two UTF-16 units
     EXPECT_EQ(WideToUtf8(w), "a\xC3\xA9\xF0\x9F\x98\x80");
-    for (const char* bad : {"\xC3", "\xFF", "\xC0\x80", "\xED\xA0\x80"}) EXPECT_FALSE(Utf8ToWide(bad, w)) << bad;
+    for (const char* bad : {"\xC3", "\xFF", "\xC0\x80", "\xED\xA0\x80"})
+        EXPECT_FALSE(Utf8ToWide(bad, w)) << bad;
 }
 
 TEST(BinaryFile, OpensNonAsciiWidePaths) {

@@ -97,7 +97,8 @@ TEST_F(PlatformPaths, MultiFileBasePathKeepsDriveLettersAndBackslashes) {
         EXPECT_EQ(cache.EntryAt(3).framePath, c.fourth);
         // No such drive or folder here: the frame is missing, and named by its full path.
         EXPECT_FALSE(cache.GetEntry(3));
-        EXPECT_EQ(host().ListenerText(), L"Quillstream: Can't retrieve frame 3 (" + c.fourth + L")\n");
+        EXPECT_EQ(host().ListenerText(),
+                  L"Quillstream: Can't retrieve frame 3 (" + c.fourth + L")\n");
     }
 }
 

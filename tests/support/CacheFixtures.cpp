@@ -6,7 +6,9 @@
 
 namespace qs_test {
 
-float TriangleX(int index) { return static_cast<float>(index); }
+float TriangleX(int index) {
+    return static_cast<float>(index);
+}
 
 cachewriter::CacheDesc TriangleCache(int frames, int steps, std::uint16_t version) {
     cachewriter::CacheDesc c;
@@ -41,7 +43,8 @@ int LoadPath(CacheHolder& cache, const std::wstring& path, int maintainFrameRate
 int LoadBytes(CacheHolder& cache, const std::vector<unsigned char>& bytes,
               const std::wstring& name) {
     std::wstring path = ScratchPath(name);
-    if (!cachewriter::WriteBytesToFile(path, bytes)) return -1;
+    if (!cachewriter::WriteBytesToFile(path, bytes))
+        return -1;
     return LoadPath(cache, path);
 }
 

@@ -10,10 +10,12 @@ std::wstring ScratchDir() {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
     for (char& c : name)
-        if (c == '/') c = '_';
+        if (c == '/')
+            c = '_';
     // Absolute and in the platform's own form: on Windows a drive letter and backslashes.
     std::filesystem::path dir =
-        std::filesystem::absolute(std::filesystem::path(QS_TEST_OUTPUT_DIR) / name).make_preferred();
+        std::filesystem::absolute(std::filesystem::path(QS_TEST_OUTPUT_DIR) / name)
+            .make_preferred();
     static std::string last;
     if (last != dir.string()) {
         std::filesystem::remove_all(dir);
@@ -25,7 +27,9 @@ std::wstring ScratchDir() {
     return w;
 }
 
-std::wstring ScratchPath(const std::wstring& name) { return ScratchDir() + name; }
+std::wstring ScratchPath(const std::wstring& name) {
+    return ScratchDir() + name;
+}
 
 std::filesystem::path FsPath(const std::wstring& path) {
     const std::string utf8 = WideToUtf8(path);

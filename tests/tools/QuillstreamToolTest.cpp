@@ -41,12 +41,15 @@ std::string Slurp(const std::string& path) {
     return ss.str();
 }
 
-std::string Scratch(const std::wstring& name) { return WideToUtf8(qs_test::ScratchPath(name)); }
+std::string Scratch(const std::wstring& name) {
+    return WideToUtf8(qs_test::ScratchPath(name));
+}
 
 // Runs quillstream with `args` (already quoted for the shell).
 ToolRun Quillstream(const std::string& args) {
     const std::string out = Scratch(L"stdout.txt"), err = Scratch(L"stderr.txt");
-    std::string cmd = std::string("\"") + QS_QUILLSTREAM_EXE + "\" " + args + " >\"" + out + "\" 2>\"" + err + "\"";
+    std::string cmd = std::string("\"") + QS_QUILLSTREAM_EXE + "\" " + args + " >\"" + out +
+                      "\" 2>\"" + err + "\"";
     ToolRun r;
 #ifdef _WIN32
     // cmd /c drops the first and last quote of a line that starts with one, so the whole line
@@ -64,15 +67,18 @@ ToolRun Quillstream(const std::string& args) {
     return r;
 }
 
-std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+std::string Quote(const std::string& s) {
+    return "\"" + s + "\"";
+}
 
 }  // namespace
 
 TEST(QuillstreamTool, MakeThenInfoShowsTheSevenPanelLines) {
     const std::string file = Scratch(L"wave.hmf");
-    ToolRun make = Quillstream("make " + Quote(file) +
-                           " --grid 6 --frames 12 --fps 24 --artist \"Ann \xC3\x89vora\" --project r2"
-                           " --mesh-name waveGrid --notes \"Test wave\"");
+    ToolRun make =
+        Quillstream("make " + Quote(file) +
+                    " --grid 6 --frames 12 --fps 24 --artist \"Ann \xC3\x89vora\" --project r2"
+                    " --mesh-name waveGrid --notes \"Test wave\"");
     ASSERT_EQ(make.code, 0) << make.err;
 
     ToolRun info = Quillstream("info " + Quote(file));
@@ -100,7 +106,8 @@ TEST(QuillstreamTool, MakeThenInfoShowsTheSevenPanelLines) {
 
 TEST(QuillstreamTool, MakeWritesVersionsAndFrameFileSets) {
     const std::string base = Scratch(L"set");
-    ToolRun make = Quillstream("make " + Quote(base + ".hmf") + " --multi-file --frames 3 --steps 2 --version 5 --no-tverts");
+    ToolRun make = Quillstream("make " + Quote(base + ".hmf") +
+                               " --multi-file --frames 3 --steps 2 --version 5 --no-tverts");
     ASSERT_EQ(make.code, 0) << make.err;
     for (const char* suffix : {"0000.hmf", "0001.hmf", "0002.hmf"})
         EXPECT_TRUE(std::filesystem::exists(base + suffix)) << suffix;
@@ -109,8 +116,12 @@ TEST(QuillstreamTool, MakeWritesVersionsAndFrameFileSets) {
     EXPECT_NE(info.out.find("Ver: 5\n"), std::string::npos) << info.out;
 
     const std::string old = Scratch(L"v4.hmf");
-    ASSERT_EQ(Quillstream("make " + Quote(old) + " --version 4 --frames 60 --fps 30 --per-sample-topology").code, 0);
-    EXPECT_NE(Quillstream("info " + Quote(old)).out.find("Frames: 3 (30 fps)\n"), std::string::npos);
+    ASSERT_EQ(Quillstream("make " + Quote(old) +
+                          " --version 4 --frames 60 --fps 30 --per-sample-topology")
+                  .code,
+              0);
+    EXPECT_NE(Quillstream("info " + Quote(old)).out.find("Frames: 3 (30 fps)\n"),
+              std::string::npos);
 }
 
 TEST(QuillstreamTool, ExitCodesSeparateFailureFromUsage) {
@@ -119,7 +130,8 @@ TEST(QuillstreamTool, ExitCodesSeparateFailureFromUsage) {
     ToolRun invalid = Quillstream("info " + Quote(text));
     EXPECT_EQ(invalid.code, 0);
     EXPECT_EQ(invalid.out,
-              "Frames: \nSize: \nVer: \nMesh Name: \nArtist: \nProject/Revision: \nNotes: Invalid Format\n");
+              "Frames: \nSize: \nVer: \nMesh Name: \nArtist: \nProject/Revision: \nNotes: Invalid "
+              "Format\n");
 
     ToolRun missing = Quillstream("info " + Quote(Scratch(L"missing.hmf")));
     EXPECT_EQ(missing.code, 1);
@@ -128,22 +140,27 @@ TEST(QuillstreamTool, ExitCodesSeparateFailureFromUsage) {
     EXPECT_EQ(Quillstream("info " + Quote(WideToUtf8(qs_test::ScratchDir()))).code, 1);  // a folder
     EXPECT_EQ(Quillstream("make " + Quote(Scratch(L"no/such/dir.hmf"))).code, 1);
 
-    for (const char* usage : {"", "info", "bogus", "info a b", "info --jsn x", "make", "make x --grid 1",
-                              "make x --steps 0", "make x --frames many", "make x --mesh-name 0123456789abcdef0123456789abcdef"}) {
+    for (const char* usage : {"", "info", "bogus", "info a b", "info --jsn x", "make",
+                              "make x --grid 1", "make x --steps 0", "make x --frames many",
+                              "make x --mesh-name 0123456789abcdef0123456789abcdef"}) {
         ToolRun r = Quillstream(usage);
         EXPECT_EQ(r.code, 2) << usage;
         EXPECT_NE(r.err, "") << usage;
     }
     ToolRun help = Quillstream("make --help");
     EXPECT_EQ(help.code, 0);
-    for (const char* option : {"--grid", "--frames", "--steps", "--start", "--fps", "--version", "--multi-file",
-                               "--no-tverts", "--per-sample-topology", "--artist", "--project", "--mesh-name", "--notes"})
+    for (const char* option : {"--grid", "--frames", "--steps", "--start", "--fps", "--version",
+                               "--multi-file", "--no-tverts", "--per-sample-topology", "--artist",
+                               "--project", "--mesh-name", "--notes"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
 TEST(QuillstreamTool, CheckPassesWhatMakeWritesAndNamesEachProblem) {
     const std::string base = Scratch(L"set");
-    ASSERT_EQ(Quillstream("make " + Quote(base + ".hmf") + " --multi-file --frames 3 --steps 2 --grid 3").code, 0);
+    ASSERT_EQ(
+        Quillstream("make " + Quote(base + ".hmf") + " --multi-file --frames 3 --steps 2 --grid 3")
+            .code,
+        0);
     ToolRun clean = Quillstream("check " + Quote(base + "0000.hmf"));
     EXPECT_EQ(clean.code, 0) << clean.out;
     EXPECT_EQ(clean.out, "6 samples checked, 0 problems\n");
@@ -151,7 +168,8 @@ TEST(QuillstreamTool, CheckPassesWhatMakeWritesAndNamesEachProblem) {
     std::filesystem::remove(base + "0001.hmf");
     ToolRun missing = Quillstream("check " + Quote(base + "0000.hmf"));
     EXPECT_EQ(missing.code, 1);
-    EXPECT_EQ(missing.out, base + "0001.hmf: byte 0: frame file of frame 1 is missing\n"
+    EXPECT_EQ(missing.out, base +
+                               "0001.hmf: byte 0: frame file of frame 1 is missing\n"
                                "4 samples checked, 1 problem\n");
 
     // A file cut off inside the block of its second sample.

@@ -28,10 +28,11 @@ int RunInfo(const InfoOptions& o) {
         return kExitFailure;
     }
     if (o.json) {
-        nlohmann::ordered_json j{{"frames", WideToUtf8(s.frames)},     {"size", WideToUtf8(s.size)},
-                         {"version", WideToUtf8(s.version)},   {"meshName", WideToUtf8(s.meshName)},
-                         {"artist", WideToUtf8(s.artist)},     {"project", WideToUtf8(s.project)},
-                         {"notes", WideToUtf8(s.notes)}};
+        nlohmann::ordered_json j{
+            {"frames", WideToUtf8(s.frames)},   {"size", WideToUtf8(s.size)},
+            {"version", WideToUtf8(s.version)}, {"meshName", WideToUtf8(s.meshName)},
+            {"artist", WideToUtf8(s.artist)},   {"project", WideToUtf8(s.project)},
+            {"notes", WideToUtf8(s.notes)}};
         std::cout << j.dump(2) << "\n";
     } else {
         std::cout << "Frames: " << WideToUtf8(s.frames) << "\n"
@@ -49,7 +50,8 @@ int RunInfo(const InfoOptions& o) {
 
 Command AddInfoCommand(CLI::App& parent) {
     auto o = std::make_shared<InfoOptions>();
-    CLI::App* app = parent.add_subcommand("info", "Show the summary of a cache file (frames, size, version, texts)");
+    CLI::App* app = parent.add_subcommand(
+        "info", "Show the summary of a cache file (frames, size, version, texts)");
     app->add_option("FILE", o->file, "The .hmf file")->required();
     app->add_flag("--json", o->json, "Print one JSON object instead of text lines");
     return {app, [o] { return RunInfo(*o); }};

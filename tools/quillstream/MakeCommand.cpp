@@ -35,7 +35,8 @@ bool TextFits(const std::string& option, const std::string& text, size_t field) 
         return false;
     }
     if (text.size() + 1 > field) {
-        std::cerr << "quillstream make: " << option << " takes at most " << field - 1 << " bytes of UTF-8\n";
+        std::cerr << "quillstream make: " << option << " takes at most " << field - 1
+                  << " bytes of UTF-8\n";
         return false;
     }
     return true;
@@ -59,7 +60,8 @@ int RunMake(const MakeOptions& o) {
     w.startFrame = o.start;
     w.fps = o.fps;
     w.version = static_cast<std::uint16_t>(o.version);
-    if (o.readerVersion >= 0) w.readerVersion = static_cast<std::uint16_t>(o.readerVersion);
+    if (o.readerVersion >= 0)
+        w.readerVersion = static_cast<std::uint16_t>(o.readerVersion);
     w.multiFile = o.multiFile;
     w.textureVerts = !o.noTVerts;
     w.sharedTopology = !o.perSampleTopology;
@@ -75,10 +77,12 @@ int RunMake(const MakeOptions& o) {
         return kExitOk;
     }
     std::string base = o.out;
-    if (base.size() >= 4 && base.compare(base.size() - 4, 4, ".hmf") == 0) base.resize(base.size() - 4);
+    if (base.size() >= 4 && base.compare(base.size() - 4, 4, ".hmf") == 0)
+        base.resize(base.size() - 4);
     std::vector<std::wstring> paths = cachewriter::WriteFrameFiles(cache, WidePath(base));
     if (paths.empty()) {
-        std::cerr << "quillstream make: the frame files " << base << "NNNN.hmf could not be written\n";
+        std::cerr << "quillstream make: the frame files " << base
+                  << "NNNN.hmf could not be written\n";
         return kExitFailure;
     }
     std::cout << "Wrote " << paths.size() << " frame files, " << WideToUtf8(paths.front()) << " to "
@@ -90,13 +94,19 @@ int RunMake(const MakeOptions& o) {
 
 Command AddMakeCommand(CLI::App& parent) {
     auto o = std::make_shared<MakeOptions>();
-    CLI::App* app = parent.add_subcommand("make", "Write a synthetic cache: a grid mesh animated by a wave");
-    app->add_option("OUT", o->out,
-                    "The file to write; with --multi-file, OUT less its .hmf extension is the base of "
-                    "the frame files BASE0000.hmf, BASE0001.hmf, ...")
+    CLI::App* app =
+        parent.add_subcommand("make", "Write a synthetic cache: a grid mesh animated by a wave");
+    app->add_option(
+           "OUT", o->out,
+           "The file to write; with --multi-file, OUT less its .hmf extension is the base of "
+           "the frame files BASE0000.hmf, BASE0001.hmf, ...")
         ->required();
-    app->add_option("--grid", o->grid, "Vertices per side of the grid")->check(CLI::Range(2, 2048))->capture_default_str();
-    app->add_option("--frames", o->frames, "Cached frames")->check(CLI::Range(1, 1000000))->capture_default_str();
+    app->add_option("--grid", o->grid, "Vertices per side of the grid")
+        ->check(CLI::Range(2, 2048))
+        ->capture_default_str();
+    app->add_option("--frames", o->frames, "Cached frames")
+        ->check(CLI::Range(1, 1000000))
+        ->capture_default_str();
     app->add_option("--steps", o->steps, "Samples per frame")
         ->check(CLI::Range(hmf::kMinSteps, hmf::kMaxSteps))
         ->capture_default_str();
@@ -107,12 +117,14 @@ Command AddMakeCommand(CLI::App& parent) {
     app->add_option("--version", o->version, "Format version written (4, 5 and 6 are defined)")
         ->check(CLI::Range(0, 65535))
         ->capture_default_str();
-    app->add_option("--reader-version", o->readerVersion, "Reader version the file requires (default: --version)")
+    app->add_option("--reader-version", o->readerVersion,
+                    "Reader version the file requires (default: --version)")
         ->check(CLI::Range(0, 65535));
     app->add_flag("--multi-file", o->multiFile, "One file per frame");
     app->add_flag("--no-tverts", o->noTVerts, "No texture vertices or texture faces");
-    app->add_flag("--per-sample-topology", o->perSampleTopology,
-                  "Every sample stores its own faces and texture vertices (default: shared from sample 0)");
+    app->add_flag(
+        "--per-sample-topology", o->perSampleTopology,
+        "Every sample stores its own faces and texture vertices (default: shared from sample 0)");
     app->add_option("--artist", o->artist, "Artist text (at most 31 bytes of UTF-8)");
     app->add_option("--project", o->project, "Project/revision text (at most 31 bytes of UTF-8)");
     app->add_option("--mesh-name", o->meshName, "Mesh name text (at most 31 bytes of UTF-8)");

@@ -9,9 +9,9 @@
 
 #include "Command.h"
 #include "EvalSession.h"
-#include "host/Platform.h"
 #include "cachefile/CacheHolder.h"
 #include "host/Mesh.h"
+#include "host/Platform.h"
 
 namespace quillstream {
 namespace {

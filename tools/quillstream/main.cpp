@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
     // Options are read as UTF-8 on every system (Windows hands argv over in the ANSI code page).
     std::vector<std::string> args = platform::Utf8Arguments(argc, argv);
     std::vector<char*> utf8Argv;
-    for (std::string& a : args) utf8Argv.push_back(a.data());
+    for (std::string& a : args)
+        utf8Argv.push_back(a.data());
     try {
         app.parse(static_cast<int>(utf8Argv.size()), utf8Argv.data());
     } catch (const CLI::ParseError& e) {
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? kExitOk : kExitUsage;
     }
     for (const Command& c : commands)
-        if (c.app->parsed()) return c.run();
+        if (c.app->parsed())
+            return c.run();
     return kExitUsage;
 }
