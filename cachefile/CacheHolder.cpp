@@ -225,9 +225,13 @@ bool CacheHolder::ApplyHead(const hmf::HeadBody& head, LoadState& load, std::uin
         if (filePath.size() < hmf::kFrameSuffixLength)
             return false;
         std::wstring base = filePath.substr(0, filePath.size() - hmf::kFrameSuffixLength);
+        std::wstring framePath;
         for (int i = 0; i < entryCount; ++i) {
             CacheEntry& e = entries[i];
-            e.framePath = FormatText(hmf::kFrameFileFormat, base, i / steps);
+            // One name per frame, shared by its steps: a set may have a quarter million entries.
+            if (i % steps == 0)
+                framePath = FormatText(hmf::kFrameFileFormat, base, i / steps);
+            e.framePath = framePath;
             e.deferred = 1;
             e.valid = 1;
             e.time = Wrap32((std::int64_t{TIME_TICKSPERSEC} * i) / (std::int64_t{fps} * steps));
