@@ -116,6 +116,26 @@ TEST_F(Registry, SecondUnregisterFromTheLinkDestructorDoesNothing) {
     EXPECT_EQ(reg().GetCache(&keep)->InstanceCount(), 1);
 }
 
+TEST_F(Registry, UnregisterKeepsACacheOthersStillUseWhenTheLinkIsMissingFromIt) {
+    std::wstring path = WriteCache(L"kept.hmf", 3);
+    CacheLink a, b;
+    reg().Register(&a);
+    reg().Register(&b);
+    ASSERT_EQ(Load(a, path), 1);
+    ASSERT_EQ(Load(b, path), 1);
+    CacheHolder* shared = reg().GetCache(&a);
+    ASSERT_EQ(shared->InstanceCount(), 2);
+
+    // b's record still points at the cache, but the cache has lost b: the decrement answers
+    // 0 as for a last instance, yet a still plays the cache.
+    shared->instances.Delete(1, 1);
+    reg().Unregister(&b);
+    EXPECT_EQ(host().DebugText(), L"CacheHolder::DecrementInstances - Entry not found!\n");
+    EXPECT_EQ(reg().GetCache(&a), shared);
+    EXPECT_EQ(shared->entryCount, 3);
+    EXPECT_EQ(Occupancy(), (Slots{true, false}));
+}
+
 TEST_F(Registry, LinkDestructorUnregisters) {
     {
         CacheLink a;
