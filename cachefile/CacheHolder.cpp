@@ -160,7 +160,7 @@ int CacheHolder::LoadFile(ByteSource* file, hmf::InfoBlock* info, const std::wst
 
     entryCount = entries.Count();
     if (load.sizedFromRecords && sampleTimes)
-        FillSampleTimes(0);
+        FillSampleTimes(headStart_);
     if (result && !cancelled && !ValidateSharing())
         result = 0;
     if (cancelled) {

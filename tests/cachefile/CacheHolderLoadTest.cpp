@@ -331,6 +331,10 @@ TEST_F(CacheLoad, AbsurdRangeIsSizedByTheRecords) {
     EXPECT_EQ(cache.entryCount, 3);
     EXPECT_TRUE(cache.HasSampleRange());
     EXPECT_TRUE(cache.GetEntry(2));
+    // The records size the table, but the range still starts at the HEAD's first frame.
+    d.startFrame = 100;
+    ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
+    EXPECT_EQ(*cache.sampleTimes, (std::vector<TimeValue>{16000, 16160, 16320}));
     d.startFrame = -2147483647 - 1;  // the widest range there is, both ends far out
     ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
     EXPECT_EQ(cache.entryCount, 3);
