@@ -48,6 +48,8 @@ public:
     // Checks one file of the cache. `frame` >= 0: a frame file of a multi-file set, whose
     // records must all belong to that frame. Returns false when the file cannot be opened.
     bool CheckFile(const std::wstring& path, int frame);
+    // The same for bytes already open, named `path`.
+    void CheckSource(ByteSource& file, const std::wstring& path, int frame);
     void CheckSharing();
     void CheckMissingRecords();
 
@@ -84,21 +86,26 @@ private:
 };
 
 bool Checker::CheckFile(const std::wstring& path, int frame) {
-    file_ = path;
     std::unique_ptr<FileSource> file = FileSource::Open(path);
     if (!file)
         return false;
+    CheckSource(*file, path, frame);
+    return true;
+}
+
+void Checker::CheckSource(ByteSource& file, const std::wstring& path, int frame) {
+    file_ = path;
     unsigned char headerBytes[hmf::kHeaderSize];
-    if (!file->Read(headerBytes, sizeof headerBytes)) {
+    if (!file.Read(headerBytes, sizeof headerBytes)) {
         Problem(-1, 0, "shorter than a cache file header (470 bytes)");
         complete_ = false;
-        return true;
+        return;
     }
     hmf::FileHeader header = hmf::DecodeFileHeader(headerBytes);
     if (!header.MagicMatches()) {
         Problem(-1, 0, "not a cache file: the first 16 bytes are not the cache file's mark");
         complete_ = false;
-        return true;
+        return;
     }
     if (!header.VersionAccepted()) {
         Problem(-1, hmf::kVersionOffset,
@@ -107,19 +114,18 @@ bool Checker::CheckFile(const std::wstring& path, int frame) {
                              header.version, header.readerVersion, hmf::kMinVersion,
                              hmf::kReaderVersion));
         complete_ = false;
-        return true;
+        return;
     }
     version_ = header.version;
-    if (!file->Skip(header.extensionSize)) {
+    if (!file.Skip(header.extensionSize)) {
         Problem(-1, hmf::kExtensionSizeOffset,
                 fmt::sprintf("the %d extension bytes run past the end of the file",
                              header.extensionSize));
         complete_ = false;
-        return true;
+        return;
     }
-    if (!CheckChunks(*file, frame))
+    if (!CheckChunks(file, frame))
         complete_ = false;
-    return true;
 }
 
 bool Checker::CheckChunks(ByteSource& file, int frame) {
@@ -374,10 +380,18 @@ void Checker::CheckMissingRecords() {
 }  // namespace
 
 CacheCheckReport CheckCacheFile(const std::wstring& path) {
+    std::unique_ptr<FileSource> file = FileSource::Open(path);
+    if (!file)
+        return {};
+    return CheckCache(*file, path);
+}
+
+CacheCheckReport CheckCache(ByteSource& file, const std::wstring& path) {
     CacheCheckReport report;
+    report.opened = true;
     Checker checker(report);
-    report.opened = checker.CheckFile(path, -1);
-    if (!report.opened || !checker.HeadSeen())
+    checker.CheckSource(file, path, -1);
+    if (!checker.HeadSeen())
         return report;
 
     if (checker.MultiFile()) {
@@ -399,12 +413,30 @@ CacheCheckReport CheckCacheFile(const std::wstring& path) {
                               static_cast<long long>(frames))});
             return report;
         }
+        // Missing frame files are named as runs: a set cut short gives one line, not thousands.
+        int firstMissing = -1;
+        std::wstring firstMissingPath;
+        auto flushMissing = [&](int end) {
+            if (firstMissing < 0)
+                return;
+            report.problems.push_back(
+                {firstMissingPath, -1, 0,
+                 end - firstMissing == 1
+                     ? fmt::sprintf("frame file of frame %d is missing", firstMissing)
+                     : fmt::sprintf("frame files of frames %d to %d are missing", firstMissing,
+                                    end - 1)});
+            firstMissing = -1;
+        };
         for (int k = 0; k < frames; ++k) {
             std::wstring framePath = FormatText(hmf::kFrameFileFormat, base, k);
-            if (!set.CheckFile(framePath, k))
-                report.problems.push_back(
-                    {framePath, -1, 0, fmt::sprintf("frame file of frame %d is missing", k)});
+            if (set.CheckFile(framePath, k)) {
+                flushMissing(k);
+            } else if (firstMissing < 0) {
+                firstMissing = k;
+                firstMissingPath = framePath;
+            }
         }
+        flushMissing(static_cast<int>(frames));
         // Sharing across frame files is judged only when every file present could be read.
         if (set.Complete())
             set.CheckSharing();

@@ -20,4 +20,9 @@ struct CacheCheckReport {
     std::vector<CacheProblem> problems;
 };
 
+class ByteSource;
+
 CacheCheckReport CheckCacheFile(const std::wstring& path);
+// The same for the bytes of the file named `path`, already open at their start. The other
+// files of a multi-file set are opened by name.
+CacheCheckReport CheckCache(ByteSource& file, const std::wstring& path);

@@ -14,13 +14,13 @@ build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUILLSTREAM_SANITIZE=ON -DQUILLSTREAM_BUILD_FUZZERS=ON \
     -DQUILLSTREAM_BUILD_TESTS=OFF -DQUILLSTREAM_BUILD_TOOLS=OFF >/dev/null
-cmake --build "$build" --target qs_fuzz_seeds qs_cache_fuzzer
+cmake --build "$build" --target qs_fuzz_seeds qs_cache_fuzzer qs_check_fuzzer
 
 seeds="$build/seeds"
 rm -rf "$seeds" && mkdir -p "$seeds" "$build/findings"
 "$build/fuzz/qs_fuzz_seeds" "$seeds"
 
-for target in qs_cache_fuzzer; do
+for target in qs_cache_fuzzer qs_check_fuzzer; do
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"
     echo "Fuzzing $target for ${seconds}s"

@@ -104,6 +104,15 @@ TEST_F(CacheCheck, MultiFileSetIsCheckedFrameByFrame) {
     ASSERT_EQ(r.problems.size(), 1u) << Problems(r);
     EXPECT_EQ(r.problems[0].file, files[2]);
     EXPECT_EQ(r.problems[0].what, "frame file of frame 2 is missing");
+
+    // A run of missing files is one problem.
+    std::filesystem::remove(qs_test::FsPath(files[3]));
+    std::filesystem::remove(qs_test::FsPath(files[1]));
+    r = CheckCacheFile(files[0]);
+    EXPECT_EQ(r.samplesChecked, 2);
+    ASSERT_EQ(r.problems.size(), 1u) << Problems(r);
+    EXPECT_EQ(r.problems[0].file, files[1]);
+    EXPECT_EQ(r.problems[0].what, "frame files of frames 1 to 3 are missing");
 }
 
 TEST_F(CacheCheck, EachKindOfDamageIsNamed) {

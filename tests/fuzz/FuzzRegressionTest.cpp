@@ -6,6 +6,8 @@
 #include <iterator>
 #include <vector>
 
+#include "cachefile/ByteSource.h"
+#include "cachefile/CacheCheck.h"
 #include "fuzz/CacheFuzzBody.h"
 #include "tests/support/TestHost.h"
 
@@ -13,18 +15,30 @@ namespace {
 
 using FuzzRegressions = qs_test::HostTest;
 
-TEST_F(FuzzRegressions, CacheInputsRunCleanly) {
-    int replayed = 0;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(QS_FUZZ_REGRESSIONS_DIR "/cache")) {
+// Calls `run` with the bytes of every file kept for `target`.
+template <class Run>
+void Replay(const char* target, Run run) {
+    const std::filesystem::path dir = std::filesystem::path(QS_FUZZ_REGRESSIONS_DIR) / target;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
         SCOPED_TRACE(entry.path().filename().string());
-        FuzzCacheBytes(bytes.data(), bytes.size());
-        ++replayed;
+        run(bytes);
     }
-    RecordProperty("replayed", replayed);
+}
+
+TEST_F(FuzzRegressions, CacheInputsRunCleanly) {
+    Replay("cache", [](const std::vector<std::uint8_t>& bytes) {
+        FuzzCacheBytes(bytes.data(), bytes.size());
+    });
+}
+
+TEST_F(FuzzRegressions, CheckInputsRunCleanly) {
+    Replay("check", [](const std::vector<std::uint8_t>& bytes) {
+        MemorySource file(bytes);
+        CheckCache(file, L"/nonexistent/quillstream-fuzz/check0000.hmf");
+    });
 }
 
 }  // namespace
