@@ -409,8 +409,11 @@ int CacheHolder::ReadFrameArrays(ByteSource* file, CacheEntry& entry) {
 // Every shared array must come from a valid sample that holds it itself: one hop, no chains.
 // A sample that claims more vertices or faces than its source holds would be read past the end.
 bool CacheHolder::ValidateSharing() {
+    // A multi-file set's samples arrive frame by frame, long after the load: their sharing
+    // indices are kept inside the table as they are read, and whoever builds from a sample
+    // checks its counts against the arrays it borrows.
     if (multiFile)
-        return true;  // frame files are checked as they are read
+        return true;
     const int count = entries.Count();
     auto holds = [&](int target, std::int32_t CacheEntry::*field) {
         if (target < 0 || target >= count)
