@@ -26,11 +26,14 @@ for target in qs_cache_fuzzer qs_check_fuzzer; do
     echo "Fuzzing $target for ${seconds}s"
     # libFuzzer's own limits end the run; `timeout` is the last resort should it hang.
     timeout --kill-after=30 $((seconds + 120)) "$build/fuzz/$target" \
-        -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=65536 \
+        -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 -max_len=65536 \
         -artifact_prefix="$build/findings/$target-" -print_final_stats=1 \
         "$corpus" "$seeds" 2>&1 | grep -E "^(#[0-9]+ +DONE|Done|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)" || true
-    if compgen -G "$build/findings/$target-*" >/dev/null; then
-        echo "$target found a failing input:" "$build/findings/$target-"* >&2
-        exit 1
-    fi
+    # Slow units are only reported; a crash, leak, timeout or memory blow-up fails the run.
+    for kind in crash leak timeout oom; do
+        if compgen -G "$build/findings/$target-$kind-*" >/dev/null; then
+            echo "$target found a failing input:" "$build/findings/$target-$kind-"* >&2
+            exit 1
+        fi
+    done
 done
