@@ -18,27 +18,30 @@ std::int32_t AtLeastOne(std::int64_t v) {
     return v < 1 ? 1 : (v > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(v));
 }
 
+// The fixed reductions every group shares: every n-th vertex, every n-th face, or everything.
+// False for the timed type, which each situation measures in its own way.
+bool ApplyFixedReduction(AdaptiveState& state, std::int32_t type, std::int32_t faces,
+                         std::int32_t verts) {
+    state.vertexMode = type == kAdaptEveryVerts ? 1 : 0;
+    switch (type) {
+        case kAdaptEveryVerts:
+            state.skipFactor = AtLeastOne(verts);
+            return true;
+        case kAdaptEveryFaces:
+            state.skipFactor = AtLeastOne(faces);
+            return true;
+        case kAdaptTimed:
+            return false;
+        default:
+            state.skipFactor = 1;
+            return true;
+    }
+}
+
 // The reduction of a selected or non-selected group; the timed type adapts to the last draw.
 void ApplyGroup(AdaptiveState& state, const AdaptiveGroup& group, bool adaptTimed) {
-    switch (group.type) {
-        case kAdaptEveryVerts:
-            state.vertexMode = 1;
-            state.skipFactor = AtLeastOne(group.verts);
-            return;
-        case kAdaptEveryFaces:
-            state.vertexMode = 0;
-            state.skipFactor = AtLeastOne(group.faces);
-            return;
-        case kAdaptTimed:
-            state.vertexMode = 0;
-            if (adaptTimed)
-                AdaptSkip(state, group.drawTime, state.lastDrawTime, group.max);
-            return;
-        default:
-            state.vertexMode = 0;
-            state.skipFactor = 1;
-            return;
-    }
+    if (!ApplyFixedReduction(state, group.type, group.faces, group.verts) && adaptTimed)
+        AdaptSkip(state, group.drawTime, state.lastDrawTime, group.max);
 }
 
 void SetVertTicks(INode* node, int on) {
@@ -130,28 +133,12 @@ void ApplySelectionState(EvalObject& object, int force) {
 
 void ApplyPlaybackState(AdaptiveState& state, const ParamMirror& mirror) {
     const PlaybackGroup& group = mirror.playback;
-    switch (group.type) {
-        case kAdaptEveryVerts:
-            state.vertexMode = 1;
-            state.skipFactor = AtLeastOne(group.verts);
-            break;
-        case kAdaptEveryFaces:
-            state.vertexMode = 0;
-            state.skipFactor = AtLeastOne(group.faces);
-            break;
-        case kAdaptTimed: {
-            state.vertexMode = 0;
-            // While playing, the last two periods against two (or three) frames' budget.
-            const float measured =
-                state.wasPlaying ? state.prevFrameTime + state.frameTime : state.frameTime;
-            AdaptSkip(state, state.frameBudget, measured, group.max);
-            break;
-        }
-        default:
-            state.vertexMode = 0;
-            state.skipFactor = 1;
-            break;
-    }
+    if (ApplyFixedReduction(state, group.type, group.faces, group.verts))
+        return;
+    // While playing, the last two periods against two (or three) frames' budget.
+    const float measured =
+        state.wasPlaying ? state.prevFrameTime + state.frameTime : state.frameTime;
+    AdaptSkip(state, state.frameBudget, measured, group.max);
 }
 
 int AdaptiveDisplay(EvalObject& object, TimeValue t, INode* node, ViewExp* vpt, int flags) {
