@@ -131,26 +131,16 @@ hmf::SampleRecord MakeRecord(const CacheDesc& cache, const SampleDesc& s) {
     }
 
     const RecordOverrides& o = s.overrides;
-    if (o.index)
-        r.index = *o.index;
-    if (o.reserved)
-        r.reserved = *o.reserved;
-    if (o.faceIndex)
-        r.faceIndex = *o.faceIndex;
-    if (o.vertIndex)
-        r.vertIndex = *o.vertIndex;
-    if (o.tvFaceIndex)
-        r.tvFaceIndex = *o.tvFaceIndex;
-    if (o.tvertIndex)
-        r.tvertIndex = *o.tvertIndex;
-    if (o.numVerts)
-        r.numVerts = *o.numVerts;
-    if (o.numFaces)
-        r.numFaces = *o.numFaces;
-    if (o.numTVerts)
-        r.numTVerts = *o.numTVerts;
-    if (o.numTVFaces)
-        r.numTVFaces = *o.numTVFaces;
+    r.index = o.index.value_or(r.index);
+    r.reserved = o.reserved.value_or(r.reserved);
+    r.faceIndex = o.faceIndex.value_or(r.faceIndex);
+    r.vertIndex = o.vertIndex.value_or(r.vertIndex);
+    r.tvFaceIndex = o.tvFaceIndex.value_or(r.tvFaceIndex);
+    r.tvertIndex = o.tvertIndex.value_or(r.tvertIndex);
+    r.numVerts = o.numVerts.value_or(r.numVerts);
+    r.numFaces = o.numFaces.value_or(r.numFaces);
+    r.numTVerts = o.numTVerts.value_or(r.numTVerts);
+    r.numTVFaces = o.numTVFaces.value_or(r.numTVFaces);
     return r;
 }
 
