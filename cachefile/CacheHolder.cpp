@@ -287,8 +287,15 @@ int CacheHolder::ReadRecord(ByteSource* file, int defer, int version, RecordScop
                  : static_cast<std::uint64_t>(entries.Count()) + 1;
         if (static_cast<std::uint64_t>(r.index) >= justified)
             return 0;
-        int newCount = r.index + 1;
-        entries.Resize((newCount + 99) / 100 * 100);
+        const int newCount = r.index + 1;
+        // Room in whole hundreds, and twice what the table had: a table grown
+        // record by record would otherwise be moved once every hundred records.
+        if (newCount > entries.Capacity()) {
+            const std::int64_t room =
+                std::max<std::int64_t>(newCount, std::int64_t{entries.Capacity()} * 2);
+            entries.Resize(
+                static_cast<int>(std::min<std::int64_t>((room + 99) / 100 * 100, INT32_MAX)));
+        }
         entries.SetCount(newCount);
     }
     if (r.faceIndex >= entries.Count() || r.vertIndex >= entries.Count() ||

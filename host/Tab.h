@@ -26,6 +26,8 @@ public:
 
     // Sets the number of items; new items are value-initialised.
     void SetCount(int n) { items_.resize(n < 0 ? 0 : static_cast<size_t>(n)); }
+    // Items the table has room for before it must move them.
+    int Capacity() const { return static_cast<int>(items_.capacity()); }
     // Reserves room for at least n items without changing the count.
     void Resize(int n) {
         if (n > 0)
