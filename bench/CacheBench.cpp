@@ -6,6 +6,8 @@
 //                                  the block (goal <= 1.5)
 //   ratio get_entry_vs_pread       GetEntry of a deferred 250,000-vertex sample, warm file
 //                                  / allocating the block and pread-ing its bytes (goal <= 1.25)
+//   ratio grown_table_vs_sized_table  loading 200,000 records into a table the records grow
+//                                  / into one the HEAD sized (goal <= 1.5)
 //   memory bytes_per_entry         heap of a loaded cache per entry, no arrays decoded (<= 256)
 //   ratio render_peak_vs_two_frames  samples held at any time in a 200-frame interpolated
 //                                  render / the samples of two rendered frames (goal <= 1)
@@ -25,6 +27,7 @@
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheHolder.h"
 #include "cachefile/Format.h"
+#include "cachewriter/CacheWriter.h"
 #include "host/HeadlessHost.h"
 #include "host/Notify.h"
 #include "host/TextConvert.h"
@@ -82,6 +85,45 @@ void BM_RecordScan(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RecordScan)->Unit(benchmark::kMillisecond);
+
+// 200,000 samples that share the arrays of sample 0, in memory: the table alone is loaded.
+std::vector<unsigned char> ManySharedSamples(std::int32_t endFrame) {
+    cachewriter::CacheDesc d;
+    d.endFrame = endFrame;
+    for (int i = 0; i < 200000; ++i) {
+        cachewriter::SampleDesc s;
+        s.index = i;
+        if (i == 0) {
+            s.verts = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+            s.faces = {cachewriter::FaceRecord{{0, 1, 2}, 1, 0}};
+        } else {
+            s.faceIndex = s.vertIndex = s.tvertIndex = 0;
+        }
+        d.samples.push_back(std::move(s));
+    }
+    return cachewriter::BuildCacheBytes(d);
+}
+
+void LoadTable(benchmark::State& state, const std::vector<unsigned char>& bytes) {
+    for (auto _ : state) {
+        CacheHolder cache;
+        MemorySource file(bytes);
+        if (!cache.LoadFile(&file, nullptr, L"table.hmf", 1) || cache.entryCount != 200000)
+            state.SkipWithError("load failed");
+    }
+}
+
+// The HEAD names every sample: the table is allocated once.
+void BM_LoadSizedTable(benchmark::State& state) {
+    LoadTable(state, ManySharedSamples(199999));
+}
+BENCHMARK(BM_LoadSizedTable)->Unit(benchmark::kMillisecond);
+
+// The HEAD's end was never written: the records grow the table one by one.
+void BM_LoadGrownTable(benchmark::State& state) {
+    LoadTable(state, ManySharedSamples(hmf::kEndFrameNeverWritten));
+}
+BENCHMARK(BM_LoadGrownTable)->Unit(benchmark::kMillisecond);
 
 // A loaded cache whose file stays open between reads (the keep-handle default).
 struct ReadFixture {
@@ -187,6 +229,7 @@ int main(int argc, char** argv) {
 
     report.Ratio("load_vs_record_scan", "BM_LoadCache", "BM_RecordScan", "<= 1.5");
     report.Ratio("get_entry_vs_pread", "BM_GetEntry", "BM_PreadBlock", "<= 1.25");
+    report.Ratio("grown_table_vs_sized_table", "BM_LoadGrownTable", "BM_LoadSizedTable", "<= 1.5");
     std::printf("memory bytes_per_entry %.1f  (goal <= 256, arrays not counted)\n",
                 BytesPerEntry());
     std::printf("ratio render_peak_vs_two_frames %.3f  (goal <= 1)\n", RenderPeakVsTwoFrames());
