@@ -246,3 +246,15 @@ const ParamBlockDesc2& GetQuillstreamParamBlockDesc() {
 std::unique_ptr<IParamBlock2> CreateQuillstreamParamBlock(ParamBlockOwner* owner) {
     return std::make_unique<IParamBlock2>(GetQuillstreamParamBlockDesc(), owner);
 }
+
+TimeValue ReadFrameTrackview(const IParamBlock2& block, TimeValue t, Interval& valid) {
+    int v = 0;
+    block.GetValue(pb_frameTrackview, t, v, valid);
+    return v;
+}
+
+float ReadFrameScale(const IParamBlock2& block, TimeValue t, Interval& valid) {
+    float v = 0.0f;
+    block.GetValue(pb_frameScale, t, v, valid);
+    return v;
+}

@@ -13,3 +13,8 @@ const ParamBlockDesc2& GetQuillstreamParamBlockDesc();
 
 // A new block with every parameter at its default, reporting changes to `owner`.
 std::unique_ptr<IParamBlock2> CreateQuillstreamParamBlock(ParamBlockOwner* owner);
+
+// The two animated parameters of the time mapping at time t, narrowing `valid` to where they
+// hold: what every owner of the block answers for the mapping's reads.
+TimeValue ReadFrameTrackview(const IParamBlock2& block, TimeValue t, Interval& valid);
+float ReadFrameScale(const IParamBlock2& block, TimeValue t, Interval& valid);

@@ -19,14 +19,10 @@ public:
     int MirrorTimeType() const override { return block->GetInt(pb_timeType); }
     int MirrorFrameOffset() const override { return block->GetInt(pb_frameOffset); }
     TimeValue FrameTrackviewAt(TimeValue t, Interval& valid) const override {
-        int v = 0;
-        block->GetValue(pb_frameTrackview, t, v, valid);
-        return v;
+        return ReadFrameTrackview(*block, t, valid);
     }
     float FrameScaleAt(TimeValue t, Interval& valid) const override {
-        float v = 0.0f;
-        block->GetValue(pb_frameScale, t, v, valid);
-        return v;
+        return ReadFrameScale(*block, t, valid);
     }
     Interval ParamBlockValidity(TimeValue t) const override { return block->GetValidity(t); }
 

@@ -93,15 +93,11 @@ void HeadlessObject::ParamBlockChanged(IParamBlock2*, ParamID id) {
 }
 
 TimeValue HeadlessObject::FrameTrackviewAt(TimeValue t, Interval& valid) const {
-    int v = 0;
-    block_->GetValue(pb_frameTrackview, t, v, valid);
-    return v;
+    return ReadFrameTrackview(*block_, t, valid);
 }
 
 float HeadlessObject::FrameScaleAt(TimeValue t, Interval& valid) const {
-    float v = 0.0f;
-    block_->GetValue(pb_frameScale, t, v, valid);
-    return v;
+    return ReadFrameScale(*block_, t, valid);
 }
 
 void HeadlessObject::InvalidateMesh() {
