@@ -5,7 +5,13 @@
 #include <cstdint>
 
 using BOOL = int;
+// 32 bits on both systems; on Windows the very type the system headers declare, so that a
+// file may include both.
+#ifdef _WIN32
+using DWORD = unsigned long;
+#else
 using DWORD = std::uint32_t;
+#endif
 using UINT = unsigned int;
 using HWND = struct HWND__*;
 using HINSTANCE = struct HINSTANCE__*;
