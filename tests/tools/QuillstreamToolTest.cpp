@@ -21,7 +21,12 @@
 #include "tests/support/CacheFixtures.h"
 #include "tests/support/TestHost.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -45,23 +50,59 @@ std::string Scratch(const std::wstring& name) {
     return WideToUtf8(qs_test::ScratchPath(name));
 }
 
-// Runs quillstream with `args` (already quoted for the shell).
+#ifdef _WIN32
+HANDLE InheritableFile(const std::string& path, bool write) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    std::wstring wide;
+    Utf8ToWide(path, wide);
+    return CreateFileW(wide.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Starts the program itself rather than a command interpreter that starts it: under Wine every
+// cmd.exe is one more process that can fail on its own, and its exit code would stand in for
+// the program's. The program parses the command line exactly as it would from a console; the
+// wide call keeps non-ASCII arguments.
+int RunProgram(const std::string& commandLine, const std::string& out, const std::string& err) {
+    std::wstring line;
+    Utf8ToWide(commandLine, line);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = InheritableFile("NUL", false);
+    startup.hStdOutput = InheritableFile(out, true);
+    startup.hStdError = InheritableFile(err, true);
+    PROCESS_INFORMATION process{};
+    DWORD code = static_cast<DWORD>(-1);
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                       &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    } else {
+        ADD_FAILURE() << "could not start " << commandLine << " (error " << GetLastError() << ")";
+    }
+    for (HANDLE h : {startup.hStdInput, startup.hStdOutput, startup.hStdError})
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    return static_cast<int>(code);
+}
+#else
+int RunProgram(const std::string& commandLine, const std::string& out, const std::string& err) {
+    const std::string shell =
+        commandLine + " </dev/null >\"" + out + "\" 2>\"" + err + "\"";
+    int status = std::system(shell.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+#endif
+
+// Runs quillstream with `args` (already quoted as a command line).
 ToolRun Quillstream(const std::string& args) {
     const std::string out = Scratch(L"stdout.txt"), err = Scratch(L"stderr.txt");
-    std::string cmd = std::string("\"") + QS_QUILLSTREAM_EXE + "\" " + args + " >\"" + out +
-                      "\" 2>\"" + err + "\"";
     ToolRun r;
-#ifdef _WIN32
-    // cmd /c drops the first and last quote of a line that starts with one, so the whole line
-    // is quoted once more; the wide call keeps non-ASCII arguments, which system() would pass
-    // through the ANSI code page.
-    std::wstring wide;
-    Utf8ToWide("\"" + cmd + "\"", wide);
-    r.code = _wsystem(wide.c_str());
-#else
-    int status = std::system(cmd.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
+    r.code = RunProgram(std::string("\"") + QS_QUILLSTREAM_EXE + "\" " + args, out, err);
     r.out = Slurp(out);
     r.err = Slurp(err);
     return r;
@@ -137,7 +178,11 @@ TEST(QuillstreamTool, ExitCodesSeparateFailureFromUsage) {
     EXPECT_EQ(missing.code, 1);
     EXPECT_EQ(missing.out, "");
     EXPECT_NE(missing.err.find("could not be opened"), std::string::npos);
-    EXPECT_EQ(Quillstream("info " + Quote(WideToUtf8(qs_test::ScratchDir()))).code, 1);  // a folder
+    // A folder, named without its closing separator: before a closing quote a backslash
+    // would escape the quote on Windows.
+    std::string folder = WideToUtf8(qs_test::ScratchDir());
+    folder.pop_back();
+    EXPECT_EQ(Quillstream("info " + Quote(folder)).code, 1);
     EXPECT_EQ(Quillstream("make " + Quote(Scratch(L"no/such/dir.hmf"))).code, 1);
 
     for (const char* usage : {"", "info", "bogus", "info a b", "info --jsn x", "make",
