@@ -50,6 +50,10 @@ if ! timeout 600 wineboot -i </dev/null >/dev/null 2>&1; then
     stop_wine
 fi
 
-# timeout signals ctest's whole process group, the Wine programs it runs included.
+# timeout signals ctest's whole process group, the Wine programs it runs included. A test
+# program that fails is run once more: Wine itself has been seen to fail a process start
+# (exit code -1 from cmd.exe) on a machine where the same tests pass every other time. A
+# failure of the project's own code fails twice, and fails the step.
 timeout --kill-after=30 "$total_timeout" \
-    ctest --test-dir "$build_dir" --output-on-failure --timeout "$test_timeout"
+    ctest --test-dir "$build_dir" --output-on-failure --timeout "$test_timeout" \
+    --repeat until-pass:2
