@@ -1,4 +1,5 @@
 // quillstream: a headless host for inspecting, making, evaluating and playing ".hmf" mesh caches.
+#include <exception>
 #include <iostream>
 #include <vector>
 
@@ -44,8 +45,16 @@ int main(int argc, char** argv) {
         // --help answers 0; every other parse problem is a usage error.
         return app.exit(e) == 0 ? kExitOk : kExitUsage;
     }
-    for (const Command& c : commands)
-        if (c.app->parsed())
+    for (const Command& c : commands) {
+        if (!c.app->parsed())
+            continue;
+        try {
             return c.run();
+        } catch (const std::exception& e) {
+            // Out of memory or a failing file system: a failed operation, not a crash.
+            std::cerr << "quillstream: " << e.what() << "\n";
+            return kExitFailure;
+        }
+    }
     return kExitUsage;
 }
