@@ -214,6 +214,22 @@ Box3 BoxOfPoints(const Point3* p, int count) {
     return Box3(Point3(mn[0], mn[1], mn[2]), Point3(mx[0], mx[1], mx[2]));
 }
 
+// Writes `count` points with `write(out, firstSource, n)` a chunk at a time and returns their
+// box, taken while each chunk is still in the first-level cache: one pass over memory, not two.
+// `firstSource` is the chunk's first point in the source arrays, `stride` points apart.
+constexpr int kBoxedChunk = 512;
+
+template <class WriteChunk>
+Box3 WriteBoxed(Point3* out, int count, int stride, WriteChunk write) {
+    Box3 box;
+    for (int i = 0; i < count; i += kBoxedChunk) {
+        const int n = std::min(kBoxedChunk, count - i);
+        write(out + i, static_cast<size_t>(i) * stride, n);
+        box += BoxOfPoints(out + i, n);
+    }
+    return box;
+}
+
 // Entry 0 as the reference of a scale about the first sample, when it can serve for `count`
 // vertices taken every `stride`-th; null otherwise.
 const CacheEntry* UsableReference(const CacheEntry* r, int count, int stride) {
@@ -487,8 +503,9 @@ bool SampleBuilder::Vertices(CacheEntry& e) {
             BlendVerts(out, v->verts, n->verts, count, stride, (1.0f - w) * s, w * s);
             box_ = Scaled(e.bounds + n->bounds, s);
         } else if (r) {
-            BlendAboutVerts(out, v->verts, n->verts, r->verts, count, stride, w, s);
-            box_ = BoxOfPoints(out, count);
+            box_ = WriteBoxed(out, count, stride, [&](Point3* o, size_t k, int m) {
+                BlendAboutVerts(o, v->verts + k, n->verts + k, r->verts + k, m, stride, w, s);
+            });
         } else {
             BlendVerts(out, v->verts, n->verts, count, stride, 1.0f - w, w);
             box_ = v->bounds + n->bounds;
@@ -499,10 +516,16 @@ bool SampleBuilder::Vertices(CacheEntry& e) {
         if (s == 1.0f) {
             CopyVerts(out, v->verts, count, stride);
             box_ = v->bounds;
+        } else if (a_.strengthType != kStrengthAboutFirstSample) {
+            ScaleVerts(out, v->verts, count, stride, s);
+            box_ = Scaled(v->bounds, s);
         } else {
-            WriteStrength(out, count, stride, *v, r, s, a_.strengthType);
-            box_ = a_.strengthType == kStrengthAboutFirstSample ? BoxOfPoints(out, count)
-                                                                : Scaled(v->bounds, s);
+            box_ = WriteBoxed(out, count, stride, [&](Point3* o, size_t k, int m) {
+                if (r)
+                    ScaleAboutVerts(o, v->verts + k, r->verts + k, m, stride, s);
+                else
+                    CopyVerts(o, v->verts + k, m, stride);
+            });
         }
         link_.lastStrengthType = a_.strengthType;
         link_.lastStrength = s;

@@ -370,6 +370,53 @@ TEST_F(MeshBuild, TheBoxOfWrittenVerticesCoversEveryVertex) {
     EXPECT_EQ(box, expected);
 }
 
+TEST_F(MeshBuild, StrengthAboutTheFirstSampleHoldsForLargeSamplesAndStrides) {
+    // More vertices than the builder writes at a time, and not a multiple of it, so every
+    // stretch of the output and of its box counts.
+    constexpr int kCount = 1723;
+    CacheDesc d = RingCache(kCount, 3);
+    for (int k = 1; k < 3; ++k) {
+        for (int i = 0; i < kCount; ++i) {
+            const float v = static_cast<float>((i * 7919 + k * 13) % kCount) - 600.0f;
+            d.samples[static_cast<size_t>(k)].verts[static_cast<size_t>(i)] = {
+                v, -2.0f * v, static_cast<float>(i % 5 + k)};
+        }
+    }
+    ASSERT_NE(obj->Load(d), 0);
+    const std::vector<Point3>& first = d.samples[0].verts;
+    const std::vector<Point3>& one = d.samples[1].verts;
+    const std::vector<Point3>& two = d.samples[2].verts;
+    struct Case {
+        int interpolate;
+        int skip;
+        int vertexOnly;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{1, 0, 0}, Case{0, 3, 1}, Case{1, 3, 1}}) {
+        SCOPED_TRACE(testing::Message() << "interpolate " << c.interpolate << " vertex mode "
+                                        << c.vertexOnly);
+        ASSERT_EQ(Build(c.interpolate ? 240 : 160, {.strength = 2.0f,
+                                                    .strengthType = 1,
+                                                    .interpolate = c.interpolate,
+                                                    .skip = c.skip,
+                                                    .vertexOnly = c.vertexOnly}),
+                  1);
+        const int stride = c.vertexOnly ? c.skip : 1;
+        const std::vector<Point3> out = Verts();
+        ASSERT_EQ(static_cast<int>(out.size()), kCount / stride);
+        for (size_t i = 0; i < out.size(); ++i) {
+            const size_t k = i * static_cast<size_t>(stride);
+            const Point3 played = c.interpolate ? (one[k] + two[k]) * 0.5f : one[k];
+            const Point3 expected = first[k] + (played - first[k]) * 2.0f;
+            ASSERT_NEAR(out[i].x, expected.x, 1e-3f) << i;
+            ASSERT_NEAR(out[i].y, expected.y, 1e-3f) << i;
+            ASSERT_NEAR(out[i].z, expected.z, 1e-3f) << i;
+        }
+        Box3 expected;
+        expected.IncludePoints(obj->mesh.getVertPtr(), obj->mesh.getNumVerts());
+        EXPECT_EQ(box, expected);
+    }
+}
+
 TEST_F(MeshBuild, InterpolatedStrengthFollowsTheStrengthType) {
     ASSERT_NE(obj->Load(TriangleCache(3)), 0);
     // Halfway between samples 1 and 2: vertex 0 at (1.5, 0, 0), sample 0 at the origin.
