@@ -58,8 +58,8 @@ struct Build {
     int Run(LoadedCache& c, TimeValue t, float strength, int strengthType, int interpolate) {
         Interval valid = FOREVER;
         int vertsChanged = 0, facesChanged = 0;
-        return BuildFromCache(c.link, t, t, mesh, box, valid, strength, strengthType, interpolate,
-                              vertsChanged, facesChanged, 0, 0, limits);
+        return BuildFromCache(c.cache, c.link, t, t, mesh, box, valid, strength, strengthType,
+                              interpolate, vertsChanged, facesChanged, 0, 0, limits);
     }
 };
 

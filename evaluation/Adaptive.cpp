@@ -8,9 +8,7 @@
 #include "ParamMirror.h"
 #include "host/INode.h"
 #include "host/Interface.h"
-#include "host/ParamBlock.h"
 #include "host/PerformanceCounter.h"
-#include "plugin/ParamIds.h"
 
 namespace {
 
@@ -63,27 +61,12 @@ float DrawTimer::Seconds() const {
     return static_cast<float>(end - start) * secondsPerCountF;
 }
 
-void DeriveRegimes(ParamMirror& m, const IParamBlock2& pb) {
-    if (m.useSelectedNon) {
-        m.nonSelected = m.selected;
-    } else {
-        m.nonSelected.type = pb.GetInt(pb_nonselectedAdaptiveType);
-        m.nonSelected.drawTime = pb.GetFloat(pb_nonselectedDrawTime);
-        m.nonSelected.faces = pb.GetInt(pb_nonselectedFaces);
-        m.nonSelected.verts = pb.GetInt(pb_nonselectedVerts);
-        m.nonSelected.max = pb.GetInt(pb_nonselectedMax);
-    }
-    if (m.useSelectedPlayback) {
-        m.playback.type = m.selected.type;
-        m.playback.faces = m.selected.faces;
-        m.playback.verts = m.selected.verts;
-        m.playback.max = m.selected.max;
-    } else {
-        m.playback.type = pb.GetInt(pb_playbbackAdaptiveType);
-        m.playback.faces = pb.GetInt(pb_playbackFaces);
-        m.playback.verts = pb.GetInt(pb_playbackVerts);
-        m.playback.max = pb.GetInt(pb_playbackMax);
-    }
+void DeriveRegimes(ParamMirror& m, const OwnRegimes& own) {
+    m.nonSelected = m.useSelectedNon ? m.selected : own.nonSelected;
+    if (m.useSelectedPlayback)
+        m.playback = {m.selected.type, m.selected.faces, m.selected.verts, m.selected.max};
+    else
+        m.playback = own.playback;
 }
 
 void AdaptSkip(AdaptiveState& state, float budget, float measured, int max) {

@@ -9,9 +9,9 @@
 #include "host/Time.h"
 
 class EvalObject;
-class IParamBlock2;
 class INode;
 class ViewExp;
+struct OwnRegimes;
 struct ParamMirror;
 
 // The high-resolution timer around the mesh draw.
@@ -46,8 +46,8 @@ struct AdaptiveState {
 };
 
 // Fills the non-selected and playback groups: copies of the selected group where
-// useSelectedNon / useSelectedPlayback is on, else their own parameters at time 0.
-void DeriveRegimes(ParamMirror& mirror, const IParamBlock2& block);
+// useSelectedNon / useSelectedPlayback is on, else their own parameters.
+void DeriveRegimes(ParamMirror& mirror, const OwnRegimes& own);
 
 // The time-budget rule: divides the skip factor by 3 when drawing took well under the budget,
 // multiplies it by 3 (up to `max`) when it took over. Between 0.85 and 1.15 nothing changes.

@@ -1,8 +1,7 @@
 // What mesh evaluation and the adaptive display need of the scene object: its parameter
-// mirror and block, its cache link, its mesh and the mesh's validity, its node, and the few
-// host calls it makes on the object's behalf. The scene object implements this; tests and the
-// command-line program implement it over a bare parameter block, so evaluation is testable
-// without the object.
+// mirror, its cache link, its mesh and the mesh's validity, its node, and the few host calls
+// it makes on the object's behalf. The scene object implements this; evaluation never reads
+// the parameter block or the process-wide registry.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +12,6 @@
 #include "host/Time.h"
 #include "registry/CacheLinkOwner.h"
 
-class IParamBlock2;
 class INode;
 class Mesh;
 class ViewExp;
@@ -42,9 +40,6 @@ class EvalObject : public CacheLinkOwner {
 public:
     virtual ParamMirror& Mirror() = 0;
     virtual EvalObjectState& EvalState() = 0;
-    // The object's parameter block (strength, renderCache, keepHandle, adaptive groups).
-    virtual IParamBlock2* ParamBlock() = 0;
-
     // The object's mesh and the interval over which the host may keep it.
     virtual Mesh& EvalMesh() = 0;
     virtual Interval& MeshValidity() = 0;

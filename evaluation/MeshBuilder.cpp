@@ -14,14 +14,11 @@
 #include "EvalObject.h"
 #include "ParamMirror.h"
 #include "StaticSpans.h"
+#include "TimeMapping.h"
 #include "cachefile/CacheHolder.h"
 #include "host/Box3.h"
 #include "host/Mesh.h"
-#include "host/ParamBlock.h"
-#include "plugin/ParamIds.h"
 #include "registry/CacheLink.h"
-#include "registry/CacheRegistry.h"
-#include "registry/TimeMapping.h"
 
 namespace {
 
@@ -637,11 +634,10 @@ Interval BlockValidity(const Interval& built, const Interval& params, int n, int
 
 }  // namespace
 
-int BuildFromCache(CacheLink& link, TimeValue cacheTime, TimeValue sceneTime, Mesh& mesh, Box3& box,
-                   Interval& valid, float strength, int strengthType, int interpolate,
-                   int& vertsChanged, int& facesChanged, int skip, int vertexOnly,
+int BuildFromCache(CacheHolder* cache, CacheLink& link, TimeValue cacheTime, TimeValue sceneTime,
+                   Mesh& mesh, Box3& box, Interval& valid, float strength, int strengthType,
+                   int interpolate, int& vertsChanged, int& facesChanged, int skip, int vertexOnly,
                    FaceIndexLimits& limits) {
-    CacheHolder* cache = TheCacheRegistry().GetCache(&link);
     if (!cache) {
         valid = FOREVER;
         EmptyMeshArrays(mesh, link, vertsChanged, facesChanged);
@@ -669,34 +665,26 @@ void ApplyStrength(CacheHolder& cache, Point3* out, int count, int vertSource, f
     WriteStrength(out, count, stride, v, r, strength, strengthType);
 }
 
-int BuildMesh(EvalObject& object, TimeValue t) {
+int BuildObjectMesh(EvalObject& object, CacheHolder* cache, TimeValue t,
+                    const BuildSettings& settings) {
     EvalObjectState& state = object.EvalState();
     const ParamMirror& mirror = object.Mirror();
-    IParamBlock2* pb = object.ParamBlock();
     CacheLink& link = object.GetCacheLink();
     Mesh& mesh = object.EvalMesh();
     Interval& meshValid = object.MeshValidity();
 
-    if (state.rendering) {
-        int renderCache = TRUE;
-        Interval ignored = FOREVER;
-        if (pb)
-            pb->GetValue(pb_renderCache, t, renderCache, ignored);
-        if (!renderCache) {
-            ShowNothing(object);
-            meshValid = FOREVER;
-            return 0;
-        }
+    if (state.rendering && !settings.renderCache) {
+        ShowNothing(object);
+        meshValid = FOREVER;
+        return 0;
     }
 
     Interval valid = FOREVER;
     const TimeValue cacheTime = SceneToCacheTime(object, t, valid);
     state.lastBuildTime = cacheTime;
-    meshValid = valid;
+    meshValid = valid & settings.strengthValid;
 
-    float strength = 1.0f;
-    if (pb)
-        pb->GetValue(pb_strength, t, strength, meshValid);
+    float strength = settings.strength;
     if (!(strength >= 0.001f))
         strength = 0.001f;
     const Interval paramsValid = meshValid;
@@ -705,9 +693,9 @@ int BuildMesh(EvalObject& object, TimeValue t) {
     int facesChanged = 1;
     int built = 0;
     if (state.rendering) {
-        built = BuildFromCache(link, cacheTime, t, mesh, state.meshBounds, meshValid, strength,
-                               mirror.strengthType, mirror.interpolateRender, vertsChanged,
-                               facesChanged, 0, 0, state.faceLimits);
+        built = BuildFromCache(cache, link, cacheTime, t, mesh, state.meshBounds, meshValid,
+                               strength, mirror.strengthType, mirror.interpolateRender,
+                               vertsChanged, facesChanged, 0, 0, state.faceLimits);
     } else {
         if (!mirror.showCache) {
             ShowNothing(object);
@@ -717,7 +705,7 @@ int BuildMesh(EvalObject& object, TimeValue t) {
         const int n = mirror.showEveryNFrames > 1 ? mirror.showEveryNFrames : 1;
         const TimeValue shown = n != 1 ? (cacheTime / n) * n : cacheTime;
         const AdaptiveState& adaptive = state.adaptive;
-        built = BuildFromCache(link, shown, t, mesh, state.meshBounds, meshValid, strength,
+        built = BuildFromCache(cache, link, shown, t, mesh, state.meshBounds, meshValid, strength,
                                mirror.strengthType, mirror.interpolateViewport, vertsChanged,
                                facesChanged, adaptive.skipFactor, adaptive.vertexMode,
                                state.faceLimits);
@@ -729,10 +717,8 @@ int BuildMesh(EvalObject& object, TimeValue t) {
         }
     }
 
-    if (pb && !pb->GetInt(pb_keepHandle, 0)) {
-        if (CacheHolder* cache = TheCacheRegistry().GetCache(&link))
-            cache->CloseReadHandle();
-    }
+    if (!settings.keepHandle && cache)
+        cache->CloseReadHandle();
     if (facesChanged)
         mesh.InvalidateTopologyCache();
     else if (vertsChanged)

@@ -24,20 +24,33 @@ struct Point3;
 // strengthType values.
 enum StrengthType : int { kStrengthAboutOrigin = 0, kStrengthAboutFirstSample = 1 };
 
-// The host's mesh request for scene time t: maps t to a cache time, builds the mesh for it
-// (render or viewport settings), sets the mesh validity interval, the mesh bounds and the
-// mesh's invalidated caches, and refreshes the frame texts. 1 when the mesh was filled from a
-// sample; 0 when it shows nothing (render cache or show cache off, no sample, a failed build).
-int BuildMesh(EvalObject& object, TimeValue t);
+// What the object's parameters say about a build at t, read by the object.
+struct BuildSettings {
+    // Renders show the cache ("renderCache").
+    int renderCache = 1;
+    // "strength" at t, and the stretch around t over which it holds.
+    float strength = 1.0f;
+    Interval strengthValid = FOREVER;
+    // Keep the cache file open between builds ("keepHandle").
+    int keepHandle = 0;
+};
 
-// Fills `mesh` from the sample that `cacheTime` maps to. 1 when the mesh was filled from a
-// sample; 0 otherwise (no cache, no sample for the time, a read or resize that failed).
-// `box` and `valid` are written; `vertsChanged` / `facesChanged` are set to 1 when the
+// The host's mesh request for scene time t, on the object's cache (may be null): maps t to a
+// cache time, builds the mesh for it (render or viewport settings), sets the mesh validity
+// interval, the mesh bounds and the mesh's invalidated caches, and refreshes the frame texts.
+// 1 when the mesh was filled from a sample; 0 when it shows nothing (render cache or show
+// cache off, no sample, a failed build).
+int BuildObjectMesh(EvalObject& object, CacheHolder* cache, TimeValue t,
+                    const BuildSettings& settings);
+
+// Fills `mesh` from the sample of `cache` (may be null) that `cacheTime` maps to. 1 when the mesh
+// was filled from a sample; 0 otherwise (no cache, no sample for the time, a read or resize that
+// failed). `box` and `valid` are written; `vertsChanged` / `facesChanged` are set to 1 when the
 // vertices / faces changed. `skip` and `vertexOnly` are the viewport reduction (0, 0 for
 // renders). `limits` describes the faces in `mesh` and is kept up to date.
-int BuildFromCache(CacheLink& link, TimeValue cacheTime, TimeValue sceneTime, Mesh& mesh, Box3& box,
-                   Interval& valid, float strength, int strengthType, int interpolate,
-                   int& vertsChanged, int& facesChanged, int skip, int vertexOnly,
+int BuildFromCache(CacheHolder* cache, CacheLink& link, TimeValue cacheTime, TimeValue sceneTime,
+                   Mesh& mesh, Box3& box, Interval& valid, float strength, int strengthType,
+                   int interpolate, int& vertsChanged, int& facesChanged, int skip, int vertexOnly,
                    FaceIndexLimits& limits);
 
 // Writes `count` vertices of entry `vertSource` (every `stride`-th) into `out`, scaled by

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-class IParamBlock2;
-
 // Adaptive types, the same for the three situations.
 enum AdaptiveType : int {
     kAdaptShowAll = 0,
@@ -49,11 +47,14 @@ struct ParamMirror {
     std::int32_t useSelectedPlayback = 0;
 };
 
+// The non-selected and playback groups as their own parameters set them, for the groups that
+// do not copy the selected one.
+struct OwnRegimes {
+    AdaptiveGroup nonSelected;
+    PlaybackGroup playback;
+};
+
 // strengthType as the evaluation uses it: below 0 is 0, 2 or more is 1.
 inline std::int32_t ClampStrengthType(std::int32_t type) {
     return type < 0 ? 0 : (type > 1 ? 1 : type);
 }
-
-// Re-reads every mirrored parameter at time 0, then derives the non-selected and playback
-// groups (DeriveRegimes).
-void RefreshParamMirror(ParamMirror& mirror, const IParamBlock2& block);

@@ -9,11 +9,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "TimeMapping.h"
 #include "cachefile/CacheHolder.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheLinkOwner.h"
-#include "registry/CacheRegistry.h"
-#include "registry/TimeMapping.h"
 
 namespace {
 
@@ -54,10 +53,6 @@ const Interval* FindSpan(const Tab<Interval>& spans, std::int64_t t) {
 
 }  // namespace
 
-void ComputeStaticSpans(CacheLink& link) {
-    ComputeStaticSpans(link, TheCacheRegistry().GetCache(&link));
-}
-
 void ComputeStaticSpans(CacheLink& link, const CacheHolder* cache) {
     Tab<Interval>& spans = link.staticSpans;
     spans.ZeroCount();
@@ -90,10 +85,6 @@ void ComputeStaticSpans(CacheLink& link, const CacheHolder* cache) {
         spans[0].SetStart(TIME_NegInfinity);
     if (link.outType == kRangeHold)
         spans[spans.Count() - 1].SetEnd(TIME_PosInfinity);
-}
-
-Interval SampleValidity(CacheLink& link, TimeValue cacheTime, TimeValue sceneTime) {
-    return SampleValidity(link, TheCacheRegistry().GetCache(&link), cacheTime, sceneTime);
 }
 
 Interval SampleValidity(const CacheLink& link, const CacheHolder* cache, TimeValue cacheTime,

@@ -9,12 +9,10 @@ class CacheLink;
 
 // Rebuilds link.staticSpans from the entries of the link's cache, applying Hold before and
 // after the cached range. A link without a cache or entries gets one span over all time.
-void ComputeStaticSpans(CacheLink& link);
 void ComputeStaticSpans(CacheLink& link, const CacheHolder* cache);
 
 // The scene-time interval around `sceneTime` over which a mesh built (without interpolation)
 // for `cacheTime` stays the same. It contains `sceneTime` and never reaches past the next
 // change of the played sample.
-Interval SampleValidity(CacheLink& link, TimeValue cacheTime, TimeValue sceneTime);
 Interval SampleValidity(const CacheLink& link, const CacheHolder* cache, TimeValue cacheTime,
                         TimeValue sceneTime);

@@ -46,7 +46,7 @@ void RequireFacesInsideTheMesh(const Mesh& mesh) {
 // Builds the mesh at a few cache times around and inside the cache, with and without
 // interpolation, strength about either origin, and a viewport reduction.
 void BuildAtSomeTimes(CacheLink& link, CacheHolder& cache) {
-    ComputeStaticSpans(link);
+    ComputeStaticSpans(link, &cache);
     const int count = cache.entries.Count();
     const TimeValue last = count > 0 ? cache.EntryAt(count - 1).time : 0;
     const TimeValue times[] = {-4800, 0, 80, last / 2 + 7, last, last + 160};
@@ -63,10 +63,10 @@ void BuildAtSomeTimes(CacheLink& link, CacheHolder& cache) {
             Box3 box;
             Interval valid = FOREVER;
             int vertsChanged = 0, facesChanged = 0;
-            BuildFromCache(link, t, t, mesh, box, valid, s.strength, s.strengthType, s.interpolate,
-                           vertsChanged, facesChanged, s.skip, s.vertexOnly, limits);
+            BuildFromCache(&cache, link, t, t, mesh, box, valid, s.strength, s.strengthType,
+                           s.interpolate, vertsChanged, facesChanged, s.skip, s.vertexOnly, limits);
             RequireFacesInsideTheMesh(mesh);
-            SampleValidity(link, t, t);
+            SampleValidity(link, &cache, t, t);
         }
     }
 }

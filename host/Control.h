@@ -32,6 +32,10 @@ public:
     // Removes every key; the controller falls back to its constant.
     void DeleteKeys();
 
+    // The value while there are no keys.
+    double Constant() const { return constant_; }
+    void SetConstant(double value) { constant_ = value; }
+
     bool IsAnimated() const { return !keys_.empty(); }
     int NumKeys() const { return static_cast<int>(keys_.size()); }
     // Keys in time order.

@@ -1,6 +1,8 @@
 // The headless host's state and the host services written on it.
 #include "HeadlessHost.h"
 
+#include <algorithm>
+
 #include "Debug.h"
 #include "Listener.h"
 #include "MessageBox.h"
@@ -26,7 +28,53 @@ void HeadlessHost::Reset() {
     assetFolders_.clear();
     recordPrompts_ = true;
     eval_ = {};
+    dirs_.clear();
+    drawHook_ = nullptr;
+    scene_.Clear();
     ClearOutputs();
+}
+
+void HeadlessHost::SetTime(TimeValue t) {
+    if (t == time_)
+        return;
+    time_ = t;
+    const std::vector<TimeChangeCallback*> callbacks = timeCallbacks_;
+    for (TimeChangeCallback* tc : callbacks)
+        if (std::find(timeCallbacks_.begin(), timeCallbacks_.end(), tc) != timeCallbacks_.end())
+            tc->TimeChanged(t);
+}
+
+void HeadlessHost::SetDir(int which, std::wstring folder) {
+    for (auto& [code, text] : dirs_)
+        if (code == which) {
+            text = std::move(folder);
+            return;
+        }
+    dirs_.emplace_back(which, std::move(folder));
+}
+
+std::wstring HeadlessHost::Dir(int which) const {
+    for (const auto& [code, text] : dirs_)
+        if (code == which)
+            return text;
+    return L"";
+}
+
+void HeadlessHost::RegisterTimeChangeCallback(TimeChangeCallback* tc) {
+    if (std::find(timeCallbacks_.begin(), timeCallbacks_.end(), tc) == timeCallbacks_.end())
+        timeCallbacks_.push_back(tc);
+}
+
+void HeadlessHost::UnRegisterTimeChangeCallback(TimeChangeCallback* tc) {
+    timeCallbacks_.erase(std::remove(timeCallbacks_.begin(), timeCallbacks_.end(), tc),
+                         timeCallbacks_.end());
+}
+
+void HeadlessHost::RecordMeshDraw(const void*, INode*, TimeValue t) {
+    ++meshDraws_;
+    lastDrawTime_ = t;
+    if (drawHook_)
+        drawHook_();
 }
 
 void HeadlessHost::ClearOutputs() {
@@ -39,6 +87,7 @@ void HeadlessHost::ClearOutputs() {
     asyncKeyQueries_ = 0;
     unfilteredWindows_ = 0;
     shellOpens_.clear();
+    meshDraws_ = 0;
 }
 
 void HeadlessHost::SetFrameRate(int fps) {
@@ -134,6 +183,13 @@ public:
 class HeadlessInterface : public Interface {
 public:
     TimeValue GetTime() override { return HeadlessHost::Get().Time(); }
+    void RegisterTimeChangeCallback(TimeChangeCallback* tc) override {
+        HeadlessHost::Get().RegisterTimeChangeCallback(tc);
+    }
+    void UnRegisterTimeChangeCallback(TimeChangeCallback* tc) override {
+        HeadlessHost::Get().UnRegisterTimeChangeCallback(tc);
+    }
+    std::wstring GetDir(int which) override { return HeadlessHost::Get().Dir(which); }
     void PushPrompt(const std::wstring& text) override {
         HeadlessHost::Get().Prompt(PromptOp::Push, text);
     }

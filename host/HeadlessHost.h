@@ -10,6 +10,7 @@
 
 #include "INode.h"
 #include "Interface.h"
+#include "Scene.h"
 #include "Time.h"
 #include "WinTypes.h"
 
@@ -48,7 +49,8 @@ public:
 
     // --- inputs ---
     void SetFrameRate(int fps);
-    void SetTime(TimeValue t) { time_ = t; }
+    // Sets the current time; the time-change callbacks hear of it when it changed.
+    void SetTime(TimeValue t);
     void SetQuietMode(bool quiet) { quiet_ = quiet; }
     // Answers for the next message boxes, in order; an empty queue answers IDOK.
     void QueueMessageBoxAnswer(int answer) { answers_.push_back(answer); }
@@ -62,6 +64,24 @@ public:
     // Folders the file-resolution manager searches for a file that moved.
     void SetAssetFolders(std::vector<std::wstring> folders) { assetFolders_ = std::move(folders); }
     const std::vector<std::wstring>& AssetFolders() const { return assetFolders_; }
+    // Host folders by their codes (import folder 2, help folder 4).
+    void SetDir(int which, std::wstring folder);
+    std::wstring Dir(int which) const;
+
+    // The scene: its nodes, the classes it can create, its files.
+    Scene& GetScene() { return scene_; }
+
+    // Time-change callbacks, in the order they registered.
+    void RegisterTimeChangeCallback(TimeChangeCallback* tc);
+    void UnRegisterTimeChangeCallback(TimeChangeCallback* tc);
+    int TimeChangeCallbackCount() const { return static_cast<int>(timeCallbacks_.size()); }
+
+    // Each viewport draw of an object's mesh is counted and then runs the hook, if any (a test
+    // advances the performance counter there to make a draw take time).
+    void SetMeshDrawHook(std::function<void()> hook) { drawHook_ = std::move(hook); }
+    void RecordMeshDraw(const void* object, INode* node, TimeValue t);
+    int MeshDraws() const { return meshDraws_; }
+    TimeValue LastMeshDrawTime() const { return lastDrawTime_; }
 
     // --- outputs ---
     const std::wstring& ListenerText() const { return listener_; }
@@ -129,6 +149,12 @@ private:
     int escCountdown_ = 0;
     std::function<void(const std::wstring&)> listenerEcho_;
     std::vector<std::wstring> assetFolders_;
+    std::vector<std::pair<int, std::wstring>> dirs_;
+    std::vector<TimeChangeCallback*> timeCallbacks_;
+    std::function<void()> drawHook_;
+    int meshDraws_ = 0;
+    TimeValue lastDrawTime_ = 0;
+    Scene scene_;
 
     std::wstring listener_;
     std::wstring debug_;

@@ -1,5 +1,5 @@
-// The host's core interface: current time, status prompt, main window, quiet mode, log,
-// playback state.
+// The host's core interface: current time and its change callbacks, status prompt, main
+// window, host folders, quiet mode, log, playback state.
 #pragma once
 
 #include <string>
@@ -8,19 +8,37 @@
 #include "Time.h"
 #include "WinTypes.h"
 
+// Told whenever the host's current time changes.
+class TimeChangeCallback {
+public:
+    virtual ~TimeChangeCallback() = default;
+    virtual void TimeChanged(TimeValue t) = 0;
+};
+
+// Host folders, by their codes.
+constexpr int APP_IMPORT_DIR = 2;
+constexpr int APP_HELP_DIR = 4;
+
 class Interface {
 public:
     virtual ~Interface() = default;
     virtual TimeValue GetTime() = 0;
+    virtual void RegisterTimeChangeCallback(TimeChangeCallback* tc) = 0;
+    virtual void UnRegisterTimeChangeCallback(TimeChangeCallback* tc) = 0;
     virtual void PushPrompt(const std::wstring& text) = 0;
     virtual void ReplacePrompt(const std::wstring& text) = 0;
     virtual void PopPrompt() = 0;
     virtual HWND GetMAXHWnd() = 0;
+    // A host folder by its code; empty for a code the host does not know.
+    virtual std::wstring GetDir(int which) = 0;
     virtual BOOL GetQuietMode() = 0;
     virtual LogSys* Log() = 0;
     // Animation playback, and whether it plays in real time (frames dropped to keep pace).
     virtual BOOL IsAnimPlaying() = 0;
     virtual BOOL GetRealTimePlayback() = 0;
 };
+
+// What the host hands an object being edited.
+using IObjParam = Interface;
 
 Interface* GetCOREInterface();

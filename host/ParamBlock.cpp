@@ -2,6 +2,9 @@
 #include "ParamBlock.h"
 
 #include <cmath>
+#include <cstring>
+
+#include "SaveLoad.h"
 
 namespace {
 
@@ -21,8 +24,8 @@ int RoundToInt(double v) {
 
 }  // namespace
 
-IParamBlock2::IParamBlock2(const ParamBlockDesc2& desc, ParamBlockOwner* owner)
-    : desc_(desc), owner_(owner), slots_(static_cast<size_t>(desc.Count())) {
+IParamBlock2::IParamBlock2(const ParamBlockDesc2& desc)
+    : desc_(desc), slots_(static_cast<size_t>(desc.Count())) {
     for (int i = 0; i < desc.Count(); ++i) {
         const ParamDef& def = desc.GetParamDef(i);
         Slot& slot = slots_[i];
@@ -42,8 +45,18 @@ IParamBlock2::IParamBlock2(const ParamBlockDesc2& desc, ParamBlockOwner* owner)
 
 IParamBlock2::~IParamBlock2() = default;
 
-std::unique_ptr<IParamBlock2> IParamBlock2::Clone(ParamBlockOwner* owner) const {
-    auto copy = std::make_unique<IParamBlock2>(desc_, owner);
+ReferenceMaker* IParamBlock2::GetOwner() const {
+    for (ReferenceMaker* maker : Dependents()) {
+        for (int i = 0; i < maker->NumRefs(); ++i)
+            if (maker->GetReference(i) == this)
+                return maker;
+    }
+    return nullptr;
+}
+
+RefTargetHandle IParamBlock2::Clone(RemapDir& remap) {
+    auto* copy = new IParamBlock2(desc_);
+    remap.AddEntry(this, copy);
     for (size_t i = 0; i < slots_.size(); ++i) {
         const Slot& from = slots_[i];
         Slot& to = copy->slots_[i];
@@ -51,10 +64,37 @@ std::unique_ptr<IParamBlock2> IParamBlock2::Clone(ParamBlockOwner* owner) const 
         to.f = from.f;
         to.s = from.s;
         to.nodes = from.nodes;
+        for (int k = 0; k < to.nodes.Count(); ++k)
+            if (to.nodes[k])
+                to.nodes[k]->AddDependent(copy);
         if (from.control)
             to.control = std::make_unique<Control>(*from.control);
     }
     return copy;
+}
+
+RefResult IParamBlock2::NotifyRefChanged(const Interval&, RefTargetHandle target, PartID&,
+                                         RefMessage message, BOOL) {
+    if (message == REFMSG_TARGET_DELETED)
+        ForgetNode(dynamic_cast<INode*>(target));
+    return REF_SUCCEED;
+}
+
+void IParamBlock2::ForgetNode(INode* node) {
+    if (!node)
+        return;
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        Tab<INode*>& nodes = slots_[i].nodes;
+        bool removed = false;
+        for (int k = nodes.Count() - 1; k >= 0; --k) {
+            if (nodes[k] == node) {
+                nodes.Delete(k, 1);
+                removed = true;
+            }
+        }
+        if (removed)
+            Notify(desc_.IndextoID(static_cast<int>(i)));
+    }
 }
 
 const IParamBlock2::Slot* IParamBlock2::Find(ParamID id, const ParamDef** def) const {
@@ -217,6 +257,8 @@ int IParamBlock2::Append(ParamID id, INode* node) {
     if (!slot || !def->IsTable())
         return -1;
     const int index = slot->nodes.Append(node);
+    if (node)
+        node->AddDependent(this);
     Notify(id);
     return index;
 }
@@ -227,6 +269,9 @@ int IParamBlock2::Delete(ParamID id, int start, int num) {
     if (!slot || !def->IsTable())
         return 0;
     const int before = slot->nodes.Count();
+    for (int k = start; k >= 0 && k < before && k < start + num; ++k)
+        if (slot->nodes[k])
+            slot->nodes[k]->RemoveDependent(this);
     slot->nodes.Delete(start, num);
     const int removed = before - slot->nodes.Count();
     if (removed > 0)
@@ -240,9 +285,122 @@ void IParamBlock2::Notify(ParamID id) {
     const ParamID outer = lastNotifyId_;
     lastNotifyId_ = id;
     ++notifyDepth_;
-    if (owner_)
-        owner_->ParamBlockChanged(this, id);
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     --notifyDepth_;
     if (notifyDepth_ > 0)
         lastNotifyId_ = outer;
+}
+
+// --- scene files ---
+
+namespace {
+
+constexpr USHORT kSlotChunk = 0x2000;
+
+template <class T>
+IOResult Put(ISave* s, const T& v) {
+    ULONG n = 0;
+    return s->Write(&v, sizeof v, &n);
+}
+
+template <class T>
+bool Get(ILoad* l, T& v) {
+    ULONG n = 0;
+    return l->Read(&v, sizeof v, &n) == IO_OK;
+}
+
+}  // namespace
+
+IOResult IParamBlock2::Save(ISave* isave) {
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        const ParamDef& def = desc_.GetParamDef(static_cast<int>(i));
+        const Slot& slot = slots_[i];
+        isave->BeginChunk(kSlotChunk);
+        Put(isave, static_cast<std::int16_t>(def.id));
+        Put(isave, static_cast<std::uint8_t>(def.type));
+        Put(isave, static_cast<std::int32_t>(slot.i));
+        Put(isave, slot.f);
+        isave->WriteWString(slot.s.c_str());
+        Put(isave, static_cast<std::uint8_t>(slot.control ? 1 : 0));
+        if (slot.control) {
+            Put(isave, slot.control->Constant());
+            Put(isave, static_cast<std::uint32_t>(slot.control->NumKeys()));
+            for (const Control::Key& key : slot.control->Keys()) {
+                Put(isave, static_cast<std::int32_t>(key.time));
+                Put(isave, key.value);
+            }
+        }
+        Put(isave, static_cast<std::uint32_t>(slot.nodes.Count()));
+        for (int k = 0; k < slot.nodes.Count(); ++k)
+            Put(isave,
+                static_cast<std::int32_t>(slot.nodes[k] ? isave->GetNodeIndex(slot.nodes[k]) : -1));
+        isave->EndChunk();
+    }
+    return IO_OK;
+}
+
+IOResult IParamBlock2::Load(ILoad* iload) {
+    IOResult res;
+    while ((res = iload->OpenChunk()) == IO_OK) {
+        if (iload->CurChunkID() == kSlotChunk && !LoadSlot(iload))
+            return IO_ERROR;
+        if (iload->CloseChunk() != IO_OK)
+            return IO_ERROR;
+    }
+    return res == IO_END ? IO_OK : IO_ERROR;
+}
+
+// One parameter's chunk. A parameter this descriptor does not have is skipped; one whose type
+// differs is an error.
+bool IParamBlock2::LoadSlot(ILoad* iload) {
+    std::int16_t id = 0;
+    std::uint8_t type = 0;
+    if (!Get(iload, id) || !Get(iload, type))
+        return false;
+    const ParamDef* def = nullptr;
+    Slot* slot = Find(id, &def);
+    if (!slot)
+        return true;
+    if (type != def->type)
+        return false;
+    std::int32_t i = 0;
+    float f = 0.0f;
+    std::wstring s;
+    std::uint8_t hasControl = 0;
+    if (!Get(iload, i) || !Get(iload, f) || iload->ReadWString(s) != IO_OK ||
+        !Get(iload, hasControl))
+        return false;
+    slot->i = i;
+    slot->f = f;
+    slot->s = std::move(s);
+    if (hasControl) {
+        double constant = 0.0;
+        std::uint32_t keys = 0;
+        if (!slot->control || !Get(iload, constant) || !Get(iload, keys))
+            return false;
+        slot->control->DeleteKeys();
+        slot->control->SetConstant(constant);
+        for (std::uint32_t k = 0; k < keys; ++k) {
+            std::int32_t t = 0;
+            double v = 0.0;
+            if (!Get(iload, t) || !Get(iload, v))
+                return false;
+            slot->control->SetKey(t, v);
+        }
+    }
+    std::uint32_t count = 0;
+    if (!Get(iload, count))
+        return false;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        std::int32_t index = -1;
+        if (!Get(iload, index))
+            return false;
+        INode* node = index < 0 ? nullptr : iload->GetNode(index);
+        if (index >= 0 && !node)
+            return false;
+        slot->nodes.Append(node);
+        if (node)
+            node->AddDependent(this);
+    }
+    return true;
 }

@@ -1,6 +1,8 @@
 // A parameter block: one object's values for every parameter of its descriptor, with
-// controllers for the animatable ones and node tables, and a change notification to the
-// block's owner that names the changed parameter.
+// controllers for the animatable ones and node tables. The host builds it from the descriptor
+// as a reference target of its object; every change is sent to its dependents as a change
+// message, during which LastNotifyParamID() names the changed parameter. Node tables forget a
+// node that is deleted.
 #pragma once
 
 #include <memory>
@@ -10,37 +12,35 @@
 #include "Control.h"
 #include "INode.h"
 #include "ParamBlockDesc.h"
+#include "Reference.h"
 #include "Tab.h"
 #include "Time.h"
 #include "WinTypes.h"
 
-class IParamBlock2;
-
-// What the host tells the block's owner (the object that holds it as a reference) after each
-// change. The owner reads the changed id from the argument or from LastNotifyParamID().
-class ParamBlockOwner {
-public:
-    virtual ~ParamBlockOwner() = default;
-    virtual void ParamBlockChanged(IParamBlock2* block, ParamID id) = 0;
-};
-
-class IParamBlock2 {
+class IParamBlock2 : public ReferenceTarget {
 public:
     // Every parameter starts at its descriptor default; node tables start empty. The
     // descriptor must outlive the block.
-    explicit IParamBlock2(const ParamBlockDesc2& desc, ParamBlockOwner* owner = nullptr);
-    ~IParamBlock2();
-    IParamBlock2(const IParamBlock2&) = delete;
-    IParamBlock2& operator=(const IParamBlock2&) = delete;
+    explicit IParamBlock2(const ParamBlockDesc2& desc);
+    ~IParamBlock2() override;
 
     const ParamBlockDesc2& GetDesc() const { return desc_; }
     BlockID ID() const { return desc_.ID(); }
-    ParamBlockOwner* GetOwner() const { return owner_; }
-    void SetOwner(ParamBlockOwner* owner) { owner_ = owner; }
+    // The object that holds the block as a reference; null while none does.
+    ReferenceMaker* GetOwner() const;
 
-    // A copy with its own controllers and tables (the nodes themselves are shared), owned by
-    // `owner`. Copying raises no notification.
-    std::unique_ptr<IParamBlock2> Clone(ParamBlockOwner* owner) const;
+    // A copy with its own controllers and tables (the nodes themselves are shared). Copying
+    // raises no notification.
+    RefTargetHandle Clone(RemapDir& remap) override;
+
+    SClass_ID SuperClassID() override { return PARAMETER_BLOCK2_CLASS_ID; }
+    Class_ID ClassID() override { return Class_ID(PARAMETER_BLOCK2_CLASS_ID, 0); }
+    // Values, keys and node tables; nodes by the scene's index.
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
+    // A node of a table is deleted: every entry of it goes.
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle target, PartID& partId,
+                               RefMessage message, BOOL propagate) override;
 
     // Reads. An animatable parameter is read from its controller at t and narrows `valid`;
     // others ignore t and leave `valid` alone. FALSE, with `value` untouched, for an unknown
@@ -100,8 +100,10 @@ private:
     BOOL SetKeyNumber(ParamID id, TimeValue t, double value, bool isInt);
     void Notify(ParamID id);
 
+    void ForgetNode(INode* node);
+    bool LoadSlot(ILoad* iload);
+
     const ParamBlockDesc2& desc_;
-    ParamBlockOwner* owner_;
     std::vector<Slot> slots_;  // by descriptor index
     ParamID lastNotifyId_ = -1;
     int notifyDepth_ = 0;

@@ -10,6 +10,8 @@
 
 #include "WinTypes.h"
 
+class ClassDesc2;
+
 using ParamID = short;
 using MapID = short;
 using BlockID = short;
@@ -115,7 +117,18 @@ public:
     // In the order they are created.
     const std::vector<RolloutDef>& Rollouts() const { return rollouts_; }
 
+    // The class the descriptor is registered with (ClassDesc2::AddParamBlockDesc).
+    ClassDesc2* GetClassDesc() const { return cd_; }
+    void SetClassDesc(ClassDesc2* cd) { cd_ = cd; }
+
+    // Asks every open rollout of the descriptor to show the block's values again. The headless
+    // host counts the requests.
+    void InvalidateUI() { ++uiInvalidations_; }
+    int UIInvalidations() const { return uiInvalidations_; }
+
 private:
+    ClassDesc2* cd_ = nullptr;
+    int uiInvalidations_ = 0;
     std::wstring name_;
     BlockID id_;
     int localNameId_;

@@ -46,6 +46,8 @@ void CloseModule(ModuleHandle module);
 // Windows makes them).
 void DisableThreadAttachCalls(ModuleHandle module);
 std::wstring ModuleError();
+// The running program's own file; empty when it cannot be told.
+std::wstring ProgramPath();
 
 // The program's arguments as wide text: Windows passes the UTF-16 command line (argv holds
 // only the ANSI code page), elsewhere argv is UTF-8.

@@ -4,8 +4,17 @@
 
 using RefMessage = unsigned int;
 using PartID = unsigned int;
+using RefResult = int;
 
 constexpr RefMessage REFMSG_CHANGE = 0x50;
+// The target is being deleted: dependents drop what they hold of it.
+constexpr RefMessage REFMSG_TARGET_DELETED = 0x10;
 
 constexpr PartID PART_TOPO = 1;
 constexpr PartID PART_GEOM = 2;
+constexpr PartID PART_TEXMAP = 4;
+constexpr PartID PART_ALL = 0xFFFFFFFF;
+
+constexpr RefResult REF_FAIL = 0;
+constexpr RefResult REF_SUCCEED = 1;
+constexpr RefResult REF_DONTCARE = 2;

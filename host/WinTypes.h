@@ -13,6 +13,8 @@ using DWORD = unsigned long;
 using DWORD = std::uint32_t;
 #endif
 using UINT = unsigned int;
+using ULONG = unsigned long;
+using USHORT = unsigned short;
 using HWND = struct HWND__*;
 using HINSTANCE = struct HINSTANCE__*;
 

@@ -238,13 +238,13 @@ ParamBlockDesc2 BuildDesc() {
 
 }  // namespace
 
-const ParamBlockDesc2& GetQuillstreamParamBlockDesc() {
-    static const ParamBlockDesc2 desc = BuildDesc();
+ParamBlockDesc2& GetQuillstreamParamBlockDesc() {
+    static ParamBlockDesc2 desc = BuildDesc();
     return desc;
 }
 
-std::unique_ptr<IParamBlock2> CreateQuillstreamParamBlock(ParamBlockOwner* owner) {
-    return std::make_unique<IParamBlock2>(GetQuillstreamParamBlockDesc(), owner);
+std::unique_ptr<IParamBlock2> CreateQuillstreamParamBlock() {
+    return std::make_unique<IParamBlock2>(GetQuillstreamParamBlockDesc());
 }
 
 TimeValue ReadFrameTrackview(const IParamBlock2& block, TimeValue t, Interval& valid) {

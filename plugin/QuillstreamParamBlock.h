@@ -8,11 +8,13 @@
 #include "host/ParamBlockDesc.h"
 #include "plugin/ParamIds.h"
 
-// The single descriptor of the library, built on first use.
-const ParamBlockDesc2& GetQuillstreamParamBlockDesc();
+// The single descriptor of the library, built on first use and registered with the class
+// descriptor.
+ParamBlockDesc2& GetQuillstreamParamBlockDesc();
 
-// A new block with every parameter at its default, reporting changes to `owner`.
-std::unique_ptr<IParamBlock2> CreateQuillstreamParamBlock(ParamBlockOwner* owner);
+// A new block with every parameter at its default and no owner (tests of the block itself;
+// objects get theirs from the class descriptor).
+std::unique_ptr<IParamBlock2> CreateQuillstreamParamBlock();
 
 // The two animated parameters of the time mapping at time t, narrowing `valid` to where they
 // hold: what every owner of the block answers for the mapping's reads.

@@ -5,5 +5,6 @@
 #include "CacheRegistry.h"
 
 CacheLink::~CacheLink() {
-    TheCacheRegistry().Unregister(this);
+    if (CacheRegistry* registry = ProcessCacheRegistry())
+        registry->Unregister(this);
 }

@@ -79,6 +79,21 @@ void CacheRegistry::DestroySlot(int slot) {
     caches_[slot].reset();
 }
 
+void CacheRegistry::MoveToEmptyCache(LinkRecord& record, CacheLink* link,
+                                     const std::wstring& path) {
+    auto fresh = std::make_unique<CacheHolder>();
+    fresh->LoadFile(nullptr, nullptr, path, 0);
+    const int oldSlot = record.cacheIndex;
+    if (CacheHolder* old = CacheAt(oldSlot)) {
+        old->DecrementInstances(link);
+        if (old->InstanceCount() == 0)
+            DestroySlot(oldSlot);
+    }
+    const int slot = PlaceCache(std::move(fresh));
+    caches_[slot]->IncrementInstances(link);
+    record.cacheIndex = slot;
+}
+
 void CacheRegistry::Register(CacheLink* link) {
     for (const LinkRecord& r : links_) {
         if (r.link == link)
@@ -102,6 +117,7 @@ void CacheRegistry::Unregister(CacheLink* link) {
         return;
     int slot = links_[at].cacheIndex;
     links_.Delete(at, 1);
+    ForgetMissingFiles(link);
 
     CacheHolder* cache = CacheAt(slot);
     if (!cache)
@@ -158,7 +174,8 @@ int CacheRegistry::LoadShared(ByteSource* file, hmf::InfoBlock* info, const std:
 
     if (reload) {
         int slot = FindCacheByPath(path);
-        if (slot < 0)
+        // Without a file the cache keeps what it holds, under the name it has.
+        if (slot < 0 || !file)
             return 0;
         return caches_[slot]->LoadFile(file, info, path, maintainFrameRate);
     }
@@ -176,6 +193,13 @@ int CacheRegistry::LoadShared(ByteSource* file, hmf::InfoBlock* info, const std:
         CacheHolder* cache = CacheAt(current);
         if (!cache)
             return 0;
+        // A file that could not be opened empties no cache other objects play and leaves no
+        // cache naming one file while holding another's samples: the object moves to an empty
+        // cache of its own under the path.
+        if (!file) {
+            MoveToEmptyCache(*record, link, path);
+            return 0;
+        }
         return cache->LoadFile(file, info, path, maintainFrameRate);
     }
     if (found == current)
@@ -195,26 +219,40 @@ void CacheRegistry::AddMissingFile(const std::wstring& path, CacheLink* link) {
     missingFiles_.Append(MissingFileRecord{path, link, 0});
 }
 
+void CacheRegistry::ForgetMissingFiles(CacheLink* link) {
+    for (int i = missingFiles_.Count() - 1; i >= 0; --i)
+        if (missingFiles_[i].link == link)
+            missingFiles_.Delete(i, 1);
+}
+
 namespace {
 
 std::unique_ptr<CacheRegistry>& ProcessRegistry() {
-    static std::unique_ptr<CacheRegistry> registry = std::make_unique<CacheRegistry>();
+    static std::unique_ptr<CacheRegistry> registry;
     return registry;
 }
 
 }  // namespace
 
+void CreateProcessCacheRegistry() {
+    if (!ProcessRegistry())
+        ProcessRegistry() = std::make_unique<CacheRegistry>();
+}
+
+void DestroyProcessCacheRegistry() {
+    ProcessRegistry().reset();
+}
+
+CacheRegistry* ProcessCacheRegistry() {
+    return ProcessRegistry().get();
+}
+
 CacheRegistry& TheCacheRegistry() {
+    CreateProcessCacheRegistry();
     return *ProcessRegistry();
 }
 
-namespace {
-// The registry exists from the library's load on, subscribed before any scene is opened.
-[[maybe_unused]] CacheRegistry& processRegistryAtLoad = TheCacheRegistry();
-}  // namespace
-
 void ResetCacheRegistryForTesting() {
-    auto& registry = ProcessRegistry();
-    registry.reset();
-    registry = std::make_unique<CacheRegistry>();
+    DestroyProcessCacheRegistry();
+    CreateProcessCacheRegistry();
 }

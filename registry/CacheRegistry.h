@@ -64,7 +64,8 @@ public:
     // The record of `link`, found as GetCache finds it; null when there is none.
     LinkRecord* FindLink(CacheLink* link, std::int32_t& linkHint);
 
-    // Records a cache file that could not be opened while a scene loads.
+    // Records a cache file that could not be opened while a scene loads. The record goes
+    // with its link when the link is unregistered.
     void AddMissingFile(const std::wstring& path, CacheLink* link);
 
     // Empties Links and MissingFiles, destroys every cache, empties Caches and unsubscribes
@@ -83,6 +84,8 @@ public:
     void SetMissingFilesHandler(MissingFilesHandler handler) { missingFilesHandler_ = handler; }
 
 private:
+    void ForgetMissingFiles(CacheLink* link);
+    void MoveToEmptyCache(LinkRecord& record, CacheLink* link, const std::wstring& path);
     int PlaceCache(std::unique_ptr<CacheHolder> cache);
     int FindCacheByPath(const std::wstring& path) const;
     void DestroySlot(int slot);
@@ -97,7 +100,14 @@ private:
     bool subscribed_ = false;
 };
 
-// The one registry of the process, created when the library is loaded.
+// The one registry of the process: created by the library's initialisation, destroyed by its
+// shutdown (never during static initialisation).
+void CreateProcessCacheRegistry();
+void DestroyProcessCacheRegistry();
+// Null outside the library's initialisation and shutdown.
+CacheRegistry* ProcessCacheRegistry();
+// The registry, created first when there is none (code linked into a test without the
+// module's initialisation).
 CacheRegistry& TheCacheRegistry();
 
 // Tests only: tears the process-wide registry down and starts it afresh, as a new process

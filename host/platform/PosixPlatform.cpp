@@ -230,6 +230,16 @@ std::wstring ModuleError() {
     return g_moduleError;
 }
 
+std::wstring ProgramPath() {
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return {};
+    std::wstring wide;
+    Utf8ToWide(std::string_view(buf, static_cast<size_t>(n)), wide);
+    return wide;
+}
+
 std::vector<std::wstring> WideArguments(int argc, char** argv) {
     std::vector<std::wstring> args;
     for (int i = 0; i < argc; ++i) {

@@ -196,6 +196,15 @@ std::wstring ModuleError() {
     return g_moduleError ? SystemErrorText(g_moduleError) : std::wstring();
 }
 
+std::wstring ProgramPath() {
+    std::wstring buf(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0 || n >= buf.size())
+        return {};
+    buf.resize(n);
+    return buf;
+}
+
 std::vector<std::wstring> WideArguments(int argc, char** argv) {
     std::vector<std::wstring> args;
     int n = 0;

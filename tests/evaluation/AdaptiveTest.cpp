@@ -6,12 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "EvalTestObject.h"
 #include "evaluation/Adaptive.h"
 #include "host/HeadlessHost.h"
 #include "host/PerformanceCounter.h"
+#include "plugin/ZirudadaVozaraClassDesc.h"
+#include "tests/support/TestObject.h"
 
-using qs_test::EvalTestObject;
+using qs_test::TestObject;
 
 namespace {
 
@@ -23,8 +24,8 @@ protected:
         HostTest::SetUp();
         ResetCacheRegistryForTesting();
         host().UseFakePerformanceCounter(kCountsPerSecond);
-        obj = std::make_unique<EvalTestObject>();
-        obj->node = &node;
+        obj = std::make_unique<TestObject>();
+        node.SetObjectRef(obj->object);
     }
     void TearDown() override {
         obj.reset();
@@ -51,7 +52,7 @@ protected:
     }
 
     INode node{L"Mesh01"};
-    std::unique_ptr<EvalTestObject> obj;
+    std::unique_ptr<TestObject> obj;
 };
 
 // --- the time-budget rule ---
@@ -154,21 +155,22 @@ TEST_F(AdaptiveDisplayTest, SelectionTogglesVertexTicksAndNotifiesOncePerChange)
 }
 
 TEST_F(AdaptiveDisplayTest, SelectionChangesWaitForTheObjectAndItsNode) {
+    // Without a node the object has no selection to follow.
+    node.SetObjectRef(nullptr);
     obj->Set(pb_selectedAdaptiveType, kAdaptEveryFaces);
     host().SelectNode(node, true);
-
-    obj->creating = true;
-    ApplySelectionState(*obj, 1);
-    EXPECT_EQ(state().skipFactor, 1);
-    obj->creating = false;
-
-    obj->node = nullptr;
-    ApplySelectionState(*obj, 1);
     EXPECT_EQ(state().skipFactor, 1);
     EXPECT_EQ(obj->notifications, 0);
 
-    obj->node = &node;
-    ApplySelectionState(*obj, 0);
+    // While an object is being created nothing is applied.
+    node.SetObjectRef(obj->object);
+    GetZirudadaVozaraDesc()->BeginCreate(nullptr);
+    ApplySelectionState(*obj, 1);
+    EXPECT_EQ(state().skipFactor, 1);
+    GetZirudadaVozaraDesc()->EndCreate(nullptr);
+
+    // The next selection change applies the selected group.
+    host().SelectNode(node, true);
     EXPECT_EQ(state().skipFactor, 2);
     EXPECT_EQ(obj->notifications, 1);
 }

@@ -10,16 +10,16 @@
 #include <optional>
 #include <vector>
 
-#include "EvalTestObject.h"
 #include "evaluation/MeshBuilder.h"
+#include "evaluation/TimeMapping.h"
 #include "host/HeadlessHost.h"
-#include "registry/TimeMapping.h"
+#include "tests/support/TestObject.h"
 
 using cachewriter::CacheDesc;
 using cachewriter::FaceRecord;
 using cachewriter::SampleDesc;
 using cachewriter::TVFaceRecord;
-using qs_test::EvalTestObject;
+using qs_test::TestObject;
 using qs_test::TriangleCache;
 
 namespace {
@@ -64,7 +64,7 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         ResetCacheRegistryForTesting();
-        obj = std::make_unique<EvalTestObject>();
+        obj = std::make_unique<TestObject>();
     }
     void TearDown() override {
         obj.reset();
@@ -85,9 +85,10 @@ protected:
         facesChanged = 7;
         box = Box3();
         valid = FOREVER;
-        return BuildFromCache(obj->link, cacheTime, o.sceneTime.value_or(cacheTime), obj->mesh, box,
-                              valid, o.strength, o.strengthType, o.interpolate, vertsChanged,
-                              facesChanged, o.skip, o.vertexOnly, obj->state.faceLimits);
+        return BuildFromCache(obj->Cache(), obj->link, cacheTime, o.sceneTime.value_or(cacheTime),
+                              obj->mesh, box, valid, o.strength, o.strengthType, o.interpolate,
+                              vertsChanged, facesChanged, o.skip, o.vertexOnly,
+                              obj->state.faceLimits);
     }
     int Build(TimeValue cacheTime) { return Build(cacheTime, Options{}); }
 
@@ -108,7 +109,7 @@ protected:
             ASSERT_NE(obj->Cache()->GetEntry(i), nullptr);
     }
 
-    std::unique_ptr<EvalTestObject> obj;
+    std::unique_ptr<TestObject> obj;
     int vertsChanged = 0;
     int facesChanged = 0;
     Box3 box;
@@ -194,15 +195,14 @@ TEST_F(MeshBuild, BuildMeshInvalidatesOnlyTheCachesThatChanged) {
     // First build: new topology. Next sample: shared faces, new positions. Same again: nothing.
     const Step steps[] = {{0, 1, 0}, {160, 1, 1}, {160, 1, 1}, {200, 1, 1}};
     for (const Step& s : steps) {
-        BuildMesh(*obj, s.t);
+        obj->Build(s.t);
         EXPECT_EQ(m.TopologyCacheInvalidations(), s.topology) << s.t;
         EXPECT_EQ(m.GeomCacheInvalidations(), s.geometry) << s.t;
     }
     // The bounding box the host caches follows the positions.
     EXPECT_EQ(m.getBoundingBox(), Box3({1, 0, 0}, {2, 1, 0}));
-    BuildMesh(*obj, 320);
+    obj->Build(320);
     EXPECT_EQ(m.getBoundingBox(), Box3({2, 0, 0}, {3, 1, 0}));
-    EXPECT_EQ(obj->frameInfoUpdates, 5);
 }
 
 TEST_F(MeshBuild, StridesInFaceAndVertexMode) {
@@ -298,7 +298,7 @@ TEST_F(MeshBuild, ANextSampleThatDiffersTurnsInterpolationOff) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        obj = std::make_unique<EvalTestObject>();
+        obj = std::make_unique<TestObject>();
         CacheDesc d = TriangleCache(3);
         c.change(d);
         ASSERT_NE(obj->Load(d), 0);
@@ -392,8 +392,8 @@ TEST_F(MeshBuild, StrengthAboutTheFirstSampleHoldsForLargeSamplesAndStrides) {
         int vertexOnly;
     };
     for (const Case& c : {Case{0, 0, 0}, Case{1, 0, 0}, Case{0, 3, 1}, Case{1, 3, 1}}) {
-        SCOPED_TRACE(testing::Message() << "interpolate " << c.interpolate << " vertex mode "
-                                        << c.vertexOnly);
+        SCOPED_TRACE(testing::Message()
+                     << "interpolate " << c.interpolate << " vertex mode " << c.vertexOnly);
         ASSERT_EQ(Build(c.interpolate ? 240 : 160, {.strength = 2.0f,
                                                     .strengthType = 1,
                                                     .interpolate = c.interpolate,
@@ -495,7 +495,7 @@ TEST_F(MeshBuild, ARefusedResizeFailsTheBuildAndTheNextBuildRecovers) {
                                           headless::MeshArray::Verts, headless::MeshArray::TVerts};
     for (headless::MeshArray which : arrays) {
         SCOPED_TRACE(static_cast<int>(which));
-        obj = std::make_unique<EvalTestObject>();
+        obj = std::make_unique<TestObject>();
         ASSERT_NE(obj->Load(TriangleCache(2)), 0);
         host().FailNextMeshResize(which);
         EXPECT_EQ(Build(160), 0);
@@ -517,10 +517,10 @@ TEST_F(MeshBuild, ARefusedResizeFailsTheBuildAndTheNextBuildRecovers) {
 
 TEST_F(MeshBuild, AViewportBuildThatFailsShowsNothing) {
     ASSERT_NE(obj->Load(TriangleCache(2)), 0);
-    EXPECT_EQ(BuildMesh(*obj, 0), 1);
+    EXPECT_EQ(obj->Build(0), 1);
     ASSERT_EQ(obj->mesh.getNumVerts(), 3);
     host().FailNextMeshResize(headless::MeshArray::Verts);
-    EXPECT_EQ(BuildMesh(*obj, 160), 0);
+    EXPECT_EQ(obj->Build(160), 0);
     EXPECT_EQ(obj->mesh.getNumVerts(), 0);
     EXPECT_EQ(obj->mesh.getNumFaces(), 0);
 }
@@ -534,7 +534,7 @@ TEST_F(MeshBuild, FacesNamingMissingVerticesAreNeverShown) {
 
     // A render keeps what the failed build left: still no faces past the vertices.
     obj->state.rendering = true;
-    BuildMesh(*obj, 160);
+    obj->Build(160);
     EXPECT_EQ(obj->mesh.getNumFaces(), 0);
 }
 
@@ -582,11 +582,11 @@ TEST_F(MeshBuild, CountsBeyondTheSharedArraysFailLikeAnUnreadableSample) {
 
 TEST_F(MeshBuild, RenderCacheOffRendersNothingValidForever) {
     ASSERT_NE(obj->Load(TriangleCache(2)), 0);
-    BuildMesh(*obj, 0);
+    obj->Build(0);
     obj->state.rendering = true;
     obj->block->SetValue(pb_renderCache, 0, 0);
     const int topology = obj->mesh.TopologyCacheInvalidations();
-    EXPECT_EQ(BuildMesh(*obj, 160), 0);
+    EXPECT_EQ(obj->Build(160), 0);
     EXPECT_EQ(obj->mesh.getNumVerts(), 0);
     EXPECT_EQ(obj->mesh.getNumFaces(), 0);
     EXPECT_EQ(obj->valid, FOREVER);
@@ -597,10 +597,10 @@ TEST_F(MeshBuild, RenderCacheOffRendersNothingValidForever) {
 TEST_F(MeshBuild, ShowCacheOffShowsNothingInTheViewportOnly) {
     ASSERT_NE(obj->Load(TriangleCache(2)), 0);
     obj->Set(pb_showCache, 0);
-    EXPECT_EQ(BuildMesh(*obj, 160), 0);
+    EXPECT_EQ(obj->Build(160), 0);
     EXPECT_EQ(obj->mesh.getNumVerts(), 0);
     obj->state.rendering = true;
-    EXPECT_EQ(BuildMesh(*obj, 160), 1);
+    EXPECT_EQ(obj->Build(160), 1);
     EXPECT_EQ(obj->mesh.getNumVerts(), 3);
 }
 
@@ -615,7 +615,7 @@ TEST_F(MeshBuild, ShowEveryNFramesShowsTheSampleAtTheStartOfEachBlock) {
     const Case cases[] = {{0, 0, {0, 319}},     {200, 0, {0, 319}},   {319, 0, {0, 319}},
                           {320, 2, {320, 639}}, {639, 2, {320, 639}}, {640, 4, {640, 959}}};
     for (const Case& c : cases) {
-        BuildMesh(*obj, c.t);
+        obj->Build(c.t);
         ASSERT_EQ(obj->mesh.getNumVerts(), 3) << c.t;
         EXPECT_EQ(Verts()[0].x, c.x) << c.t;
         EXPECT_EQ(obj->valid, c.valid) << c.t;
@@ -628,7 +628,7 @@ TEST_F(MeshBuild, ShowEveryNFramesBlocksFollowTheCacheTimeUnderAnOffset) {
     obj->Set(pb_showEveryNFrames, 320);
     obj->Set(pb_frameOffset, -1);  // cache time = scene time + 160
     // Scene 200 is cache 360: the block of cache 320..639 is scene 160..479.
-    BuildMesh(*obj, 200);
+    obj->Build(200);
     EXPECT_EQ(Verts()[0].x, 2.0f);
     EXPECT_EQ(obj->valid, Interval(160, 479));
 }
@@ -636,17 +636,17 @@ TEST_F(MeshBuild, ShowEveryNFramesBlocksFollowTheCacheTimeUnderAnOffset) {
 TEST_F(MeshBuild, StrengthIsReadAtTheTimeAndKeptAboveItsFloor) {
     ASSERT_NE(obj->Load(TriangleCache(2)), 0);
     obj->Set(pb_strength, 0.0f);
-    BuildMesh(*obj, 160);
+    obj->Build(160);
     EXPECT_EQ(Verts()[1], Point3(2 * 0.001f, 0, 0));
     EXPECT_EQ(obj->state.meshBounds.pmax.x, 2 * 0.001f);
 }
 
 TEST_F(MeshBuild, KeepHandleOffClosesTheReadHandleAfterEachBuild) {
     ASSERT_NE(obj->Load(TriangleCache(3)), 0);
-    BuildMesh(*obj, 0);
+    obj->Build(0);
     EXPECT_NE(obj->Cache()->readHandle, nullptr);
     obj->Set(pb_keepHandle, 0);
-    BuildMesh(*obj, 160);
+    obj->Build(160);
     EXPECT_EQ(obj->Cache()->readHandle, nullptr);
     EXPECT_EQ(Verts()[0], Point3(1, 0, 0));
 }

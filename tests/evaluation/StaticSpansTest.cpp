@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "EvalTestObject.h"
-#include "registry/TimeMapping.h"
+#include "evaluation/TimeMapping.h"
+#include "tests/support/TestObject.h"
 
 using cachewriter::CacheDesc;
-using qs_test::EvalTestObject;
+using qs_test::TestObject;
 using qs_test::TriangleCache;
 
 namespace {
@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         ResetCacheRegistryForTesting();
-        obj = std::make_unique<EvalTestObject>();
+        obj = std::make_unique<TestObject>();
     }
     void TearDown() override {
         obj.reset();
@@ -49,13 +49,13 @@ protected:
     void Types(int in, int out) {
         obj->link.inType = in;
         obj->link.outType = out;
-        ComputeStaticSpans(obj->link);
+        ComputeStaticSpans(obj->link, obj->Cache());
     }
     std::vector<Interval> Spans() const {
         return {obj->link.staticSpans.begin(), obj->link.staticSpans.end()};
     }
     Interval Validity(TimeValue cacheTime, TimeValue sceneTime) {
-        return SampleValidity(obj->link, cacheTime, sceneTime);
+        return SampleValidity(obj->link, obj->Cache(), cacheTime, sceneTime);
     }
 
     // Which vertices the mesh shows at a cache time: the span of the played entry, -1 for none.
@@ -90,7 +90,7 @@ protected:
         }
     }
 
-    std::unique_ptr<EvalTestObject> obj;
+    std::unique_ptr<TestObject> obj;
 };
 
 TEST_F(StaticSpans, OnlySamplesWithTheirOwnVerticesStartASpan) {
@@ -111,7 +111,7 @@ TEST_F(StaticSpans, OnlySamplesWithTheirOwnVerticesStartASpan) {
 }
 
 TEST_F(StaticSpans, ACacheWithoutEntriesHasOneSpanOverAllTime) {
-    ComputeStaticSpans(obj->link);
+    ComputeStaticSpans(obj->link, obj->Cache());
     EXPECT_EQ(Spans(), std::vector<Interval>{FOREVER});
     EXPECT_EQ(Validity(100, 5000), FOREVER);
 
@@ -176,7 +176,7 @@ TEST_F(StaticSpans, ValidityNeverOutlastsThePlayedSample) {
     };
     const int types[] = {kRangeHide, kRangeHold, kRangeRepeat};
     for (const Cache& cache : caches) {
-        obj = std::make_unique<EvalTestObject>();
+        obj = std::make_unique<TestObject>();
         ASSERT_NE(obj->Load(cache.desc), 0);
         for (int in : types) {
             for (int out : types) {

@@ -10,26 +10,44 @@
 
 namespace {
 
-// Records each notification with what the owner could read at that moment.
-class RecordingOwner : public ParamBlockOwner {
+// Holds a block as its reference 0 and records each change message with the id the block
+// names at that moment.
+class RecordingOwner : public ReferenceMaker {
 public:
     struct Seen {
         ParamID id;
         ParamID lastNotify;
     };
-    void ParamBlockChanged(IParamBlock2* block, ParamID id) override {
-        seen.push_back({id, block->LastNotifyParamID()});
+    void Hold(IParamBlock2* block) { ReplaceReference(0, block); }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int) override { return block_; }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle target, PartID&, RefMessage message,
+                               BOOL) override {
+        if (message != REFMSG_CHANGE || target != block_)
+            return REF_SUCCEED;
+        const ParamID id = block_->LastNotifyParamID();
+        seen.push_back({id, block_->LastNotifyParamID()});
         if (react)
-            react(*block, id);
+            react(*block_, id);
+        return REF_SUCCEED;
     }
     std::vector<Seen> seen;
     std::function<void(IParamBlock2&, ParamID)> react;
+
+protected:
+    void SetReference(int, RefTargetHandle target) override {
+        block_ = static_cast<IParamBlock2*>(target);
+    }
+
+private:
+    IParamBlock2* block_ = nullptr;
 };
 
 class ParamBlockTest : public ::testing::Test {
 protected:
+    ParamBlockTest() { owner.Hold(pb.get()); }
     RecordingOwner owner;
-    std::unique_ptr<IParamBlock2> pb = CreateQuillstreamParamBlock(&owner);
+    std::unique_ptr<IParamBlock2> pb = CreateQuillstreamParamBlock();
 };
 
 }  // namespace
@@ -233,7 +251,9 @@ TEST_F(ParamBlockTest, CloneCopiesValuesButNotTheirStorage) {
     pb->Append(pb_nodeList, &a);
 
     RecordingOwner cloneOwner;
-    auto copy = pb->Clone(&cloneOwner);
+    RemapDir remap;
+    std::unique_ptr<IParamBlock2> copy(static_cast<IParamBlock2*>(pb->Clone(remap)));
+    cloneOwner.Hold(copy.get());
     EXPECT_TRUE(cloneOwner.seen.empty());
     EXPECT_EQ(copy->GetOwner(), &cloneOwner);
     EXPECT_STREQ(copy->GetStr(pb_filename), L"wave.hmf");

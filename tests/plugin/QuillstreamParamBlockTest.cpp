@@ -224,7 +224,7 @@ TEST(QuillstreamParamBlockDesc, RolloutsInCreationOrder) {
 }
 
 TEST(QuillstreamParamBlock, NewBlockHoldsEveryDefault) {
-    auto pb = CreateQuillstreamParamBlock(nullptr);
+    auto pb = CreateQuillstreamParamBlock();
     for (const Row& row : Expected()) {
         SCOPED_TRACE(Narrow(row.name));
         Interval valid = FOREVER;

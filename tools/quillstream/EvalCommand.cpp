@@ -66,7 +66,7 @@ int RunEval(const EvalCommandOptions& o) {
 
     session.BeginRun(t);
     const FrameReport r = session.Evaluate(t);
-    const Mesh& mesh = session.Object().EvalMesh();
+    const Mesh& mesh = session.EvalMesh();
     if (o.json)
         std::cout << FrameJson(r, false, o.dumpVerts ? &mesh : nullptr) << "\n";
     else

@@ -12,15 +12,17 @@
 
 #include "Command.h"
 #include "cachefile/ByteSource.h"
-#include "cachefile/CacheHolder.h"
+#include "evaluation/TimeMapping.h"
+#include "host/ClassDesc.h"
 #include "host/HeadlessHost.h"
 #include "host/Mesh.h"
 #include "host/Notify.h"
+#include "host/Object.h"
+#include "host/ParamBlock.h"
 #include "host/TextConvert.h"
 #include "plugin/ParamIds.h"
+#include "plugin/QuillstreamDiagnostics.h"
 #include "plugin/QuillstreamParamBlock.h"
-#include "registry/CacheRegistry.h"
-#include "registry/TimeMapping.h"
 
 namespace quillstream {
 namespace {
@@ -93,7 +95,16 @@ bool FrameToTime(std::int64_t frame, TimeValue& t) {
 
 EvalSession::EvalSession(const EvalOptions& o) : options_(o) {
     headless::HeadlessHost::Get().SetFrameRate(o.sceneFps);
-    IParamBlock2& pb = *object_.ParamBlock();
+}
+
+EvalSession::~EvalSession() {
+    // The node and its object go with the scene, before the module is unloaded.
+    headless::HeadlessHost::Get().GetScene().Clear();
+}
+
+void EvalSession::ApplyOptions() {
+    const EvalOptions& o = options_;
+    IParamBlock2& pb = *block_;
     if (o.timeType)
         pb.SetValue(pb_timeType, 0, *o.timeType);
     if (o.frameOffset)
@@ -117,12 +128,33 @@ EvalSession::EvalSession(const EvalOptions& o) : options_(o) {
     if (o.noMaintainFrameRate)
         pb.SetValue(pb_maintainFrameRate, 0, FALSE);
     // The reduction the adaptive display would otherwise decide.
-    AdaptiveState& adaptive = object_.EvalState().adaptive;
-    adaptive.skipFactor = o.skip;
-    adaptive.vertexMode = o.vertexMode ? 1 : 0;
+    diagnostics_->SetViewportReduction(o.skip, o.vertexMode);
 }
 
 bool EvalSession::Open(const std::string& who) {
+    std::string error;
+    if (!plugin_.Load(error)) {
+        std::cerr << who << ": " << error << "\n";
+        return false;
+    }
+    auto* anim = static_cast<Animatable*>(plugin_.Class()->Create(FALSE));
+    object_ = dynamic_cast<SimpleObject2*>(anim);
+    if (!object_) {
+        if (anim)
+            anim->DeleteThis();
+        std::cerr << who << ": the plug-in could not create its object\n";
+        return false;
+    }
+    node_ = headless::HeadlessHost::Get().GetScene().CreateNode(object_, L"Quillstream001");
+    block_ = object_->pblock2;
+    diagnostics_ = static_cast<IQuillstreamDiagnostics*>(
+        object_->GetInterface(QUILLSTREAM_DIAGNOSTICS_INTERFACE));
+    if (!block_ || !diagnostics_) {
+        std::cerr << who << ": the plug-in's object has no parameters\n";
+        return false;
+    }
+    ApplyOptions();
+
     const std::u8string u8(options_.file.begin(), options_.file.end());
     std::error_code ec;
     // A folder opens for reading on some systems; it is not a cache.
@@ -135,48 +167,55 @@ bool EvalSession::Open(const std::string& who) {
     std::filesystem::path full = std::filesystem::absolute(u8, ec);
     const std::u8string fullU8 = ec ? u8 : full.u8string();
     const std::wstring path = WidePath(std::string(fullU8.begin(), fullU8.end()));
-    object_.ParamBlock()->SetValue(pb_filename, 0, path.c_str());
-    if (!object_.UpdateFile()) {
+    block_->SetValue(pb_filename, 0, path.c_str());
+    if (!diagnostics_->UpdateFile()) {
         std::cerr << who << ": a file error occurred while reading from " << options_.file << "\n";
         return false;
     }
     return true;
 }
 
-CacheHolder* EvalSession::Cache() {
-    return TheCacheRegistry().GetCache(&object_.GetCacheLink());
+const Mesh& EvalSession::EvalMesh() const {
+    return object_->mesh;
+}
+
+std::uint64_t EvalSession::LoadedMemory() {
+    return diagnostics_ ? diagnostics_->LoadedMemory() : 0;
 }
 
 void EvalSession::BeginRun(TimeValue first) {
     if (options_.viewport)
         return;
     BroadcastNotification(NOTIFY_PRE_RENDER);
-    object_.RenderBegin(first);
+    object_->RenderBegin(first);
 }
 
 void EvalSession::EndRun(TimeValue last) {
     if (options_.viewport)
         return;
-    object_.RenderEnd(last);
+    object_->RenderEnd(last);
     BroadcastNotification(NOTIFY_POST_RENDER);
 }
 
 FrameReport EvalSession::Evaluate(TimeValue t) {
     headless::HeadlessHost::Get().SetTime(t);
-    const Mesh& mesh = object_.EvalMesh();
+    const Mesh& mesh = object_->mesh;
     const int geom = mesh.GeomCacheInvalidations();
     const int topo = mesh.TopologyCacheInvalidations();
 
+    // The host asks for the mesh; the object rebuilds it only outside its validity.
     const auto start = std::chrono::steady_clock::now();
-    const bool rebuilt = object_.UpdateMesh(t);
+    const bool rebuilt = !object_->ivalid.InInterval(t);
+    View view;
+    BOOL needDelete = FALSE;
+    object_->GetRenderMesh(t, node_, view, needDelete);
     const auto end = std::chrono::steady_clock::now();
     evalSeconds_ += std::chrono::duration<double>(end - start).count();
 
     FrameReport r = Report(t, rebuilt);
     r.facesChanged = mesh.TopologyCacheInvalidations() != topo;
     r.vertsChanged = r.facesChanged || mesh.GeomCacheInvalidations() != geom;
-    if (CacheHolder* cache = Cache())
-        peakLoaded_ = std::max(peakLoaded_, cache->loadedMemory);
+    peakLoaded_ = std::max(peakLoaded_, diagnostics_->LoadedMemory());
 
     if (!options_.viewport) {
         const auto before = std::chrono::steady_clock::now();
@@ -191,45 +230,39 @@ FrameReport EvalSession::Evaluate(TimeValue t) {
 FrameReport EvalSession::Report(TimeValue t, bool rebuilt) {
     FrameReport r;
     r.sceneTime = t;
-    Interval ignored = FOREVER;
-    r.cacheTime = SceneToCacheTime(object_, t, ignored);
-    // A viewport shows every n-th tick of cache time only.
-    TimeValue shown = r.cacheTime;
-    const int n = object_.Mirror().showEveryNFrames;
-    if (!object_.EvalState().rendering && n > 1)
-        shown = (shown / n) * n;
-    const CacheLink& link = object_.GetCacheLink();
-    CacheHolder* cache = Cache();
-    r.index = cache ? CacheTimeToIndex(*cache, shown, link.inType, link.outType) : -1;
+    const QuillstreamEvalInfo info = diagnostics_->EvalInfo(t);
+    r.cacheTime = info.cacheTime;
+    r.index = info.index;
     // A mesh that was not rebuilt is the one the last build made.
     if (rebuilt)
-        lastBuilt_ = object_.LastBuildFilled();
+        lastBuilt_ = diagnostics_->LastBuildFilled();
     r.built = lastBuilt_;
 
-    const Mesh& mesh = object_.EvalMesh();
-    r.validity = object_.MeshValidity();
+    const Mesh& mesh = object_->mesh;
+    r.validity = object_->ivalid;
     r.numVerts = mesh.getNumVerts();
     r.numFaces = mesh.getNumFaces();
     r.numTVerts = mesh.getNumTVerts();
-    r.bounds = object_.EvalState().meshBounds;
+    r.bounds = diagnostics_->MeshBounds();
     r.hashes = HashMesh(mesh);
     return r;
 }
 
 bool EvalSession::CacheFrameRange(std::int64_t& first, std::int64_t& last) {
-    CacheHolder* cache = Cache();
-    if (!cache || cache->entries.Count() == 0)
+    TimeValue firstTime = 0;
+    TimeValue lastTime = 0;
+    if (!diagnostics_->CacheTimeRange(firstTime, lastTime))
         return false;
-    double a = cache->entries[0].time;
-    double b = cache->entries[cache->entries.Count() - 1].time;
+    double a = firstTime;
+    double b = lastTime;
     const double tpf = GetTicksPerFrame();
-    const ParamMirror& m = object_.Mirror();
-    if (m.timeType == kTimeOffset) {
-        a += m.frameOffset * tpf;
-        b += m.frameOffset * tpf;
-    } else if (m.timeType == kTimeScale) {
-        Interval ignored = FOREVER;
-        const float s = object_.FrameScaleAt(0, ignored);
+    const int timeType = block_->GetInt(pb_timeType, 0);
+    if (timeType == kTimeOffset) {
+        const int offset = block_->GetInt(pb_frameOffset, 0);
+        a += offset * tpf;
+        b += offset * tpf;
+    } else if (timeType == kTimeScale) {
+        const float s = block_->GetFloat(pb_frameScale, 0);
         if (s != 0.0f && std::isfinite(s)) {
             a /= s;
             b /= s;

@@ -10,9 +10,12 @@
 #include <CLI/CLI.hpp>
 
 #include "EvalReport.h"
-#include "HeadlessObject.h"
+#include "PluginHost.h"
 
-class CacheHolder;
+class IParamBlock2;
+class IQuillstreamDiagnostics;
+class INode;
+class SimpleObject2;
 
 namespace quillstream {
 
@@ -45,10 +48,14 @@ bool FrameToTime(std::int64_t frame, TimeValue& t);
 
 class EvalSession {
 public:
-    // Sets the scene rate and the object's parameters from the options.
     explicit EvalSession(const EvalOptions& options);
+    ~EvalSession();
+    EvalSession(const EvalSession&) = delete;
+    EvalSession& operator=(const EvalSession&) = delete;
 
-    // Loads the file. On failure prints why (prefixed with `who`) and returns false.
+    // Loads the plug-in, creates the object through its class descriptor in a scene node, sets
+    // the scene rate and the object's parameters from the options, and loads the file. On
+    // failure prints why (prefixed with `who`) and returns false.
     bool Open(const std::string& who);
 
     // A run of evaluations: a render run is framed by the host's render begin and end.
@@ -58,8 +65,10 @@ public:
     // frame the host's rendered-frame notification is sent, which may release samples.
     FrameReport Evaluate(TimeValue t);
 
-    HeadlessObject& Object() { return object_; }
-    CacheHolder* Cache();
+    // The object's mesh as the last evaluation left it.
+    const Mesh& EvalMesh() const;
+    // Memory held by the object's decoded samples now.
+    std::uint64_t LoadedMemory();
     // Largest memory held by decoded samples right after a build (before render releases).
     std::uint64_t PeakLoadedMemory() const { return peakLoaded_; }
     // Seconds spent in the updates and the host's notifications, not in the reports.
@@ -71,9 +80,14 @@ public:
 
 private:
     FrameReport Report(TimeValue t, bool rebuilt);
+    void ApplyOptions();
 
     const EvalOptions& options_;
-    HeadlessObject object_;
+    PluginHost plugin_;
+    SimpleObject2* object_ = nullptr;
+    IParamBlock2* block_ = nullptr;
+    IQuillstreamDiagnostics* diagnostics_ = nullptr;
+    INode* node_ = nullptr;
     bool lastBuilt_ = false;
     std::uint64_t peakLoaded_ = 0;
     double evalSeconds_ = 0.0;

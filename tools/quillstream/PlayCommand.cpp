@@ -9,7 +9,6 @@
 
 #include "Command.h"
 #include "EvalSession.h"
-#include "cachefile/CacheHolder.h"
 #include "host/Mesh.h"
 #include "host/Platform.h"
 
@@ -111,7 +110,7 @@ int RunPlay(const PlayCommandOptions& o) {
     }
 
     const std::int64_t count = last - first + 1;
-    const Mesh& mesh = session.Object().EvalMesh();
+    const Mesh& mesh = session.EvalMesh();
     if (!o.jsonLines)
         std::cout << " frame  scene time  cache time   entry  built    verts    faces  changed\n";
     ProgressBar progress(platform::StderrIsTerminal(), count);
@@ -142,8 +141,7 @@ int RunPlay(const PlayCommandOptions& o) {
     char perFrame[64];
     std::snprintf(perFrame, sizeof perFrame, "%.3f", msPerFrame);
     std::cout << count << (count == 1 ? " frame, " : " frames, ") << perFrame << " ms per frame\n";
-    const CacheHolder* cache = session.Cache();
-    const std::uint64_t held = cache ? cache->loadedMemory : 0;
+    const std::uint64_t held = session.LoadedMemory();
     std::cout << "Memory held by the cache: " << MemoryText(held) << " at the end, "
               << MemoryText(session.PeakLoadedMemory()) << " at most\n";
     return kExitOk;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "CacheLinkOwner.h"
+#include "registry/CacheLinkOwner.h"
 #include "cachefile/CacheHolder.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include "cachefile/ByteSource.h"
 #include "cachewriter/CacheWriter.h"
 #include "registry/CacheRegistry.h"
-#include "registry/FrameInfo.h"
-#include "registry/TimeMapping.h"
-#include "tests/registry/TestObject.h"
+#include "ui/FrameInfo.h"
+#include "evaluation/TimeMapping.h"
+#include "tests/support/TestObject.h"
 #include "tests/support/CacheFixtures.h"
 #include "tests/support/TestHost.h"
 

@@ -7,8 +7,8 @@
 
 #include "cachefile/CacheHolder.h"
 #include "cachewriter/CacheWriter.h"
-#include "registry/TimeMapping.h"
-#include "tests/registry/TestObject.h"
+#include "evaluation/TimeMapping.h"
+#include "tests/support/TestObject.h"
 #include "tests/support/CacheFixtures.h"
 #include "tests/support/TestHost.h"
 

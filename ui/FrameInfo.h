@@ -9,6 +9,7 @@ class CacheHolder;
 class CacheLink;
 class CacheLinkOwner;
 class CacheRegistry;
+class ZirudadaVozaraObject;
 
 struct FrameInfoTexts {
     std::wstring frameText;
@@ -23,3 +24,7 @@ std::wstring BuildFrameText(const CacheHolder* cache, const CacheLink& link, Tim
                             TimeValue cacheTime);
 // Memory held by decoded samples, and of the whole cache unless it is a multi-file set.
 std::wstring BuildMemoryText(const CacheHolder* cache);
+
+// Rewrites the current-frame and memory texts for scene time t while the About or the Cache
+// rollout of the object is open; does nothing otherwise.
+void UpdateFrameInfo(ZirudadaVozaraObject& object, TimeValue t);

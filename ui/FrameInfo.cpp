@@ -1,12 +1,14 @@
 // The frame and memory texts the statistics and cache rollouts show for the current time.
 #include "FrameInfo.h"
 
-#include "CacheLink.h"
-#include "CacheLinkOwner.h"
-#include "CacheRegistry.h"
-#include "TimeMapping.h"
+#include "registry/CacheLink.h"
+#include "registry/CacheLinkOwner.h"
+#include "registry/CacheRegistry.h"
+#include "evaluation/TimeMapping.h"
 #include "cachefile/CacheHolder.h"
 #include "host/FormatText.h"
+#include "plugin/Rollouts.h"
+#include "plugin/ZirudadaVozaraObject.h"
 
 namespace {
 
@@ -60,4 +62,13 @@ FrameInfoTexts BuildFrameInfoTexts(CacheRegistry& registry, CacheLinkOwner& obje
     CacheLink& link = object.GetCacheLink();
     const CacheHolder* cache = registry.GetCache(&link);
     return {BuildFrameText(cache, link, t, cacheTime), BuildMemoryText(cache)};
+}
+
+void UpdateFrameInfo(ZirudadaVozaraObject& object, TimeValue t) {
+    if (!object.RolloutHWnd(kAboutRollout) && !object.RolloutHWnd(kCacheRollout))
+        return;
+    CacheRegistry* registry = ProcessCacheRegistry();
+    if (!registry)
+        return;
+    ShowFrameInfoTexts(object, BuildFrameInfoTexts(*registry, object, t));
 }

@@ -1,0 +1,125 @@
+// Scene-time file loading, sharing the result, and the information texts.
+#include "FileLoading.h"
+
+#include <memory>
+#include <string>
+
+#include "cachefile/ByteSource.h"
+#include "cachefile/InfoText.h"
+#include "evaluation/StaticSpans.h"
+#include "host/FileResolution.h"
+#include "host/Interface.h"
+#include "host/Listener.h"
+#include "host/LogSys.h"
+#include "host/ParamBlock.h"
+#include "plugin/ParamIds.h"
+#include "plugin/Rollouts.h"
+#include "plugin/ZirudadaVozaraObject.h"
+#include "registry/CacheRegistry.h"
+
+namespace {
+
+ZirudadaVozaraObject* ObjectOf(CacheLink& link) {
+    return dynamic_cast<ZirudadaVozaraObject*>(link.owner);
+}
+
+// Opens the stored path, or where the host's asset folders find the file now; reports a
+// remap or a file that is gone.
+std::unique_ptr<FileSource> OpenStoredOrRemapped(const std::wstring& path, CacheLink& link,
+                                                 CacheRegistry& registry) {
+    if (std::unique_ptr<FileSource> file = FileSource::Open(path))
+        return file;
+    Interface* ip = GetCOREInterface();
+    const bool quiet = ip->GetQuietMode() != FALSE;
+    const std::wstring found =
+        IFileResolutionManager::GetInstance()->GetFullFilePath(path, kAssetTypeOther);
+    std::unique_ptr<FileSource> file = found.empty() ? nullptr : FileSource::Open(found);
+    if (file) {
+        if (quiet)
+            ip->Log()->LogEntry(SYSLOG_INFO, false, L"Quillstream - Mesh File Remapped",
+                                L"File: %s remapped to %s\n", path, found);
+        else
+            the_listener->edit_stream->printf(L"Quillstream - File: %s remapped to %s\n", path,
+                                              found);
+    } else if (quiet) {
+        ip->Log()->LogEntry(SYSLOG_ERROR, false, L"Quillstream - Mesh File Error",
+                            L"File: %s\ncould not be opened for reading\n", path);
+    } else {
+        registry.AddMissingFile(path, &link);
+    }
+    return file;
+}
+
+}  // namespace
+
+int ReloadFromScene(CacheLink& link, hmf::InfoBlock* info, int maintainFrameRate) {
+    ZirudadaVozaraObject* object = ObjectOf(link);
+    CacheRegistry* registry = ProcessCacheRegistry();
+    if (!object || !object->ParamBlock() || !registry)
+        return 0;
+    const std::wstring path = object->ParamBlock()->GetStr(pb_filename, 0);
+    std::unique_ptr<FileSource> file = OpenStoredOrRemapped(path, link, *registry);
+
+    // The cache keeps the stored path; its on-demand reads find the file again.
+    const int result = registry->LoadShared(file.get(), info, path, &link, 0, 0, maintainFrameRate);
+    if (!result && file) {
+        Interface* ip = GetCOREInterface();
+        ip->Log()->LogEntry(SYSLOG_ERROR, ip->GetQuietMode() == FALSE,
+                            L"Quillstream - Mesh Load Error",
+                            L"A file error occured while reading from:\n%s", path);
+    }
+    file.reset();
+    ShareLoadedFile(link, info);
+    return result;
+}
+
+void ShareLoadedFile(CacheLink& link, const hmf::InfoBlock* info) {
+    CacheRegistry* registry = ProcessCacheRegistry();
+    if (!registry)
+        return;
+    LinkRecord* record = registry->FindLink(&link, link.linkHint);
+    if (!record || record->cacheIndex < 0)
+        return;
+    const int cacheIndex = record->cacheIndex;
+    CacheHolder* cache = registry->CacheAt(cacheIndex);
+    // Setting a parameter runs the object's reactions, which never change the table of links;
+    // still, walk a copy.
+    std::vector<CacheLink*> sharing;
+    for (const LinkRecord& r : registry->Links())
+        if (r.cacheIndex == cacheIndex)
+            sharing.push_back(r.link);
+    for (CacheLink* other : sharing) {
+        ZirudadaVozaraObject* object = ObjectOf(*other);
+        if (!object || !object->ParamBlock())
+            continue;
+        if (cache && !cache->filePath.empty())
+            object->ParamBlock()->SetValue(pb_filename, 0, cache->filePath.c_str());
+        ApplyFileInfo(*object, info);
+        ComputeStaticSpans(*other, cache);
+        object->CacheContentsChanged();
+    }
+}
+
+void ApplyFileInfo(ZirudadaVozaraObject& object, const hmf::InfoBlock* info) {
+    IParamBlock2* pb = object.ParamBlock();
+    if (!pb)
+        return;
+    const hmf::InfoBlock empty{};
+    const hmf::InfoBlock& block = info ? *info : empty;
+    const struct {
+        ParamID id;
+        InfoField field;
+    } texts[] = {{pb_meshname, InfoField::MeshName},
+                 {pb_notes, InfoField::Notes},
+                 {pb_artist, InfoField::Artist},
+                 {pb_project, InfoField::Project}};
+    for (const auto& t : texts) {
+        const std::wstring text = InfoText(block, t.field);
+        const std::wstring current = pb->GetStr(t.id, 0);
+        const size_t n = InfoTextUnits(t.field);
+        if (current.compare(0, n, text, 0, n) != 0)
+            pb->SetValue(t.id, 0, text.c_str());
+    }
+    if (object.RolloutHWnd(kAboutRollout) || object.RolloutHWnd(kCacheRollout))
+        ShowParamRolloutNotes(object, pb->GetStr(pb_notes, 0));
+}

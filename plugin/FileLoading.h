@@ -1,0 +1,19 @@
+// Loading an object's cache file when a scene is opened (or a reload is asked for): a file
+// that moved is found through the host's asset folders and reported as remapped, one that is
+// gone is recorded as missing; then every object of the cache gets its path and information
+// texts.
+#pragma once
+
+#include "cachefile/Format.h"
+
+class CacheLink;
+class ZirudadaVozaraObject;
+
+// Loads the file named by the object's "filename" into its cache through the registry's
+// shared load, keeping the stored path. Non-zero on success.
+int ReloadFromScene(CacheLink& link, hmf::InfoBlock* info, int maintainFrameRate);
+// Gives every object of the link's cache the cache's path, the file's information texts and
+// new spans, and has each rebuild its mesh from the cache as it now is.
+void ShareLoadedFile(CacheLink& link, const hmf::InfoBlock* info);
+// Copies the information texts into the object's parameters where they differ.
+void ApplyFileInfo(ZirudadaVozaraObject& object, const hmf::InfoBlock* info);

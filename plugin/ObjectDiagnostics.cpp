@@ -1,0 +1,69 @@
+// Diagnostics of an object, for host-side tools.
+#include "ObjectDiagnostics.h"
+
+#include "cachefile/CacheHolder.h"
+#include "evaluation/TimeMapping.h"
+#include "plugin/QuillstreamDiagnostics.h"
+#include "plugin/ZirudadaVozaraObject.h"
+#include "registry/CacheRegistry.h"
+
+namespace {
+
+class ObjectDiagnostics final : public IQuillstreamDiagnostics {
+public:
+    explicit ObjectDiagnostics(ZirudadaVozaraObject& object) : object_(object) {}
+
+    int UpdateFile() override { return object_.UpdateFile(); }
+
+    QuillstreamEvalInfo EvalInfo(TimeValue t) override {
+        QuillstreamEvalInfo info;
+        Interval ignored = FOREVER;
+        info.cacheTime = SceneToCacheTime(object_, t, ignored);
+        // A viewport shows every n-th tick of cache time only.
+        TimeValue shown = info.cacheTime;
+        const int n = object_.Mirror().showEveryNFrames;
+        if (!object_.EvalState().rendering && n > 1)
+            shown = (shown / n) * n;
+        const CacheLink& link = object_.GetCacheLink();
+        if (CacheHolder* cache = Cache())
+            info.index = CacheTimeToIndex(*cache, shown, link.inType, link.outType);
+        return info;
+    }
+
+    bool LastBuildFilled() override { return object_.LastBuildFilled(); }
+    Box3 MeshBounds() override { return object_.EvalState().meshBounds; }
+
+    std::uint64_t LoadedMemory() override {
+        CacheHolder* cache = Cache();
+        return cache ? cache->loadedMemory : 0;
+    }
+
+    bool CacheTimeRange(TimeValue& first, TimeValue& last) override {
+        CacheHolder* cache = Cache();
+        if (!cache || cache->entries.Count() == 0)
+            return false;
+        first = cache->entries[0].time;
+        last = cache->entries[cache->entries.Count() - 1].time;
+        return true;
+    }
+
+    void SetViewportReduction(int skip, bool verticesOnly) override {
+        AdaptiveState& adaptive = object_.EvalState().adaptive;
+        adaptive.skipFactor = skip < 1 ? 1 : skip;
+        adaptive.vertexMode = verticesOnly ? 1 : 0;
+    }
+
+private:
+    CacheHolder* Cache() {
+        CacheRegistry* registry = ProcessCacheRegistry();
+        return registry ? registry->GetCache(&object_.GetCacheLink()) : nullptr;
+    }
+
+    ZirudadaVozaraObject& object_;
+};
+
+}  // namespace
+
+std::unique_ptr<IQuillstreamDiagnostics> MakeDiagnostics(ZirudadaVozaraObject& object) {
+    return std::make_unique<ObjectDiagnostics>(object);
+}

@@ -1,0 +1,22 @@
+// The seam between the object and its rollouts: the dialog procedures the object attaches when
+// its parameters are edited, and what the object asks the open rollouts to show. The dialog
+// layer (ui/) provides these; while it draws no rollouts their windows stay null and nothing
+// here is shown.
+#pragma once
+
+class ZirudadaVozaraObject;
+struct FrameInfoTexts;
+
+// Attaches a new dialog procedure, each holding the object, to the parameter, cache,
+// statistics, adaptive and about rollouts, in that order.
+void AttachRolloutProcs(ZirudadaVozaraObject& object);
+// The cache rollout's texts: file name, notes, mesh name, artist and project.
+void ShowCacheRolloutTexts(ZirudadaVozaraObject& object);
+// The cache rollout's notes field alone.
+void ShowCacheRolloutNotes(ZirudadaVozaraObject& object);
+// The parameter rollout's notes display.
+void ShowParamRolloutNotes(ZirudadaVozaraObject& object, const wchar_t* notes);
+// The adaptive rollout's controls, after the groups were derived again.
+void RefreshAdaptiveRollout(ZirudadaVozaraObject& object);
+// The current-frame and memory texts of the about and cache rollouts.
+void ShowFrameInfoTexts(ZirudadaVozaraObject& object, const FrameInfoTexts& texts);

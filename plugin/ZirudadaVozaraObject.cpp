@@ -1,0 +1,413 @@
+// The scene object: construction, references, the reactions to parameter changes, editing,
+// rendering, cloning, scene loads, time and selection changes, and destruction.
+#include "ZirudadaVozaraObject.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cachefile/Format.h"
+#include "evaluation/Adaptive.h"
+#include "evaluation/MeshBuilder.h"
+#include "evaluation/StaticSpans.h"
+#include "host/ClassDesc.h"
+#include "host/INode.h"
+#include "host/Notify.h"
+#include "host/ParamBlock.h"
+#include "plugin/FileLoading.h"
+#include "plugin/GizmoOutline.h"
+#include "plugin/Module.h"
+#include "plugin/ObjectDiagnostics.h"
+#include "plugin/ParamIds.h"
+#include "plugin/ParamReads.h"
+#include "plugin/QuillstreamDiagnostics.h"
+#include "plugin/QuillstreamParamBlock.h"
+#include "plugin/Rollouts.h"
+#include "plugin/ZirudadaVozaraClassDesc.h"
+#include "registry/CacheRegistry.h"
+#include "ui/FrameInfo.h"
+
+namespace {
+
+// Collects the scene nodes among an object's dependents.
+class MyEnumProc final : public DependentEnumProc {
+public:
+    int proc(ReferenceMaker* rmaker) override {
+        if (rmaker->SuperClassID() == BASENODE_CLASS_ID)
+            nodes.push_back(static_cast<INode*>(rmaker));
+        return DEP_ENUM_CONTINUE;
+    }
+    std::vector<INode*> nodes;
+};
+
+}  // namespace
+
+ZirudadaVozaraObject::ZirudadaVozaraObject(BOOL loading) {
+    if (CacheRegistry* registry = ProcessCacheRegistry())
+        registry->Register(&link_);
+    link_.ResetEvaluationState();
+    link_.inType = 0;
+    link_.outType = 0;
+    state_.adaptive.timer.Init();
+
+    GetZirudadaVozaraDesc()->MakeAutoParamBlocks(this);
+
+    link_.owner = this;
+    state_.adaptive.lastDrawTime = 0.0f;
+    state_.adaptive.skipFactor = 1;
+    state_.adaptive.vertexMode = 0;
+    state_.adaptive.lastSelected = 0;
+    radius_ = 3.0f;
+
+    if (!loading)
+        RefreshMirror();
+
+    ownerNode_ = nullptr;
+    gizmoBox_.MakeCube(Point3(0.0f, 0.0f, 0.0f), 1.0f);
+
+    GetCOREInterface()->RegisterTimeChangeCallback(this);
+    RegisterNotification(&ZirudadaVozaraObject::SelectionSetChanged, this,
+                         NOTIFY_SELECTIONSET_CHANGED);
+
+    rolloutWindows_.fill(nullptr);
+    state_.lastBuildTime = TIME_NegInfinity;
+}
+
+ZirudadaVozaraObject::~ZirudadaVozaraObject() {
+    GetCOREInterface()->UnRegisterTimeChangeCallback(this);
+    UnRegisterNotification(&ZirudadaVozaraObject::SelectionSetChanged, this,
+                           NOTIFY_SELECTIONSET_CHANGED);
+    link_.ResetEvaluationState();
+    if (CacheRegistry* registry = ProcessCacheRegistry())
+        registry->Unregister(&link_);
+    DeleteAllRefs();
+}
+
+// --- references ---
+
+RefTargetHandle ZirudadaVozaraObject::GetReference(int i) {
+    return i == 0 ? pblock_ : nullptr;
+}
+
+void ZirudadaVozaraObject::SetReference(int i, RefTargetHandle target) {
+    if (i != 0)
+        return;
+    // Only a block of this class's descriptor is taken.
+    auto* block = dynamic_cast<IParamBlock2*>(target);
+    if (block && &block->GetDesc() != &GetQuillstreamParamBlockDesc())
+        block = nullptr;
+    pblock_ = block;
+    pblock2 = block;
+}
+
+Animatable* ZirudadaVozaraObject::SubAnim(int i) {
+    return i == 0 ? pblock_ : nullptr;
+}
+
+BaseInterface* ZirudadaVozaraObject::GetInterface(Interface_ID id) {
+    if (id == QUILLSTREAM_INTERFACE)
+        return static_cast<FPMixinInterface*>(this);
+    if (id == QUILLSTREAM_DIAGNOSTICS_INTERFACE) {
+        if (!diagnostics_)
+            diagnostics_ = MakeDiagnostics(*this);
+        return diagnostics_.get();
+    }
+    return SimpleObject2::GetInterface(id);
+}
+
+int ZirudadaVozaraObject::CanConvertToType(Class_ID id) {
+    if (id == triObjectClassID || id == defObjectClassID)
+        return TRUE;
+    return SimpleObject2::CanConvertToType(id);
+}
+
+void ZirudadaVozaraObject::InvalidateUI() {
+    GetQuillstreamParamBlockDesc().InvalidateUI();
+}
+
+CreateMouseCallBack* ZirudadaVozaraObject::GetCreateMouseCallBack() {
+    // Interactive creation with the mouse comes with the viewport work.
+    return nullptr;
+}
+
+// --- the mirror, the gizmo, the mapping's reads ---
+
+void ZirudadaVozaraObject::RefreshMirror() {
+    if (pblock_)
+        ReadParamMirror(mirror_, *pblock_);
+}
+
+void ZirudadaVozaraObject::RebuildGizmo() {
+    radius_ = pblock_ ? pblock_->GetFloat(pb_radius, 0) : 3.0f;
+    const float r = radius_;
+    gizmoBox_ = Box3(Point3(-r, -r, 0.0f), Point3(r, r, 0.73216f * r));
+    const GizmoOutline& outline = UnitGizmoOutline();
+    const float s = 2.0f * r;
+    size_t k = 0;
+    for (const Point3& p : outline.planar)
+        gizmoPoints_[k++] = Point3(p.x * s, p.y * s, 0.0f);
+    for (const Point3& p : outline.spatial)
+        gizmoPoints_[k++] = p * s;
+}
+
+TimeValue ZirudadaVozaraObject::FrameTrackviewAt(TimeValue t, Interval& valid) const {
+    return pblock_ ? ReadFrameTrackview(*pblock_, t, valid) : 0;
+}
+
+float ZirudadaVozaraObject::FrameScaleAt(TimeValue t, Interval& valid) const {
+    return pblock_ ? ReadFrameScale(*pblock_, t, valid) : 1.0f;
+}
+
+Interval ZirudadaVozaraObject::ParamBlockValidity(TimeValue t) const {
+    return pblock_ ? pblock_->GetValidity(t) : FOREVER;
+}
+
+// --- reactions to parameter changes ---
+
+RefResult ZirudadaVozaraObject::NotifyRefChanged(const Interval& changeInt, RefTargetHandle target,
+                                                 PartID& partId, RefMessage message,
+                                                 BOOL propagate) {
+    const RefResult result =
+        SimpleObject2::NotifyRefChanged(changeInt, target, partId, message, propagate);
+    if (message == REFMSG_CHANGE && target && target == pblock_) {
+        const ParamID id = pblock_->LastNotifyParamID();
+        if (id >= 0 && id <= pb_useSelectedPlayback)
+            ReactToParameter(id);
+    }
+    return result;
+}
+
+void ZirudadaVozaraObject::ReactToParameter(ParamID id) {
+    IParamBlock2& pb = *pblock_;
+    switch (id) {
+        case pb_radius:
+            RebuildGizmo();
+            break;
+        case pb_showGizmo:
+        case pb_showCache:
+        case pb_showLabel:
+        case pb_timeType:
+        case pb_frameOffset:
+        case pb_interpolateViewport:
+        case pb_interpolateRender:
+        case pb_showEveryNFrames:
+        case pb_nonselectedMax:
+        case pb_playbbackAdaptiveType:
+        case pb_playbackFaces:
+        case pb_playbackVerts:
+        case pb_playbackMax:
+        case pb_nonselectedDrawTime:
+            CopyMirroredParam(mirror_, pb, id);
+            break;
+        case pb_selectedMax:
+        case pb_selectedDrawTime:
+            CopyMirroredParam(mirror_, pb, id);
+            DeriveRegimes(mirror_, ReadOwnRegimes(pb));
+            break;
+        case pb_selectedAdaptiveType:
+        case pb_selectedFaces:
+        case pb_selectedVerts:
+            CopyMirroredParam(mirror_, pb, id);
+            DeriveRegimes(mirror_, ReadOwnRegimes(pb));
+            ApplySelectionState(*this, 1);
+            break;
+        case pb_nonselectedAdaptiveType:
+        case pb_nonselectedFaces:
+        case pb_nonselectedVerts:
+            CopyMirroredParam(mirror_, pb, id);
+            ApplySelectionState(*this, 1);
+            break;
+        case pb_useSelectedNon:
+        case pb_useSelectedPlayback:
+            CopyMirroredParam(mirror_, pb, id);
+            DeriveRegimes(mirror_, ReadOwnRegimes(pb));
+            RefreshAdaptiveRollout(*this);
+            ApplySelectionState(*this, 1);
+            break;
+        case pb_strengthType:
+            CopyMirroredParam(mirror_, pb, id);
+            [[fallthrough]];
+        case pb_strength:
+            link_.ResetEvaluationState();
+            ivalid.SetEmpty();
+            state_.lastBuildTime = TIME_NegInfinity;
+            break;
+        case pb_inType:
+        case pb_outType:
+            ApplyRangeTypes(false);
+            ivalid.SetEmpty();
+            state_.lastBuildTime = TIME_NegInfinity;
+            break;
+        case pb_filename:
+            if (rolloutWindows_[kCacheRollout])
+                ShowCacheRolloutTexts(*this);
+            break;
+        case pb_notes:
+            if (rolloutWindows_[kCacheRollout])
+                ShowCacheRolloutNotes(*this);
+            break;
+        default:
+            break;
+    }
+}
+
+// Takes "inType" and "outType" as they are now; the spans are rebuilt when the pair changed
+// (or always, when asked).
+void ZirudadaVozaraObject::ApplyRangeTypes(bool rebuildAlways) {
+    const int in = pblock_->GetInt(pb_inType, 0);
+    const int out = pblock_->GetInt(pb_outType, 0);
+    if (!rebuildAlways && in == link_.inType && out == link_.outType)
+        return;
+    link_.inType = in;
+    link_.outType = out;
+    CacheRegistry* registry = ProcessCacheRegistry();
+    ComputeStaticSpans(link_, registry ? registry->GetCache(&link_) : nullptr);
+}
+
+void ZirudadaVozaraObject::InvalidateBuild() {
+    ivalid.SetEmpty();
+    state_.lastBuildTime = TIME_NegInfinity;
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+}
+
+void ZirudadaVozaraObject::CacheContentsChanged() {
+    link_.ResetEvaluationState();
+    InvalidateBuild();
+}
+
+// --- loading ---
+
+int ZirudadaVozaraObject::UpdateFile() {
+    if (!link_.owner || !pblock_)
+        return 0;
+    const std::wstring path = pblock_->GetStr(pb_filename, 0);
+    if (path.size() < 8)
+        return 0;
+    hmf::InfoBlock info{};
+    int maintainFrameRate = TRUE;
+    Interval ignored = FOREVER;
+    if (!pblock_->GetValue(pb_maintainFrameRate, 0, maintainFrameRate, ignored))
+        maintainFrameRate = TRUE;
+    const int result = ReloadFromScene(link_, &info, maintainFrameRate);
+    ivalid.SetEmpty();
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    return result;
+}
+
+IOResult ZirudadaVozaraObject::Load(ILoad* iload) {
+    iload->RegisterPostLoadCallback(this);
+    return SimpleObject2::Load(iload);
+}
+
+void ZirudadaVozaraObject::proc(ILoad*) {
+    if (!pblock_)
+        return;
+    const int in = pblock_->GetInt(pb_inType, 0);
+    const int out = pblock_->GetInt(pb_outType, 0);
+    if (in != link_.inType || out != link_.outType)
+        ApplyRangeTypes(false);
+    UpdateFile();
+    RebuildGizmo();
+    RefreshMirror();
+}
+
+RefTargetHandle ZirudadaVozaraObject::Clone(RemapDir& remap) {
+    auto* clone = new ZirudadaVozaraObject(TRUE);
+    remap.AddEntry(this, clone);
+    clone->ReplaceReference(0, remap.CloneRef(pblock_));
+    clone->ivalid.SetEmpty();
+    if (clone->pblock_ && pblock_)
+        clone->pblock_->SetValue(pb_filename, 0, pblock_->GetStr(pb_filename, 0));
+    clone->RefreshMirror();
+    clone->proc(nullptr);
+    return clone;
+}
+
+// --- editing, rendering, time ---
+
+void ZirudadaVozaraObject::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
+    SimpleObject2::BeginEditParams(ip, flags, prev);
+    SetEditingInterface(ip);
+    ClassDesc2* cd = GetZirudadaVozaraDesc();
+    cd->BeginEditParams(ip, this, flags, prev);
+    AttachRolloutProcs(*this);
+    TimeChanged(ip ? ip->GetTime() : 0);
+}
+
+void ZirudadaVozaraObject::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
+    SimpleObject2::EndEditParams(ip, flags, next);
+    SetEditingInterface(nullptr);
+    rolloutWindows_.fill(nullptr);
+    GetZirudadaVozaraDesc()->EndEditParams(ip, this, flags, next);
+}
+
+int ZirudadaVozaraObject::RenderBegin(TimeValue, ULONG) {
+    SetAFlag(A_RENDER);
+    state_.rendering = true;
+    InvalidateBuild();
+    return 0;
+}
+
+int ZirudadaVozaraObject::RenderEnd(TimeValue) {
+    ClearAFlag(A_RENDER);
+    state_.rendering = false;
+    InvalidateBuild();
+    return 0;
+}
+
+void ZirudadaVozaraObject::TimeChanged(TimeValue t) {
+    UpdateFrameInfo(t);
+}
+
+void ZirudadaVozaraObject::UpdateFrameInfo(TimeValue t) {
+    ::UpdateFrameInfo(*this, t);
+}
+
+void ZirudadaVozaraObject::SelectionSetChanged(void* param, NotifyInfo*) {
+    if (auto* object = static_cast<ZirudadaVozaraObject*>(param))
+        ApplySelectionState(*object, 0);
+}
+
+// --- the node, evaluation ---
+
+INode* ZirudadaVozaraObject::GetNode() {
+    // The remembered node counts only while it still references this object: a node that was
+    // deleted is never looked at.
+    const std::vector<ReferenceMaker*>& deps = Dependents();
+    if (ownerNode_ && std::find(deps.begin(), deps.end(), ownerNode_) == deps.end())
+        ownerNode_ = nullptr;
+    if (!ownerNode_) {
+        MyEnumProc nodes;
+        DoEnumDependents(&nodes);
+        if (!nodes.nodes.empty())
+            ownerNode_ = nodes.nodes.front();
+    }
+    return ownerNode_;
+}
+
+bool ZirudadaVozaraObject::CreatingInteractively() {
+    return ZirudadaVozaraCreating();
+}
+
+void ZirudadaVozaraObject::NotifyDependents(const Interval& changeInt, PartID partId,
+                                            RefMessage message) {
+    ReferenceTarget::NotifyDependents(changeInt, partId, message, TRUE);
+}
+
+int ZirudadaVozaraObject::DrawMesh(TimeValue t, INode* node, ViewExp* vpt, int flags) {
+    return SimpleObject2::Display(t, node, vpt, flags);
+}
+
+void ZirudadaVozaraObject::BuildMesh(TimeValue t) {
+    BuildSettings settings;
+    if (pblock_) {
+        Interval ignored = FOREVER;
+        if (state_.rendering)
+            pblock_->GetValue(pb_renderCache, t, settings.renderCache, ignored);
+        settings.strengthValid = FOREVER;
+        pblock_->GetValue(pb_strength, t, settings.strength, settings.strengthValid);
+        settings.keepHandle = pblock_->GetInt(pb_keepHandle, 0);
+    }
+    CacheRegistry* registry = ProcessCacheRegistry();
+    CacheHolder* cache = registry ? registry->GetCache(&link_) : nullptr;
+    lastBuildFilled_ = BuildObjectMesh(*this, cache, t, settings) != 0;
+}

@@ -1,0 +1,124 @@
+// The library's scene object: a procedural geometry object whose mesh is rebuilt from a mesh
+// cache for each time the host asks for. It owns its parameter block (reference 0, its only
+// persisted state) and a CacheLink, its key in the cache registry; it keeps plain copies of
+// the parameters that evaluation and display read on every call, and reacts to parameter
+// changes, renders, time and selection changes, cloning and scene loads.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "evaluation/EvalObject.h"
+#include "evaluation/ParamMirror.h"
+#include "host/Object.h"
+#include "host/ParamBlockDesc.h"
+#include "host/SaveLoad.h"
+#include "registry/CacheLink.h"
+
+class IQuillstreamDiagnostics;
+struct NotifyInfo;
+
+// Class and interface ids.
+constexpr Class_ID ZIRUDADAVOZARA_CLASS_ID(0x000F3DDD, 0xFFFFFFFF);
+constexpr Interface_ID QUILLSTREAM_INTERFACE(0x000F3DDD, 0xFFFFFFFE);
+
+// The published function interface the object mixes in (its functions come with scripting).
+class FPMixinInterface : public BaseInterface {};
+
+// The rollouts the object's dialog procedures show, by the order of their windows.
+enum RolloutWindow { kAboutRollout, kCacheRollout, kStatsRollout, kAdaptiveRollout };
+
+constexpr int kGizmoPlanarPoints = 232;
+constexpr int kGizmoSpatialPoints = 337;
+constexpr int kGizmoPoints = kGizmoPlanarPoints + kGizmoSpatialPoints;
+
+class ZirudadaVozaraObject : public SimpleObject2,
+                             public PostLoadCallback,
+                             public FPMixinInterface,
+                             public TimeChangeCallback,
+                             public EvalObject {
+public:
+    explicit ZirudadaVozaraObject(BOOL loading);
+    ~ZirudadaVozaraObject() override;
+
+    // --- identity, references ---
+    Class_ID ClassID() override { return ZIRUDADAVOZARA_CLASS_ID; }
+    SClass_ID SuperClassID() override { return GEOMOBJECT_CLASS_ID; }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int i) override;
+    int NumSubs() override { return 1; }
+    Animatable* SubAnim(int i) override;
+    IParamBlock2* ParamBlock() const { return pblock_; }
+
+    // --- host calls ---
+    BaseInterface* GetInterface(Interface_ID id) override;
+    Interface_ID GetID() override { return QUILLSTREAM_INTERFACE; }
+    void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) override;
+    void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) override;
+    int RenderBegin(TimeValue t, ULONG flags = 0) override;
+    int RenderEnd(TimeValue t) override;
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle target, PartID& partId,
+                               RefMessage message, BOOL propagate) override;
+    RefTargetHandle Clone(RemapDir& remap) override;
+    IOResult Load(ILoad* iload) override;
+    void proc(ILoad* iload) override;  // after loading
+    void TimeChanged(TimeValue t) override;
+    CreateMouseCallBack* GetCreateMouseCallBack() override;
+    int CanConvertToType(Class_ID id) override;
+    void InvalidateUI() override;
+    void BuildMesh(TimeValue t) override;
+
+    // --- offered to the rest of the library ---
+    // Loads the file named by "filename". Non-zero on success.
+    int UpdateFile();
+    void RebuildGizmo();
+    void RefreshMirror();
+    INode* GetNode() override;
+    // The file or its contents changed under the object: nothing in the mesh is reused.
+    void CacheContentsChanged();
+    // The window of a rollout while it is open; null otherwise.
+    HWND RolloutHWnd(RolloutWindow which) const { return rolloutWindows_[which]; }
+    void SetRolloutHWnd(RolloutWindow which, HWND hwnd) { rolloutWindows_[which] = hwnd; }
+    // Whether the last build filled the mesh from a sample.
+    bool LastBuildFilled() const { return lastBuildFilled_; }
+    float RadiusMirror() const { return radius_; }
+    const Box3& GizmoBox() const { return gizmoBox_; }
+    const std::array<Point3, kGizmoPoints>& GizmoPoints() const { return gizmoPoints_; }
+
+    // --- CacheLinkOwner and EvalObject: what the registry and evaluation need ---
+    CacheLink& GetCacheLink() override { return link_; }
+    int MirrorTimeType() const override { return mirror_.timeType; }
+    int MirrorFrameOffset() const override { return mirror_.frameOffset; }
+    TimeValue FrameTrackviewAt(TimeValue t, Interval& valid) const override;
+    float FrameScaleAt(TimeValue t, Interval& valid) const override;
+    Interval ParamBlockValidity(TimeValue t) const override;
+    ParamMirror& Mirror() override { return mirror_; }
+    EvalObjectState& EvalState() override { return state_; }
+    Mesh& EvalMesh() override { return mesh; }
+    Interval& MeshValidity() override { return ivalid; }
+    bool CreatingInteractively() override;
+    void NotifyDependents(const Interval& changeInt, PartID partId, RefMessage message) override;
+    int DrawMesh(TimeValue t, INode* node, ViewExp* vpt, int flags) override;
+    void UpdateFrameInfo(TimeValue t) override;
+
+protected:
+    void SetReference(int i, RefTargetHandle target) override;
+
+private:
+    void ReactToParameter(ParamID id);
+    void ApplyRangeTypes(bool rebuildAlways);
+    void InvalidateBuild();
+    static void SelectionSetChanged(void* param, NotifyInfo* info);
+
+    IParamBlock2* pblock_ = nullptr;
+    float radius_ = 3.0f;
+    std::array<HWND, 4> rolloutWindows_{};
+    INode* ownerNode_ = nullptr;
+    Box3 gizmoBox_;
+    std::array<Point3, kGizmoPoints> gizmoPoints_{};
+    CacheLink link_;
+    ParamMirror mirror_;
+    EvalObjectState state_;
+    bool lastBuildFilled_ = false;
+    std::unique_ptr<IQuillstreamDiagnostics> diagnostics_;
+};
