@@ -1,13 +1,99 @@
-// The plug-in module as the host gets it: a library that loads by its wide path.
+// The plug-in module as the host gets it: a library loaded by its wide path that exports the
+// host's entry functions, and that sees the one host state of the process.
 #include <gtest/gtest.h>
 
+#include "cachewriter/CacheWriter.h"
+#include "host/ClassDesc.h"
+#include "host/HeadlessHost.h"
+#include "host/MessageBox.h"
+#include "host/Object.h"
+#include "host/ParamBlock.h"
 #include "host/Platform.h"
 #include "host/TextConvert.h"
+#include "plugin/ParamIds.h"
+#include "plugin/QuillstreamDiagnostics.h"
+#include "tests/support/CacheFixtures.h"
+#include "tests/support/TestHost.h"
 
-TEST(PluginModule, LoadsAndUnloads) {
-    std::wstring path;
-    ASSERT_TRUE(Utf8ToWide(QS_PLUGIN_MODULE_PATH, path));
-    platform::ModuleHandle module = platform::OpenModule(path);
-    ASSERT_TRUE(module) << WideToUtf8(platform::ModuleError());
-    platform::CloseModule(module);
+namespace {
+
+class PluginModule : public qs_test::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        std::wstring path;
+        ASSERT_TRUE(Utf8ToWide(QS_PLUGIN_MODULE_PATH, path));
+        module = platform::OpenModule(path);
+        ASSERT_TRUE(module) << WideToUtf8(platform::ModuleError());
+    }
+    void TearDown() override {
+        if (module)
+            platform::CloseModule(module);
+    }
+    template <class F>
+    F* Entry(const char* name) {
+        return reinterpret_cast<F*>(platform::ModuleSymbol(module, name));
+    }
+
+    platform::ModuleHandle module = nullptr;
+};
+
+TEST_F(PluginModule, AnswersTheEntryFunctions) {
+    auto* description = Entry<const wchar_t*()>("LibDescription");
+    auto* numberClasses = Entry<int()>("LibNumberClasses");
+    auto* classDesc = Entry<ClassDesc2*(int)>("LibClassDesc");
+    auto* version = Entry<ULONG()>("LibVersion");
+    auto* initialize = Entry<int()>("LibInitialize");
+    auto* shutdown = Entry<int()>("LibShutdown");
+    ASSERT_TRUE(description && numberClasses && classDesc && version && initialize && shutdown);
+    EXPECT_EQ(platform::ModuleSymbol(module, "DllMain"), nullptr);
+    EXPECT_EQ(initialize(), TRUE);
+    EXPECT_STREQ(description(), L"Quillstream Object");
+    EXPECT_EQ(numberClasses(), 1);
+    EXPECT_EQ(version(), 0x42682C00u);
+    ASSERT_NE(classDesc(0), nullptr);
+    EXPECT_EQ(classDesc(1), nullptr);
+    EXPECT_EQ(classDesc(-1), nullptr);
+    EXPECT_STREQ(classDesc(0)->ClassName(), L"Quillstream");
+    EXPECT_TRUE(platform::NamedMutexExists(L"Quillstream"));
+    EXPECT_EQ(shutdown(), TRUE);
 }
+
+// What the test (the program) sets of the host, the module's objects see: the frame rate, the
+// quiet mode, the answers queued for message boxes.
+TEST_F(PluginModule, SeesTheHostOfTheProgram) {
+    ASSERT_EQ(Entry<int()>("LibInitialize")(), TRUE);
+    ClassDesc2* cd = Entry<ClassDesc2*(int)>("LibClassDesc")(0);
+    auto* object = dynamic_cast<SimpleObject2*>(static_cast<Animatable*>(cd->Create(FALSE)));
+    ASSERT_NE(object, nullptr);
+    auto* diagnostics = static_cast<IQuillstreamDiagnostics*>(
+        object->GetInterface(QUILLSTREAM_DIAGNOSTICS_INTERFACE));
+    ASSERT_NE(diagnostics, nullptr);
+    IParamBlock2* pb = object->pblock2;
+
+    host().SetFrameRate(25);
+    pb->SetValue(pb_frameOffset, 0, 1);
+    EXPECT_EQ(diagnostics->EvalInfo(1000).cacheTime, 1000 - 192);
+
+    host().SetQuietMode(true);
+    const std::wstring gone = qs_test::ScratchPath(L"gone-cache.hmf");
+    pb->SetValue(pb_filename, 0, gone.c_str());
+    EXPECT_EQ(diagnostics->UpdateFile(), 0);
+    ASSERT_EQ(host().LogRecords().size(), 1u);
+    EXPECT_EQ(host().LogRecords()[0].title, L"Quillstream - Mesh File Error");
+
+    cachewriter::CacheDesc newer = qs_test::TriangleCache(2);
+    newer.readerVersion = 9;
+    const std::wstring path = qs_test::ScratchPath(L"newer-cache.hmf");
+    ASSERT_TRUE(cachewriter::WriteCacheFile(newer, path));
+    host().QueueMessageBoxAnswer(IDCANCEL);
+    pb->SetValue(pb_filename, 0, path.c_str());
+    EXPECT_EQ(diagnostics->UpdateFile(), 0);
+    ASSERT_EQ(host().MessageBoxes().size(), 1u);
+    EXPECT_EQ(host().MessageBoxes()[0].text, L"Incompatible file version");
+
+    object->MaybeAutoDelete();
+    EXPECT_EQ(Entry<int()>("LibShutdown")(), TRUE);
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+// The scene object as the host drives it: construction, its reactions to parameter changes,
+// file loads shared between objects, cloning, nodes, scene-time remapping, the class descriptor
+// and the string table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cachefile/ByteSource.h"
+#include "cachefile/CacheHolder.h"
+#include "host/ClassDesc.h"
+#include "host/HeadlessHost.h"
+#include "plugin/FileLoading.h"
+#include "plugin/Module.h"
+#include "plugin/StringTable.h"
+#include "plugin/ZirudadaVozaraClassDesc.h"
+#include "tests/support/TestObject.h"
+
+namespace {
+
+using qs_test::TestObject;
+
+class ObjectTest : public qs_test::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        ResetCacheRegistryForTesting();
+    }
+    void TearDown() override {
+        host().GetScene().Clear();
+        ResetCacheRegistryForTesting();
+    }
+    // A cache file with the given information texts; returns its path.
+    std::wstring WriteCache(const std::wstring& name, const std::string& artist = "Ada",
+                            int frames = 4) {
+        cachewriter::CacheDesc desc = qs_test::TriangleCache(frames);
+        desc.info.artist = artist;
+        desc.info.project = "Shot 12";
+        desc.info.meshName = "Cloth";
+        desc.info.notes = "first pass";
+        const std::wstring path = qs_test::ScratchPath(name);
+        EXPECT_TRUE(cachewriter::WriteCacheFile(desc, path));
+        return path;
+    }
+    // Points the object at `path` and loads it as a scene load does.
+    static int LoadInto(TestObject& o, const std::wstring& path) {
+        o.block->SetValue(pb_filename, 0, path.c_str());
+        return o.object->UpdateFile();
+    }
+};
+
+TEST_F(ObjectTest, ConstructionReadsTheMirrorUnlessLoading) {
+    auto* made = static_cast<Animatable*>(GetZirudadaVozaraDesc()->Create(FALSE));
+    auto* fresh = dynamic_cast<ZirudadaVozaraObject*>(made);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_NE(fresh->ParamBlock(), nullptr);
+    EXPECT_EQ(fresh->GetReference(0), fresh->ParamBlock());
+    EXPECT_EQ(fresh->pblock2, fresh->ParamBlock());
+    EXPECT_EQ(fresh->Mirror().showGizmo, fresh->ParamBlock()->GetInt(pb_showGizmo));
+    EXPECT_EQ(fresh->EvalState().lastBuildTime, TIME_NegInfinity);
+    EXPECT_TRUE(fresh->ivalid.Empty());
+    EXPECT_EQ(fresh->GetCacheLink().owner, fresh);
+    EXPECT_NE(TheCacheRegistry().GetCache(&fresh->GetCacheLink()), nullptr);
+    EXPECT_EQ(host().TimeChangeCallbackCount(), 1);
+
+    // Loading: the mirror waits for the after-load procedure (a selected group default of
+    // "Show All" is 0, so a non-default value shows whether it was read).
+    fresh->ParamBlock()->SetValue(pb_selectedFaces, 0, 9);
+    auto* loading = dynamic_cast<ZirudadaVozaraObject*>(
+        static_cast<Animatable*>(GetZirudadaVozaraDesc()->Create(TRUE)));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->Mirror().selected.faces, ParamMirror{}.selected.faces);
+
+    fresh->MaybeAutoDelete();
+    loading->MaybeAutoDelete();
+    EXPECT_EQ(host().TimeChangeCallbackCount(), 0);
+    EXPECT_EQ(TheCacheRegistry().Links().Count(), 0);
+}
+
+TEST_F(ObjectTest, ReactionsToParameterChanges) {
+    TestObject o;
+    ASSERT_NE(o.Load(qs_test::TriangleCache(4)), 0);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<bool()> reacted;
+    } cases[] = {
+        {"radius rebuilds the gizmo", [&] { o.Set(pb_radius, 5.0f); },
+         [&] { return o.object->GizmoBox().pmax.x == 5.0f && o.object->RadiusMirror() == 5.0f; }},
+        {"frameOffset reaches the mirror", [&] { o.Set(pb_frameOffset, 7); },
+         [&] { return o.mirror.frameOffset == 7; }},
+        {"showEveryNFrames reaches the mirror", [&] { o.Set(pb_showEveryNFrames, 320); },
+         [&] { return o.mirror.showEveryNFrames == 320; }},
+        {"playbackMax reaches the mirror", [&] { o.Set(pb_playbackMax, 9); },
+         [&] { return o.mirror.playback.max == 9; }},
+        {"selectedDrawTime re-derives the groups",
+         [&] {
+             o.Set(pb_useSelectedNon, 1);
+             o.Set(pb_selectedDrawTime, 2.5f);
+         },
+         [&] { return o.mirror.nonSelected.drawTime == 2.5f; }},
+        {"strength resets the evaluation state",
+         [&] {
+             o.Build(0);
+             o.Set(pb_strength, 2.0f);
+         },
+         [&] {
+             return o.link.vertSource == -1 && o.valid.Empty() &&
+                    o.state.lastBuildTime == TIME_NegInfinity;
+         }},
+        {"outType rebuilds the spans", [&] { o.Set(pb_outType, 1); },
+         [&] {
+             return o.link.outType == 1 &&
+                    o.link.staticSpans[o.link.staticSpans.Count() - 1].End() == TIME_PosInfinity;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_TRUE(c.reacted());
+    }
+}
+
+TEST_F(ObjectTest, StrengthTypeIsClampedInTheMirrorNotInTheBlock) {
+    TestObject o;
+    for (auto [written, used] : {std::pair{-3, 0}, std::pair{7, 1}, std::pair{1, 1}}) {
+        o.Set(pb_strengthType, written);
+        EXPECT_EQ(o.mirror.strengthType, used);
+        EXPECT_EQ(o.block->GetInt(pb_strengthType), written);
+    }
+}
+
+TEST_F(ObjectTest, AnUnchangedRangePairKeepsTheSpans) {
+    TestObject o;
+    ASSERT_NE(o.Load(qs_test::TriangleCache(4)), 0);
+    o.Set(pb_inType, 1);
+    const Interval first = o.link.staticSpans[0];
+    // Another write of the same pair: the table is not rebuilt (a marker survives).
+    o.link.staticSpans[0] = Interval(-5, -5);
+    o.Set(pb_inType, 1);
+    EXPECT_EQ(o.link.staticSpans[0], Interval(-5, -5));
+    EXPECT_TRUE(o.valid.Empty());
+    o.Set(pb_inType, 0);
+    EXPECT_NE(o.link.staticSpans[0], Interval(-5, -5));
+    EXPECT_EQ(first.Start(), TIME_NegInfinity);
+}
+
+TEST_F(ObjectTest, ShortFilenamesAndSettingTheFilenameLoadNothing) {
+    const std::wstring path = WriteCache(L"shot.hmf");
+    TestObject o;
+    o.Set(pb_filename, path.c_str());
+    EXPECT_EQ(o.Cache()->entries.Count(), 0) << "setting the name loads nothing";
+    for (const wchar_t* name : {L"a", L"a.hmf", L"1234567"}) {
+        o.Set(pb_filename, name);
+        EXPECT_EQ(o.object->UpdateFile(), 0) << name;
+        EXPECT_TRUE(TheCacheRegistry().MissingFiles().Count() == 0) << name;
+    }
+    EXPECT_TRUE(host().MessageBoxes().empty());
+    EXPECT_TRUE(host().LogRecords().empty());
+    EXPECT_NE(LoadInto(o, path), 0);
+    EXPECT_EQ(o.Cache()->entries.Count(), 4);
+}
+
+TEST_F(ObjectTest, ALoadReachesEveryObjectSharingTheCache) {
+    const std::wstring first = WriteCache(L"first.hmf", "Ada");
+    const std::wstring second = WriteCache(L"second.hmf", "Grace", 6);
+    TestObject a;
+    TestObject b;
+    ASSERT_NE(LoadInto(a, first), 0);
+    ASSERT_NE(LoadInto(b, first), 0);
+    ASSERT_EQ(a.Cache(), b.Cache());
+    b.Build(0);
+    ASSERT_NE(b.link.vertSource, -1);
+    const int before = b.notifications;
+
+    // A reloads the shared cache from another file: both show it and rebuild.
+    CacheHolder* shared = a.Cache();
+    hmf::InfoBlock info{};
+    ASSERT_NE(TheCacheRegistry().LoadShared(FileSource::Open(second).get(), &info, second, &a.link,
+                                            0, 0, 1),
+              0);
+    ShareLoadedFile(a.link, &info);
+    EXPECT_EQ(a.Cache(), shared);
+    for (TestObject* o : {&a, &b}) {
+        EXPECT_STREQ(o->block->GetStr(pb_filename), second.c_str());
+        EXPECT_STREQ(o->block->GetStr(pb_artist), L"Grace");
+        EXPECT_STREQ(o->block->GetStr(pb_meshname), L"Cloth");
+        EXPECT_EQ(o->link.vertSource, -1);
+        EXPECT_TRUE(o->valid.Empty());
+        EXPECT_EQ(o->state.lastBuildTime, TIME_NegInfinity);
+    }
+    EXPECT_GT(b.notifications, before);
+}
+
+TEST_F(ObjectTest, AMissingFileNeverEmptiesOrRenamesACacheOthersPlay) {
+    const std::wstring path = WriteCache(L"shared.hmf");
+    TestObject a;
+    TestObject b;
+    ASSERT_NE(LoadInto(a, path), 0);
+    ASSERT_NE(LoadInto(b, path), 0);
+    CacheHolder* shared = a.Cache();
+
+    a.Set(pb_filename, L"/nowhere/gone/file.hmf");
+    EXPECT_EQ(a.object->UpdateFile(), 0);
+    EXPECT_NE(a.Cache(), shared);
+    EXPECT_EQ(a.Cache()->entries.Count(), 0);
+    EXPECT_EQ(a.Cache()->filePath, L"/nowhere/gone/file.hmf");
+    EXPECT_EQ(b.Cache(), shared);
+    EXPECT_EQ(shared->filePath, path);
+    EXPECT_EQ(shared->entries.Count(), 4);
+    EXPECT_STREQ(b.block->GetStr(pb_filename), path.c_str());
+}
+
+TEST_F(ObjectTest, AGoneFileIsRecordedOncePerObjectAndTheRecordDiesWithIt) {
+    auto a = std::make_unique<TestObject>();
+    auto b = std::make_unique<TestObject>();
+    const std::wstring gone = qs_test::ScratchPath(L"gone.hmf");
+    for (TestObject* o : {a.get(), b.get()})
+        LoadInto(*o, gone);
+    ASSERT_EQ(TheCacheRegistry().MissingFiles().Count(), 2);
+    EXPECT_EQ(TheCacheRegistry().MissingFiles()[0].path, gone);
+    a.reset();
+    ASSERT_EQ(TheCacheRegistry().MissingFiles().Count(), 1);
+    EXPECT_EQ(TheCacheRegistry().MissingFiles()[0].link, &b->link);
+
+    // In quiet mode it is a log entry instead.
+    host().SetQuietMode(true);
+    LoadInto(*b, gone);
+    EXPECT_EQ(TheCacheRegistry().MissingFiles().Count(), 1);
+    ASSERT_EQ(host().LogRecords().size(), 1u);
+    EXPECT_EQ(host().LogRecords()[0].title, L"Quillstream - Mesh File Error");
+    EXPECT_EQ(host().LogRecords()[0].text,
+              L"File: " + gone + L"\ncould not be opened for reading\n");
+}
+
+TEST_F(ObjectTest, AMovedFileIsFoundThroughTheAssetFoldersAndKeepsItsStoredPath) {
+    const std::wstring moved = WriteCache(L"moved.hmf");
+    const std::wstring stored = L"/old/place/moved.hmf";
+    host().SetAssetFolders({qs_test::ScratchDir()});
+    TestObject o;
+    EXPECT_NE(LoadInto(o, stored), 0);
+    EXPECT_EQ(o.Cache()->entries.Count(), 4);
+    EXPECT_STREQ(o.block->GetStr(pb_filename), stored.c_str());
+    EXPECT_EQ(host().ListenerText(),
+              L"Quillstream - File: " + stored + L" remapped to " + moved + L"\n");
+    EXPECT_EQ(o.Build(0), 1) << "samples are read from where the file is now";
+
+    host().ClearOutputs();
+    host().SetQuietMode(true);
+    EXPECT_NE(LoadInto(o, stored), 0);
+    ASSERT_EQ(host().LogRecords().size(), 1u);
+    EXPECT_EQ(host().LogRecords()[0].title, L"Quillstream - Mesh File Remapped");
+    EXPECT_TRUE(host().ListenerText().empty());
+}
+
+TEST_F(ObjectTest, ACloneSharesTheCacheAndHasItsOwnState) {
+    const std::wstring path = WriteCache(L"clone.hmf");
+    TestObject o;
+    ASSERT_NE(LoadInto(o, path), 0);
+    o.Set(pb_radius, 4.0f);
+    o.Set(pb_frameOffset, 3);
+
+    RemapDir remap;
+    auto* clone = static_cast<ZirudadaVozaraObject*>(o.object->Clone(remap));
+    ASSERT_NE(clone, nullptr);
+    EXPECT_NE(clone->ParamBlock(), o.block);
+    EXPECT_STREQ(clone->ParamBlock()->GetStr(pb_filename), path.c_str());
+    EXPECT_EQ(TheCacheRegistry().GetCache(&clone->GetCacheLink()), o.Cache());
+    EXPECT_NE(&clone->GetCacheLink(), &o.link);
+    EXPECT_EQ(clone->Mirror().frameOffset, 3);
+    EXPECT_EQ(clone->GizmoBox().pmax.x, 4.0f);
+    EXPECT_NE(&clone->GizmoPoints(), &o.object->GizmoPoints());
+
+    // The clone's changes stay its own.
+    clone->ParamBlock()->SetValue(pb_frameOffset, 0, 9);
+    EXPECT_EQ(o.mirror.frameOffset, 3);
+    clone->MaybeAutoDelete();
+    EXPECT_EQ(o.Cache()->InstanceCount(), 1);
+}
+
+TEST_F(ObjectTest, NodesInstancingAnObject) {
+    TestObject o;
+    headless::Scene& scene = host().GetScene();
+    INode* first = scene.CreateNode(o.object, L"Cloth01");
+    INode* second = scene.CreateNode(o.object, L"Cloth02");
+    EXPECT_EQ(o.object->GetNode(), first);
+
+    // Deleting the node the object knew: the object looks again and never touches the old one.
+    scene.DeleteNode(first);
+    EXPECT_EQ(o.object->GetNode(), second);
+    host().SelectNode(*second, true);
+    o.Set(pb_selectedAdaptiveType, 1);
+    EXPECT_EQ(o.state.adaptive.skipFactor, o.mirror.selected.faces);
+    scene.DeleteNode(second);
+    EXPECT_EQ(o.object->GetNode(), nullptr);
+}
+
+TEST_F(ObjectTest, RenderBeginAndEndInvalidateAndFlag) {
+    TestObject o;
+    ASSERT_NE(o.Load(qs_test::TriangleCache(4)), 0);
+    o.Build(0);
+    ASSERT_FALSE(o.valid.Empty());
+    const int before = o.notifications;
+    EXPECT_EQ(o.object->RenderBegin(0), 0);
+    EXPECT_TRUE(o.object->TestAFlag(A_RENDER));
+    EXPECT_TRUE(o.state.rendering);
+    EXPECT_TRUE(o.valid.Empty());
+    EXPECT_EQ(o.notifications, before + 1);
+    EXPECT_EQ(o.object->RenderEnd(0), 0);
+    EXPECT_FALSE(o.object->TestAFlag(A_RENDER));
+    EXPECT_EQ(o.notifications, before + 2);
+}
+
+TEST_F(ObjectTest, InterfacesAndConversions) {
+    TestObject o;
+    EXPECT_EQ(o.object->GetInterface(QUILLSTREAM_INTERFACE)->GetID(), QUILLSTREAM_INTERFACE);
+    EXPECT_EQ(o.object->GetInterface(BASEOBJECT_INTERFACE)->GetID(), BASEOBJECT_INTERFACE);
+    EXPECT_EQ(o.object->GetInterface(Interface_ID(1, 2)), nullptr);
+    EXPECT_TRUE(o.object->CanConvertToType(triObjectClassID));
+    EXPECT_TRUE(o.object->CanConvertToType(defObjectClassID));
+    EXPECT_FALSE(o.object->CanConvertToType(Class_ID(0x1234, 0)));
+}
+
+TEST_F(ObjectTest, EditingOpensTheRolloutsAndForgetsThem) {
+    TestObject o;
+    Interface* ip = GetCOREInterface();
+    o.object->BeginEditParams(ip, 0, nullptr);
+    EXPECT_EQ(EditingInterface(), ip);
+    ClassDesc2* cd = GetZirudadaVozaraDesc();
+    ParamBlockDesc2* desc = &GetQuillstreamParamBlockDesc();
+    for (MapID map : {map_parameters, map_adaptive, map_cache, map_about, map_statistics})
+        EXPECT_NE(cd->GetParamMap(desc, map), nullptr) << map;
+    o.object->EndEditParams(ip, 0, nullptr);
+    EXPECT_EQ(EditingInterface(), nullptr);
+    EXPECT_EQ(cd->GetParamMap(desc, map_cache), nullptr);
+    EXPECT_EQ(o.object->RolloutHWnd(kCacheRollout), nullptr);
+}
+
+TEST(ClassDescriptor, Answers) {
+    ClassDesc2* cd = GetZirudadaVozaraDesc();
+    SetModuleInstance(reinterpret_cast<HINSTANCE>(0x10000));
+    EXPECT_TRUE(cd->IsPublic());
+    EXPECT_EQ(cd->SuperClassID(), GEOMOBJECT_CLASS_ID);
+    EXPECT_EQ(cd->ClassID(), Class_ID(0x000F3DDD, 0xFFFFFFFF));
+    EXPECT_STREQ(cd->ClassName(), L"Quillstream");
+    EXPECT_STREQ(cd->Category(), L"Compound Objects");
+    EXPECT_STREQ(cd->InternalName(), L"Quillstream");
+    EXPECT_EQ(cd->HInstance(), reinterpret_cast<HINSTANCE>(0x10000));
+    EXPECT_EQ(cd->InitialRollupPageState(), 0x7FFFFFFFu);
+    EXPECT_EQ(cd->GetParamBlockDescByID(0), &GetQuillstreamParamBlockDesc());
+    EXPECT_FALSE(ZirudadaVozaraCreating());
+    EXPECT_EQ(cd->BeginCreate(nullptr), 0);
+    EXPECT_TRUE(ZirudadaVozaraCreating());
+    EXPECT_EQ(cd->EndCreate(nullptr), 0);
+    EXPECT_FALSE(ZirudadaVozaraCreating());
+}
+
+TEST(StringTable, EachStringKeepsItsOwnBuffer) {
+    SetModuleInstance(reinterpret_cast<HINSTANCE>(0x10000));
+    const wchar_t* name = GetString(IDS_CLASS_NAME);
+    const wchar_t* category = GetString(IDS_CATEGORY);
+    EXPECT_STREQ(name, L"Quillstream");
+    EXPECT_STREQ(category, L"Compound Objects");
+    EXPECT_STREQ(GetString(IDS_LIBDESCRIPTION), L"Quillstream Object");
+    EXPECT_EQ(GetString(1), nullptr);
+    SetModuleInstance(nullptr);
+    EXPECT_EQ(GetString(IDS_CLASS_NAME), nullptr) << "nothing before the load entry ran";
+}
+
+}  // namespace
