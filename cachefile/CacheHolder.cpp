@@ -3,6 +3,7 @@
 #include "CacheHolder.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "BlockAllocation.h"
@@ -206,7 +207,8 @@ bool CacheHolder::ApplyHead(const hmf::HeadBody& head, LoadState& load, std::uin
     // A range no file of this size could fill is not allocated: the records size the table.
     std::uint64_t limit =
         multiFile ? hmf::kMaxMultiFileEntries : remaining / kRecordChunkSize + kHeadRangeSlack;
-    load.sizedFromRecords = count > limit;
+    // The table's count is a 32-bit int: a range past it is never narrowed into one.
+    load.sizedFromRecords = count > limit || count > static_cast<std::uint64_t>(INT32_MAX);
     if (load.sizedFromRecords) {
         if (multiFile)
             return true;  // as a failed allocation: no sample range

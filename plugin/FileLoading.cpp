@@ -61,7 +61,13 @@ int ReloadFromScene(CacheLink& link, hmf::InfoBlock* info, int maintainFrameRate
     std::unique_ptr<FileSource> file = OpenStoredOrRemapped(path, link, *registry);
 
     // The cache keeps the stored path; its on-demand reads find the file again.
-    const int result = registry->LoadShared(file.get(), info, path, &link, 0, 0, maintainFrameRate);
+    int result = 0;
+    try {
+        result = registry->LoadShared(file.get(), info, path, &link, 0, 0, maintainFrameRate);
+    } catch (const std::exception&) {
+        // Memory for a table the file asks for could not be had: a failed load.
+        result = 0;
+    }
     if (!result && file) {
         Interface* ip = GetCOREInterface();
         ip->Log()->LogEntry(SYSLOG_ERROR, ip->GetQuietMode() == FALSE,

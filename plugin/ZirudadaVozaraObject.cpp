@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "cachefile/Format.h"
 #include "evaluation/Adaptive.h"
@@ -107,8 +108,12 @@ BaseInterface* ZirudadaVozaraObject::GetInterface(Interface_ID id) {
     if (id == QUILLSTREAM_INTERFACE)
         return static_cast<FPMixinInterface*>(this);
     if (id == QUILLSTREAM_DIAGNOSTICS_INTERFACE) {
-        if (!diagnostics_)
-            diagnostics_ = MakeDiagnostics(*this);
+        try {
+            if (!diagnostics_)
+                diagnostics_ = MakeDiagnostics(*this);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
         return diagnostics_.get();
     }
     return SimpleObject2::GetInterface(id);
@@ -311,7 +316,12 @@ void ZirudadaVozaraObject::proc(ILoad*) {
 }
 
 RefTargetHandle ZirudadaVozaraObject::Clone(RemapDir& remap) {
-    auto* clone = new ZirudadaVozaraObject(TRUE);
+    ZirudadaVozaraObject* clone = nullptr;
+    try {
+        clone = new ZirudadaVozaraObject(TRUE);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
     remap.AddEntry(this, clone);
     clone->ReplaceReference(0, remap.CloneRef(pblock_));
     clone->ivalid.SetEmpty();
@@ -409,5 +419,17 @@ void ZirudadaVozaraObject::BuildMesh(TimeValue t) {
     }
     CacheRegistry* registry = ProcessCacheRegistry();
     CacheHolder* cache = registry ? registry->GetCache(&link_) : nullptr;
-    lastBuildFilled_ = BuildObjectMesh(*this, cache, t, settings) != 0;
+    try {
+        lastBuildFilled_ = BuildObjectMesh(*this, cache, t, settings) != 0;
+    } catch (const std::exception&) {
+        // Nothing is thrown back to the host: the mesh shows nothing at t.
+        lastBuildFilled_ = false;
+        mesh.setNumFaces(0);
+        mesh.setNumTVFaces(0);
+        mesh.setNumVerts(0);
+        mesh.setNumTVerts(0);
+        mesh.InvalidateTopologyCache();
+        link_.ResetEvaluationState();
+        ivalid.SetInstant(t);
+    }
 }

@@ -52,7 +52,7 @@ test)
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-sanitize --output-on-failure
     # About a minute of fuzzing in all.
-    bash scripts/fuzz.sh 30  # two targets
+    bash scripts/fuzz.sh 20  # three targets
     install_missing "${windows_packages[@]}"
     bash scripts/windows-tests.sh
     ;;

@@ -9,6 +9,7 @@
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheCheck.h"
 #include "fuzz/CacheFuzzBody.h"
+#include "fuzz/SceneFuzzBody.h"
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -38,6 +39,12 @@ TEST_F(FuzzRegressions, CheckInputsRunCleanly) {
     Replay("check", [](const std::vector<std::uint8_t>& bytes) {
         MemorySource file(bytes);
         CheckCache(file, L"/nonexistent/quillstream-fuzz/check0000.hmf");
+    });
+}
+
+TEST_F(FuzzRegressions, SceneInputsRunCleanly) {
+    Replay("scene", [](const std::vector<std::uint8_t>& bytes) {
+        FuzzSceneBytes(bytes.data(), bytes.size());
     });
 }
 
