@@ -19,6 +19,16 @@
 
 namespace {
 
+// A file at its stored path, or where the host's asset folders find it now (a scene whose
+// caches moved plays them from there: single files and every frame file of a set alike).
+std::unique_ptr<FileSource> OpenOrResolve(const std::wstring& path) {
+    if (std::unique_ptr<FileSource> file = FileSource::Open(path))
+        return file;
+    const std::wstring moved =
+        IFileResolutionManager::GetInstance()->GetFullFilePath(path, kAssetTypeOther);
+    return moved.empty() ? nullptr : FileSource::Open(moved);
+}
+
 constexpr std::uint64_t kRecordChunkSize = hmf::kChunkHeaderSize + hmf::kRecordSize;
 // A HEAD may name samples the file holds no record for (a save cut short), but never more than
 // this many beyond what the rest of the file could hold; a larger range is sized by the records.
@@ -465,13 +475,7 @@ CacheEntry* CacheHolder::GetEntry(int index) {
     }
 
     if (!readHandle) {
-        readHandle = FileSource::Open(filePath);
-        if (!readHandle) {
-            std::wstring moved =
-                IFileResolutionManager::GetInstance()->GetFullFilePath(filePath, kAssetTypeOther);
-            if (!moved.empty())
-                readHandle = FileSource::Open(moved);
-        }
+        readHandle = OpenOrResolve(filePath);
         if (!readHandle)
             return nullptr;
     }
@@ -510,7 +514,7 @@ void CacheHolder::ReportChangedFile() {
 bool CacheHolder::ReadFrameFile(int index) {
     CloseReadHandle();
     const std::wstring framePath = entries[index].framePath;
-    readHandle = FileSource::Open(framePath);
+    readHandle = OpenOrResolve(framePath);
     if (!readHandle) {
         the_listener->edit_stream->printf(L"Quillstream: Can't retrieve frame %d (%s)\n", index,
                                           framePath);

@@ -253,6 +253,19 @@ TEST_F(ObjectTest, AMovedFileIsFoundThroughTheAssetFoldersAndKeepsItsStoredPath)
     EXPECT_TRUE(host().ListenerText().empty());
 }
 
+TEST_F(ObjectTest, AMovedMultiFileSetPlaysEveryFrameFromItsNewFolder) {
+    cachewriter::CacheDesc desc = qs_test::TriangleCache(4);
+    desc.multiFile = true;
+    ASSERT_EQ(cachewriter::WriteFrameFiles(desc, qs_test::ScratchPath(L"set")).size(), 4u);
+    host().SetAssetFolders({qs_test::ScratchDir()});
+    TestObject o;
+    ASSERT_NE(LoadInto(o, L"/old/place/set0000.hmf"), 0);
+    for (int frame = 0; frame < 4; ++frame) {
+        EXPECT_EQ(o.Build(frame * 160), 1) << frame;
+        EXPECT_EQ(o.mesh.getVertPtr()[0].x, qs_test::TriangleX(frame)) << frame;
+    }
+}
+
 TEST_F(ObjectTest, ACloneSharesTheCacheAndHasItsOwnState) {
     const std::wstring path = WriteCache(L"clone.hmf");
     TestObject o;
