@@ -121,6 +121,49 @@ TEST_F(ObjectTest, ReactionsToParameterChanges) {
     }
 }
 
+TEST_F(ObjectTest, MirroredParametersReachTheMirrorWhenTheyChange) {
+    TestObject o;
+    const ParamMirror& m = o.mirror;
+    const struct {
+        ParamID id;
+        int value;
+        const std::int32_t* field;
+    } rows[] = {
+        {pb_showGizmo, 0, &m.showGizmo},
+        {pb_showCache, 0, &m.showCache},
+        {pb_showLabel, 1, &m.showLabel},
+        {pb_timeType, 2, &m.timeType},
+        {pb_interpolateViewport, 1, &m.interpolateViewport},
+        {pb_interpolateRender, 1, &m.interpolateRender},
+        {pb_nonselectedMax, 11, &m.nonSelected.max},
+        {pb_playbbackAdaptiveType, 2, &m.playback.type},
+        {pb_playbackFaces, 6, &m.playback.faces},
+        {pb_playbackVerts, 5, &m.playback.verts},
+        {pb_selectedAdaptiveType, 2, &m.selected.type},
+        {pb_selectedFaces, 4, &m.selected.faces},
+        {pb_selectedVerts, 3, &m.selected.verts},
+        {pb_selectedMax, 12, &m.selected.max},
+        {pb_nonselectedAdaptiveType, 1, &m.nonSelected.type},
+        {pb_nonselectedFaces, 7, &m.nonSelected.faces},
+        {pb_nonselectedVerts, 8, &m.nonSelected.verts},
+        {pb_useSelectedPlayback, 1, &m.useSelectedPlayback},
+    };
+    for (const auto& row : rows) {
+        o.Set(row.id, row.value);
+        EXPECT_EQ(*row.field, row.value) << row.id;
+    }
+    // Copying the selected group onto the others waits for a derivation.
+    EXPECT_EQ(m.playback.max, 12);
+    o.Set(pb_selectedMax, 20);
+    EXPECT_EQ(m.playback.max, 20) << "selectedMax derives the groups again";
+    o.Set(pb_nonselectedDrawTime, 0.25f);
+    EXPECT_EQ(m.nonSelected.drawTime, 0.25f);
+    // Ids past the mirrored range only invalidate the mesh.
+    o.Build(0);
+    o.Set(pb_frameScale, 2.0f);
+    EXPECT_TRUE(o.valid.Empty());
+}
+
 TEST_F(ObjectTest, StrengthTypeIsClampedInTheMirrorNotInTheBlock) {
     TestObject o;
     for (auto [written, used] : {std::pair{-3, 0}, std::pair{7, 1}, std::pair{1, 1}}) {
