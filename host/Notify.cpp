@@ -13,9 +13,11 @@ struct Registration {
     bool operator==(const Registration&) const = default;
 };
 
+// Never destroyed: registrations are removed by objects that may themselves be destroyed at
+// exit (a registry a module or program keeps), in whatever order the statics of the modules go.
 std::vector<Registration>& Registrations() {
-    static std::vector<Registration> table;
-    return table;
+    static auto* table = new std::vector<Registration>();
+    return *table;
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ RefResult ReferenceMaker::ReplaceReference(int which, RefTargetHandle target) {
     if (old)
         old->RemoveDependent(this);
     SetReference(which, target);
-    if (target)
+    // A maker may refuse a target of the wrong kind: it then holds nothing there.
+    if (target && GetReference(which) == target)
         target->AddDependent(this);
     if (old)
         old->MaybeAutoDelete();
