@@ -88,13 +88,13 @@ TimeValue SceneToCacheTime(const CacheLinkOwner& object, TimeValue t, Interval& 
 
 std::int32_t CacheTimeToIndex(const CacheHolder& cache, TimeValue cacheTime, int inType,
                               int outType) {
-    if (cache.entryCount == 0 || !cache.HasSampleRange())
+    if (cache.EntryCount() == 0 || !cache.HasSampleRange())
         return -1;
-    const int count = cache.entries.Count();
-    const std::int64_t start = count > 0 ? cache.entries[0].time : 0;
-    const std::int64_t last = count > 0 ? cache.entries[count - 1].time : TIME_PosInfinity;
-    const std::int64_t tpf = cache.ticksPerFrame;
-    const std::int64_t steps = cache.steps;
+    const int count = cache.EntryCount();
+    const std::int64_t start = count > 0 ? cache.EntryAt(0).time : 0;
+    const std::int64_t last = count > 0 ? cache.EntryAt(count - 1).time : TIME_PosInfinity;
+    const std::int64_t tpf = cache.TicksPerFrame();
+    const std::int64_t steps = cache.Steps();
     if (tpf <= 0)
         return -1;
 
@@ -110,13 +110,13 @@ std::int32_t CacheTimeToIndex(const CacheHolder& cache, TimeValue cacheTime, int
             const std::int64_t d = start - cacheTime;
             const std::int64_t shifted = offset + (d / period) * period;
             const std::int64_t wrapped = shifted * steps / tpf;
-            return ClampToTime(wrapped < 0 ? wrapped + cache.entryCount : wrapped);
+            return ClampToTime(wrapped < 0 ? wrapped + cache.EntryCount() : wrapped);
         }
         return ClampToTime(index);
     }
-    if (index >= cache.entryCount) {
+    if (index >= cache.EntryCount()) {
         if (outType == kRangeHold)
-            return cache.entryCount - 1;
+            return cache.EntryCount() - 1;
         if (outType == kRangeRepeat && period > 0) {
             const std::int64_t r = offset - (offset / period) * period;
             return ClampToTime(r * steps / tpf);

@@ -47,7 +47,7 @@ void RequireFacesInsideTheMesh(const Mesh& mesh) {
 // interpolation, strength about either origin, and a viewport reduction.
 void BuildAtSomeTimes(CacheLink& link, CacheHolder& cache) {
     ComputeStaticSpans(link, &cache);
-    const int count = cache.entries.Count();
+    const int count = cache.EntryCount();
     const TimeValue last = count > 0 ? cache.EntryAt(count - 1).time : 0;
     const TimeValue times[] = {-4800, 0, 80, last / 2 + 7, last, last + 160};
     struct Settings {
@@ -88,17 +88,14 @@ void FuzzCacheBytes(const std::uint8_t* data, std::size_t size) {
     // A path a multi-file set can derive frame file names from; none of them exists.
     if (cache.LoadFile(&file, nullptr, L"/nonexistent/quillstream-fuzz/cache0000.hmf", 1)) {
         // Samples are read on demand from the same bytes, as from the file they were loaded from.
-        cache.readHandle = std::make_unique<MemorySource>(bytes);
-        const int count = std::min(cache.entries.Count(), kMaxEntriesRead);
-        for (int i = 0; i < count; ++i) {
-            if (CacheEntry* e = cache.GetEntry(i)) {
-                if (cache.ReleaseEntry(*e))
-                    cache.loadedMemory -= e->memSize;
-            }
-            if (!cache.readHandle)
-                cache.readHandle = std::make_unique<MemorySource>(bytes);
-        }
-        if (cache.entries.Count() <= kMaxEntriesRead)
+        cache.SetFileOpener([bytes](const std::wstring&) -> std::unique_ptr<ByteSource> {
+            return std::make_unique<MemorySource>(bytes);
+        });
+        const int count = std::min(cache.EntryCount(), kMaxEntriesRead);
+        for (int i = 0; i < count; ++i)
+            if (CacheEntry* e = cache.GetEntry(i))
+                cache.ReleaseEntry(*e);
+        if (cache.EntryCount() <= kMaxEntriesRead)
             BuildAtSomeTimes(link, cache);
     }
     TheCacheRegistry().Unregister(&link);

@@ -44,9 +44,9 @@ protected:
     }
     std::uint64_t HeldBytes() {
         std::uint64_t sum = 0;
-        for (const CacheEntry& e : cache.entries)
-            if (e.Holds())
-                sum += e.memSize;
+        for (int i = 0; i < cache.EntryCount(); ++i)
+            if (cache.EntryAt(i).Holds())
+                sum += cache.EntryAt(i).memSize;
         return sum;
     }
 
@@ -63,10 +63,10 @@ TEST_F(OnDemand, ReadsOnFirstUseAndCountsWhatIsHeld) {
     ASSERT_TRUE(e);
     EXPECT_FALSE(e->deferred);
     EXPECT_EQ(e->verts[0].x, TriangleX(1));
-    EXPECT_EQ(cache.loadedMemory, e->memSize);
-    EXPECT_TRUE(cache.readHandle);  // kept open for the next read
+    EXPECT_EQ(cache.LoadedMemory(), e->memSize);
+    EXPECT_TRUE(cache.HasReadHandle());  // kept open for the next read
     EXPECT_EQ(cache.GetEntry(1), e);
-    EXPECT_EQ(cache.loadedMemory, e->memSize);
+    EXPECT_EQ(cache.LoadedMemory(), e->memSize);
     EXPECT_FALSE(cache.GetEntry(3));
     EXPECT_FALSE(cache.GetEntry(-1));
 }
@@ -77,12 +77,11 @@ TEST_F(OnDemand, ReleaseAndReadAgain) {
     ASSERT_TRUE(e);
     std::uint64_t size = e->memSize;
     ASSERT_EQ(cache.ReleaseEntry(*e), 1);
-    cache.loadedMemory -= size;
     EXPECT_TRUE(e->deferred);
     EXPECT_FALSE(e->Holds() || e->faces || e->verts || e->tverts || e->tvFaces);
     EXPECT_EQ(cache.ReleaseEntry(*e), 0);  // nothing held any more
     ASSERT_TRUE(cache.GetEntry(0));
-    EXPECT_EQ(cache.loadedMemory, size);
+    EXPECT_EQ(cache.LoadedMemory(), size);
 }
 
 TEST_F(OnDemand, SampleSharingEverythingIsNeverRead) {
@@ -96,7 +95,7 @@ TEST_F(OnDemand, SampleSharingEverythingIsNeverRead) {
     CacheEntry* e = cache.GetEntry(1);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->memSize, 0u);
-    EXPECT_FALSE(cache.readHandle);
+    EXPECT_FALSE(cache.HasReadHandle());
 }
 
 TEST_F(OnDemand, ChangedFileIsReportedAndGivesNoSample) {
@@ -112,7 +111,7 @@ TEST_F(OnDemand, ChangedFileIsReportedAndGivesNoSample) {
     EXPECT_EQ(log.text, L"Defered File: " + path + L" has changed, cache corrupt.\n");
     EXPECT_TRUE(log.dialogue);
     EXPECT_TRUE(cache.EntryAt(2).deferred);
-    EXPECT_EQ(cache.loadedMemory, 0u);
+    EXPECT_EQ(cache.LoadedMemory(), 0u);
 
     host().SetQuietMode(true);
     EXPECT_FALSE(cache.GetEntry(2));
@@ -145,9 +144,9 @@ TEST_F(OnDemand, ClosedHandleIsOpenedAgain) {
     LoadSingle(2);
     ASSERT_TRUE(cache.GetEntry(0));
     cache.CloseReadHandle();
-    EXPECT_FALSE(cache.readHandle);
+    EXPECT_FALSE(cache.HasReadHandle());
     ASSERT_TRUE(cache.GetEntry(1));
-    EXPECT_TRUE(cache.readHandle);
+    EXPECT_TRUE(cache.HasReadHandle());
 }
 
 TEST_F(OnDemand, OutOfMemoryFailsTheReadAndLeavesTheCacheUsable) {
@@ -166,16 +165,15 @@ TEST_F(OnDemand, MultiFileReadsTheFrameFileOfTheSample) {
     EXPECT_EQ(e->verts[0].x, TriangleX(7));
     // The whole frame was read: its other sample is held and counted too.
     EXPECT_FALSE(cache.EntryAt(6).deferred);
-    EXPECT_EQ(cache.loadedMemory, HeldBytes());
+    EXPECT_EQ(cache.LoadedMemory(), HeldBytes());
     ASSERT_TRUE(cache.GetEntry(0));  // frame 0 holds the shared face
     ASSERT_TRUE(cache.GetEntry(9));
-    EXPECT_EQ(cache.loadedMemory, HeldBytes());
+    EXPECT_EQ(cache.LoadedMemory(), HeldBytes());
 
     // Reading frame 3 again replaces what it held, never leaks it.
     ASSERT_EQ(cache.ReleaseEntry(cache.EntryAt(7)), 1);
-    cache.loadedMemory -= cache.EntryAt(7).memSize;
     ASSERT_TRUE(cache.GetEntry(7));
-    EXPECT_EQ(cache.loadedMemory, HeldBytes());
+    EXPECT_EQ(cache.LoadedMemory(), HeldBytes());
 }
 
 TEST_F(OnDemand, MultiFileOpensOnlyTheNeededFrameFile) {
@@ -188,7 +186,7 @@ TEST_F(OnDemand, MultiFileOpensOnlyTheNeededFrameFile) {
     EXPECT_FALSE(cache.GetEntry(1));
     EXPECT_EQ(host().ListenerText(),
               L"Quillstream: Can't retrieve frame 1 (" + FrameFilePath(base, 1) + L")\n");
-    EXPECT_FALSE(cache.readHandle);  // the frame 3 file was closed before trying frame 1
+    EXPECT_FALSE(cache.HasReadHandle());  // the frame 3 file was closed before trying frame 1
     EXPECT_TRUE(cache.EntryAt(1).deferred);
 }
 
@@ -242,11 +240,11 @@ TEST_F(OnDemand, RenderReleasesSamplesOfEarlierFramesAndAllAtTheEnd) {
     ASSERT_TRUE(cache.GetEntry(2));  // frame 3 shows the same sample: nothing decoded
     BroadcastNotification(NOTIFY_POST_RENDERFRAME);
     EXPECT_FALSE(cache.EntryAt(2).deferred);
-    EXPECT_EQ(cache.loadedMemory, HeldBytes());
+    EXPECT_EQ(cache.LoadedMemory(), HeldBytes());
     BroadcastNotification(NOTIFY_POST_RENDER);
     EXPECT_TRUE(cache.EntryAt(2).deferred);
-    EXPECT_EQ(cache.loadedMemory, 0u);
-    EXPECT_EQ(cache.renderTracking, 0u);
+    EXPECT_EQ(cache.LoadedMemory(), 0u);
+    EXPECT_EQ(cache.RenderTracking(), 0u);
 
     // Outside a render nothing is tracked or released.
     ASSERT_TRUE(cache.GetEntry(3));

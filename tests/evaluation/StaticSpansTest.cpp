@@ -62,9 +62,9 @@ protected:
     int Shown(TimeValue cacheTime) {
         const CacheHolder& cache = *obj->Cache();
         const int index = CacheTimeToIndex(cache, cacheTime, obj->link.inType, obj->link.outType);
-        if (index < 0 || index >= cache.entries.Count())
+        if (index < 0 || index >= cache.EntryCount())
             return -1;
-        const TimeValue time = cache.entries[index].time;
+        const TimeValue time = cache.EntryAt(index).time;
         const std::vector<Interval> spans = Spans();
         for (size_t i = 0; i < spans.size(); ++i)
             if (spans[i].InInterval(time))
