@@ -327,7 +327,9 @@ int SampleBuilder::BuildSample() {
     }
     CacheEntry* e = cache_.GetEntry(index_);
     if (!e) {
-        // The mesh stays as it was; ask again from this time on.
+        // The mesh stays as it was; ask again from this time on, and at the latest when
+        // another sample plays (the next one may well be there).
+        valid_ &= SampleValidity(link_, &cache_, a_.cacheTime, a_.sceneTime);
         valid_.Set(a_.sceneTime, std::max(valid_.End(), a_.sceneTime));
         return 0;
     }

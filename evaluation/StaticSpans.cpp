@@ -35,11 +35,6 @@ Interval Shifted(const Interval& span, std::int64_t d) {
     return Interval(Shift(span.Start(), d), Shift(span.End(), d));
 }
 
-// Ticks from one sample to the next; at least one.
-std::int64_t SampleTicks(std::int64_t ticksPerFrame, std::int64_t steps) {
-    return std::max<std::int64_t>(ticksPerFrame / std::max<std::int64_t>(steps, 1), 1);
-}
-
 // The span that holds t; the spans are ordered and do not overlap.
 const Interval* FindSpan(const Tab<Interval>& spans, std::int64_t t) {
     const auto after =
@@ -62,24 +57,24 @@ void ComputeStaticSpans(CacheLink& link, const CacheHolder* cache) {
     } else {
         // Only an entry with its own vertices starts a new span; entries that repeat an
         // earlier sample's vertices extend the current one.
-        TimeValue start = cache->EntryAt(0).time;
-        TimeValue last = start;
+        // Spans follow the index mapping's boundaries, not the entries' own times, which can
+        // fall a tick before them.
+        std::int64_t start = IndexStartTime(*cache, 0);
         bool ownSeen = false;
         for (int i = 0; i < count; ++i) {
-            const CacheEntry& e = cache->EntryAt(i);
-            if (e.vertIndex != -1) {
-                last = e.time;
-            } else if (!ownSeen) {
+            if (cache->EntryAt(i).vertIndex != -1)
+                continue;
+            const std::int64_t time = IndexStartTime(*cache, i);
+            if (!ownSeen) {
                 ownSeen = true;
-            } else if (e.time > start) {
-                spans.Append(Interval(start, e.time - 1));
-                start = last = e.time;
+            } else if (time > start) {
+                spans.Append(Interval(Finite(start), Finite(time - 1)));
+                start = time;
             }
         }
-        // The last span lasts one sample past its last sample.
-        const std::int64_t end =
-            std::int64_t{last} + SampleTicks(cache->TicksPerFrame(), cache->Steps()) - 1;
-        spans.Append(Interval(start, static_cast<TimeValue>(std::min(end, kPos))));
+        // The last span lasts until the last sample ends.
+        const std::int64_t end = IndexStartTime(*cache, count) - 1;
+        spans.Append(Interval(Finite(start), static_cast<TimeValue>(std::min(end, kPos))));
     }
     if (link.inType == kRangeHold)
         spans[0].SetStart(TIME_NegInfinity);
@@ -143,7 +138,7 @@ Interval SampleValidity(const CacheLink& link, const CacheHolder* cache, TimeVal
     if (count == 0 || tpf <= 0)
         return instant;
     const std::int64_t start = cache->EntryAt(0).time;
-    const std::int64_t period = std::int64_t{cache->EntryAt(count - 1).time} - start + tpf;
+    const std::int64_t period = RepeatPeriod(*cache);
     if (period <= 0)
         return instant;
     std::int64_t lag = 0;

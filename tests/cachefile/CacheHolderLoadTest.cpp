@@ -309,6 +309,55 @@ TEST_F(CacheLoad, HeadValuesAreClamped) {
     EXPECT_EQ(cache.Steps(), 1);
 }
 
+// Records come in any order and a sample may share from a later one, also from one beyond the
+// HEAD's range or in a save whose end was never written: sharing is resolved once the whole
+// file is read.
+TEST_F(CacheLoad, SharingFromALaterSampleLoads) {
+    for (std::uint16_t version : {4, 6}) {
+        for (std::int32_t end : {0, 2147483647}) {
+            SCOPED_TRACE(testing::Message() << "version " << version << ", end " << end);
+            CacheDesc d = TriangleCache(2, 1, version);
+            d.endFrame = end;
+            d.samples[0].vertIndex = 1;
+            ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
+            ASSERT_EQ(cache.EntryCount(), 2);
+            const CacheEntry* e = cache.GetEntry(0);
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->vertIndex, 1);
+            ASSERT_TRUE(cache.GetEntry(1));
+            EXPECT_EQ(cache.GetEntry(1)->verts[0].x, qs_test::TriangleX(1));
+            // Version 4 boxes of shared vertices are the box of the sample that holds them.
+            if (version == 4) {
+                EXPECT_EQ(cache.EntryAt(0).bounds.pmin.x, cache.EntryAt(1).bounds.pmin.x);
+            }
+        }
+    }
+}
+
+// A set's table comes from its HEAD: any length a real scene uses loads, a range no set could
+// have is refused with a message, never silently.
+TEST_F(CacheLoad, MultiFileSetsOfRealLengthsLoadAndAbsurdOnesAreRefusedAloud) {
+    ByteBuilder b;
+    b.Header(MakeFileHeader(6, 6))
+        .HeadChunk(Head(0, 9999, 30, 120, hmf::kFlagMultiFile))
+        .EndChunk();
+    ASSERT_NE(LoadBytes(cache, b.Data(), L"long0000.hmf"), 0);
+    EXPECT_EQ(cache.EntryCount(), 1200000);
+    EXPECT_TRUE(cache.FramePath(1199999).ends_with(L"long9999.hmf"));
+    EXPECT_EQ(cache.EntryAt(1199999).time, std::int64_t{1199999} * 4800 / 3600);
+
+    ByteBuilder absurd;
+    absurd.Header(MakeFileHeader(6, 6))
+        .HeadChunk(Head(0, 99999, 30, 120, hmf::kFlagMultiFile))
+        .EndChunk();
+    host().ClearOutputs();
+    EXPECT_EQ(LoadBytes(cache, absurd.Data(), L"long0000.hmf"), 0);
+    EXPECT_EQ(cache.LastFault(), hmf::ReadFault::HeadRangeTooLarge);
+    EXPECT_EQ(host().ListenerText(),
+              L"Quillstream: " + qs_test::ScratchPath(L"long0000.hmf") +
+                  L" names 100000 frames of 120 samples, more than any multi-file set holds.\n");
+}
+
 TEST_F(CacheLoad, MultiFileHeadNamesOneFilePerFrame) {
     ByteBuilder b;
     b.Header(MakeFileHeader(6, 6)).HeadChunk(Head(0, 2, 30, 2, hmf::kFlagMultiFile)).EndChunk();

@@ -422,6 +422,24 @@ TEST(QuillstreamTool, EvalDumpsTheWritersVerticesThroughStrengthAndInterpolation
     }
 }
 
+// A missing frame file fails its own frame; the intact files after it play.
+TEST(QuillstreamTool, PlayBuildsTheFramesAfterAMissingFrameFile) {
+    const std::string base = Scratch(L"gap");
+    ASSERT_EQ(
+        Quillstream("make " + Quote(base + ".hmf") + " --multi-file --frames 6 --grid 3").code, 0);
+    std::filesystem::remove(base + "0003.hmf");
+    ToolRun r = Quillstream("play " + Quote(base + "0000.hmf") + " --json-lines");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("{"))
+            lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), 7u) << r.out;
+    for (int f = 0; f < 6; ++f)
+        EXPECT_EQ(lines[f]["built"], f != 3) << f;
+}
+
 TEST(QuillstreamTool, PlayReusesWhatTheMeshHoldsAndReportsEachFrame) {
     // Sample 1 repeats sample 0's vertices: the mesh built at frame 0 holds through frame 1.
     cachewriter::CacheDesc desc = qs_test::TriangleCache(4);
