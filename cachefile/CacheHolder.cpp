@@ -61,6 +61,8 @@ void CacheHolder::Clear() {
     entries_.ZeroCount();
     entries_.Shrink();
     sampleTimes_.reset();
+    spares_.clear();
+    spares_.shrink_to_fit();
     statsText_.clear();
     CloseReadHandle();
     totalMemory_ = 0;
@@ -311,13 +313,15 @@ int CacheHolder::ReadFrameArrays(ByteSource* file, CacheEntry& entry) {
     // Never allocate for bytes the file does not have.
     if (file->Remaining() < entry.memSize)
         return Fail(ReadFault::ShortBlock);
-    std::unique_ptr<unsigned char[]> block = AllocateBlock(entry.memSize);
+    std::unique_ptr<unsigned char[]> block = TakeBlock(entry.memSize);
     if (!block) {
         the_listener->edit_stream->printf(L"Quillstream - ReadFrameArrays: Out of Memory!\n");
         return 0;
     }
-    if (!file->Read(block.get(), entry.memSize))
+    if (!file->Read(block.get(), entry.memSize)) {
+        KeepSpare(std::move(block), entry.memSize);
         return Fail(ReadFault::ShortBlock);
+    }
 
     // The arrays are the block's bytes in place (see Format.h on the record arrays).
     unsigned char* p = block.get();
@@ -494,11 +498,40 @@ void CacheHolder::MarkHeld(int index, CacheEntry& entry) {
     loadedMemory_ += entry.memSize;
 }
 
+std::uint64_t CacheHolder::SpareMemory() const {
+    std::uint64_t sum = 0;
+    for (const SpareBlock& s : spares_)
+        sum += s.size;
+    return sum;
+}
+
+std::unique_ptr<unsigned char[]> CacheHolder::TakeBlock(std::uint64_t size) {
+    for (SpareBlock& s : spares_) {
+        if (s.size == size) {
+            std::unique_ptr<unsigned char[]> block = std::move(s.bytes);
+            std::swap(s, spares_.back());
+            spares_.pop_back();
+            return block;
+        }
+    }
+    return AllocateBlock(size);
+}
+
+// The newest spares are kept: they are the size the playback reads now.
+void CacheHolder::KeepSpare(std::unique_ptr<unsigned char[]> block, std::uint64_t size) {
+    if (!block || kSpareBlocks == 0)
+        return;
+    if (spares_.size() == kSpareBlocks)
+        spares_.erase(spares_.begin());
+    spares_.push_back({size, std::move(block)});
+}
+
 int CacheHolder::ReleaseEntry(CacheEntry& entry) {
     std::int32_t wasDeferred = entry.deferred;
     entry.deferred = 1;
     if (entry.memSize == 0)
         return 0;
+    KeepSpare(std::move(entry.block), entry.memSize);
     entry.FreeArrays();
     if (wasDeferred)
         return 0;

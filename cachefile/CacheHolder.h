@@ -93,6 +93,10 @@ public:
     // Bytes of the arrays of all valid samples, as the statistics last counted them.
     std::uint64_t TotalMemory() const { return totalMemory_; }
     void SetTotalMemory(std::uint64_t bytes) { totalMemory_ = bytes; }
+    // Bytes of released sample blocks kept to read the next sample into (not part of
+    // LoadedMemory): at most kSpareBlocks blocks, returned by Clear and the destructor.
+    std::uint64_t SpareMemory() const;
+    static constexpr size_t kSpareBlocks = 2;
 
 private:
     struct LoadState;
@@ -109,6 +113,8 @@ private:
     bool ReadFrameRecords(hmf::ChunkWalker& walk, int index);
     void MarkHeld(int index, CacheEntry& entry);
     void ReleaseRenderLoaded(bool onlyEarlierPasses);
+    std::unique_ptr<unsigned char[]> TakeBlock(std::uint64_t size);
+    void KeepSpare(std::unique_ptr<unsigned char[]> block, std::uint64_t size);
     bool Fail(hmf::ReadFault fault) {
         lastFault_ = fault;
         return false;
@@ -135,6 +141,14 @@ private:
     std::uint64_t totalMemory_ = 0;
     std::uint64_t loadedMemory_ = 0;
     hmf::ReadFault lastFault_ = hmf::ReadFault::None;
+    // Playback reads one sample after another of the same size and releases the earlier ones:
+    // reading into a released block spares the system handing out (and the process faulting
+    // in) fresh pages for every sample, which costs more than the read itself.
+    struct SpareBlock {
+        std::uint64_t size = 0;
+        std::unique_ptr<unsigned char[]> bytes;
+    };
+    std::vector<SpareBlock> spares_;
 
     // While a frame file is read: the entries its records may fill.
     int frameFirst_ = 0;

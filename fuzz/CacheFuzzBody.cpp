@@ -7,6 +7,7 @@
 #include <span>
 
 #include "cachefile/ByteSource.h"
+#include "cachefile/CacheCheck.h"
 #include "cachefile/CacheHolder.h"
 #include "cachefile/FileSummary.h"
 #include "evaluation/EvalObject.h"
@@ -16,6 +17,7 @@
 #include "host/Mesh.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheRegistry.h"
+#include "registry/TimeMapping.h"
 
 namespace {
 
@@ -71,7 +73,58 @@ void BuildAtSomeTimes(CacheLink& link, CacheHolder& cache) {
     }
 }
 
+[[noreturn]] void Broken(const char* what, int index) {
+    std::fprintf(stderr, "the check passed a cache whose %s (sample %d)\n", what, index);
+    std::abort();
+}
+
+// Loads what the check passed and builds every valid sample at the time it starts.
+void RequireItPlays(std::span<const unsigned char> bytes, const std::wstring& path) {
+    CacheLink link;
+    TheCacheRegistry().Register(&link);
+    CacheHolder& cache = *TheCacheRegistry().GetCache(&link);
+    MemorySource file(bytes);
+    if (!cache.LoadFile(&file, nullptr, path, 1))
+        Broken("load fails", -1);
+    cache.SetFileOpener([bytes](const std::wstring&) -> std::unique_ptr<ByteSource> {
+        return std::make_unique<MemorySource>(bytes);
+    });
+    ComputeStaticSpans(link);
+    Mesh mesh;
+    FaceIndexLimits limits;
+    const int count = std::min(cache.EntryCount(), kMaxEntriesRead);
+    for (int i = 0; i < count; ++i) {
+        if (!cache.EntryAt(i).valid)
+            continue;
+        if (!cache.GetEntry(i))
+            Broken("sample cannot be retrieved", i);
+        const TimeValue t = static_cast<TimeValue>(IndexStartTime(cache, i));
+        if (CacheTimeToIndex(cache, t, link.inType, link.outType) != i)
+            continue;  // a time beyond the 32-bit range
+        Box3 box;
+        Interval valid = FOREVER;
+        int vertsChanged = 0, facesChanged = 0;
+        if (!BuildFromCache(link, t, t, mesh, box, valid, 1.0f, 0, 0, vertsChanged, facesChanged, 0,
+                            0, limits))
+            Broken("sample builds no mesh", i);
+        RequireFacesInsideTheMesh(mesh);
+    }
+    TheCacheRegistry().Unregister(&link);
+}
+
 }  // namespace
+
+void FuzzCheckBytes(const std::uint8_t* data, std::size_t size) {
+    headless::HeadlessHost& host = headless::HeadlessHost::Get();
+    host.ClearOutputs();
+    const std::span<const unsigned char> bytes(data, size);
+    // A multi-file set's other frames are looked for beside a path where none exists.
+    const std::wstring path = L"/nonexistent/quillstream-fuzz/check0000.hmf";
+    MemorySource file(bytes);
+    if (CheckCache(file, path).Count(Severity::Error) == 0)
+        RequireItPlays(bytes, path);
+    host.ClearOutputs();
+}
 
 void FuzzCacheBytes(const std::uint8_t* data, std::size_t size) {
     headless::HeadlessHost& host = headless::HeadlessHost::Get();

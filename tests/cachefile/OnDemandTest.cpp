@@ -84,6 +84,43 @@ TEST_F(OnDemand, ReleaseAndReadAgain) {
     EXPECT_EQ(cache.LoadedMemory(), size);
 }
 
+// A released block is kept to read the next sample into, never to answer from: a released
+// sample read again gives the file's bytes, also after the file changed, and Clear returns it.
+TEST_F(OnDemand, ReleasedBlocksAreReusedButNeverServeStaleData) {
+    LoadSingle(4);
+    CacheEntry* e = cache.GetEntry(1);
+    ASSERT_TRUE(e);
+    const std::uint64_t size = e->memSize;
+    const unsigned char* block = e->block.get();
+    ASSERT_EQ(cache.ReleaseEntry(*e), 1);
+    EXPECT_EQ(cache.SpareMemory(), size);
+    EXPECT_EQ(cache.LoadedMemory(), 0u);
+
+    e = cache.GetEntry(2);  // the same size: read into the released block
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->block.get(), block);
+    EXPECT_EQ(e->verts[0].x, TriangleX(2));
+    EXPECT_EQ(cache.SpareMemory(), 0u);
+
+    ASSERT_EQ(cache.ReleaseEntry(*e), 1);
+    CacheDesc moved = TriangleCache(4);
+    for (Point3& p : moved.samples[2].verts)
+        p.z = 7.0f;
+    ASSERT_TRUE(WriteCacheFile(moved, path));
+    cache.CloseReadHandle();
+    e = cache.GetEntry(2);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->verts[0].z, 7.0f);
+
+    for (int i : {0, 1, 2, 3})
+        if (CacheEntry* held = cache.GetEntry(i))
+            cache.ReleaseEntry(*held);
+    EXPECT_LE(cache.SpareMemory(), CacheHolder::kSpareBlocks * size * 2);
+    EXPECT_GT(cache.SpareMemory(), 0u);
+    cache.Clear();
+    EXPECT_EQ(cache.SpareMemory(), 0u);
+}
+
 TEST_F(OnDemand, SampleSharingEverythingIsNeverRead) {
     path = qs_test::ScratchPath(L"shared.hmf");
     desc = TriangleCache(2);
