@@ -53,9 +53,9 @@ void BM_LoadCache(benchmark::State& state) {
     const std::string path = bench::SparseCachePath(kLoadSamples);
     for (auto _ : state) {
         CacheHolder cache;
-        if (!Load(cache, path) || cache.entryCount != kLoadSamples)
+        if (!Load(cache, path) || cache.EntryCount() != kLoadSamples)
             state.SkipWithError("load failed");
-        benchmark::DoNotOptimize(cache.entries.Count());
+        benchmark::DoNotOptimize(cache.EntryCount());
     }
 }
 BENCHMARK(BM_LoadCache)->Unit(benchmark::kMillisecond);
@@ -108,7 +108,7 @@ void LoadTable(benchmark::State& state, const std::vector<unsigned char>& bytes)
     for (auto _ : state) {
         CacheHolder cache;
         MemorySource file(bytes);
-        if (!cache.LoadFile(&file, nullptr, L"table.hmf", 1) || cache.entryCount != 200000)
+        if (!cache.LoadFile(&file, nullptr, L"table.hmf", 1) || cache.EntryCount() != 200000)
             state.SkipWithError("load failed");
     }
 }
@@ -143,8 +143,7 @@ void BM_GetEntry(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(e->verts[0]);
         state.PauseTiming();
-        if (f.cache.ReleaseEntry(*e))
-            f.cache.loadedMemory -= e->memSize;
+        f.cache.ReleaseEntry(*e);
         i = i % (kReadSamples - 1) + 1;
         state.ResumeTiming();
     }
@@ -191,7 +190,7 @@ double BytesPerEntry() {
     headless::HeadlessHost::Get().ClearOutputs();
     malloc_trim(0);
     const double after = HeapInUse();
-    return (after - before) / cache->entryCount;
+    return (after - before) / cache->EntryCount();
 }
 
 // A 200-frame render that interpolates: each frame decodes its sample and the next.
@@ -209,7 +208,7 @@ double RenderPeakVsTwoFrames() {
                 frameBytes += e->memSize;
         }
         perFrame = std::max(perFrame, frameBytes);
-        peak = std::max(peak, cache.loadedMemory);
+        peak = std::max(peak, cache.LoadedMemory());
         BroadcastNotification(NOTIFY_POST_RENDERFRAME, &context);
     }
     BroadcastNotification(NOTIFY_POST_RENDER);

@@ -1,15 +1,20 @@
+// The check: the reader's chunk walk and rules, every finding kept, plus the warnings.
 #include "CacheCheck.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <memory>
 
 #include <fmt/printf.h>
 #include "ByteSource.h"
+#include "ChunkWalker.h"
 #include "Format.h"
 
 #include "host/FormatText.h"
+
+using hmf::ReadFault;
 
 namespace {
 
@@ -22,6 +27,8 @@ struct SampleFacts {
     std::uint64_t tvFaceVertLimit = 0;  // of its own texture faces
 };
 
+using ULL = unsigned long long;
+
 std::string TagText(std::uint32_t tag) {
     std::string s;
     for (int i = 0; i < 4; ++i) {
@@ -31,14 +38,58 @@ std::string TagText(std::uint32_t tag) {
     return s;
 }
 
-// One more than the largest of the three indices that open each element.
-std::uint64_t LimitOf(const unsigned char* bytes, std::uint32_t count, std::uint64_t stride) {
-    std::uint64_t limit = 0;
-    for (std::uint32_t i = 0; i < count; ++i)
-        for (int k = 0; k < 3; ++k)
-            limit = std::max<std::uint64_t>(
-                limit, std::uint64_t{hmf::LoadU32(bytes + i * stride + 4 * k)} + 1);
-    return limit;
+// The reader's fault, said with the numbers of the record or chunk concerned.
+std::string FaultMessage(ReadFault fault, hmf::ChunkWalker& walk) {
+    const hmf::SampleRecord& r = walk.Record();
+    const hmf::FileHeader& h = walk.Header();
+    switch (fault) {
+        case ReadFault::IncompatibleVersion:
+            return fmt::sprintf(
+                "incompatible version %d (needs reader version %d; this reader reads versions %d "
+                "and up that need reader version %d or less)",
+                h.version, h.readerVersion, hmf::kMinVersion, hmf::kReaderVersion);
+        case ReadFault::ShortExtension:
+            return fmt::sprintf("the %d extension bytes run past the end of the file",
+                                h.extensionSize);
+        case ReadFault::BadMarker:
+            return fmt::sprintf("chunk marker %u where 65535 belongs",
+                                walk.LastChunkHeader().marker);
+        case ReadFault::UnknownTag:
+            return "unknown chunk tag '" + TagText(walk.LastChunkHeader().tag) + "'";
+        case ReadFault::NegativeIndex:
+            return fmt::sprintf("negative sample index %d", r.index);
+        case ReadFault::BadSharingIndex:
+            return fmt::sprintf(
+                "a sharing index below -1 (faces %d, vertices %d, texture vertices "
+                "%d)",
+                r.faceIndex, r.vertIndex, r.tvertIndex);
+        case ReadFault::BlockTooLong:
+            return fmt::sprintf("block length %llu is 2^31 bytes or more", ULL{r.BlockLength()});
+        case ReadFault::BlockLayout:
+            return fmt::sprintf("block length %llu does not match the %llu bytes its arrays take",
+                                ULL{r.BlockLength()},
+                                ULL{hmf::LayoutLength(r.faceIndex, r.vertIndex, r.tvertIndex,
+                                                      r.numFaces, r.numVerts, r.numTVerts)});
+        case ReadFault::ShortBlock:
+            return fmt::sprintf(
+                "the %llu-byte block runs past the end of the file (%llu bytes "
+                "left)",
+                ULL{r.BlockLength()}, ULL{walk.Source().Remaining()});
+        default:
+            return hmf::FaultText(fault);
+    }
+}
+
+bool OnRecord(ReadFault f) {
+    return f >= ReadFault::ShortRecord && f <= ReadFault::IndexBeyondFile &&
+           f != ReadFault::ShortRecord;
+}
+
+bool Finite(const float* v, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i]))
+            return false;
+    return true;
 }
 
 class Checker {
@@ -57,21 +108,23 @@ public:
     // Whether every file checked so far was read to its END_ chunk.
     bool Complete() const { return complete_; }
     bool MultiFile() const { return (head_.flags & hmf::kFlagMultiFile) != 0; }
-    // Frames of the set named by the HEAD, when that number is sane.
     std::int64_t FrameCount() const { return frames_; }
-    std::int64_t Steps() const {
-        return std::clamp<int>(head_.steps, hmf::kMinSteps, hmf::kMaxSteps);
-    }
 
 private:
-    void Problem(std::int32_t sample, std::int64_t offset, std::string what) {
-        report_.problems.push_back({file_, sample, offset, std::move(what)});
+    void Find(Severity s, std::int32_t sample, std::int64_t offset, std::string code,
+              std::string message) {
+        report_.findings.push_back({file_, sample, offset, s, std::move(code), std::move(message)});
     }
-    bool CheckChunks(ByteSource& file, int frame);
+    void Error(std::int32_t sample, std::int64_t offset, ReadFault f, std::string message) {
+        Find(Severity::Error, sample, offset, hmf::FaultCode(f), std::move(message));
+    }
+    void Warning(std::int32_t sample, std::int64_t offset, std::string code, std::string message) {
+        Find(Severity::Warning, sample, offset, std::move(code), std::move(message));
+    }
+    void WalkFault(hmf::ChunkWalker& walk);
     void CheckHead(const hmf::HeadBody& head, std::int64_t offset);
-    bool CheckRecord(ByteSource& file, std::int64_t offset, int frame);
-    void CheckUse(const SampleFacts& s, std::int32_t source, const char* array, std::uint32_t count,
-                  std::uint32_t sourceCount, bool owns);
+    void CheckRecord(hmf::ChunkWalker& walk, int frame);
+    void CheckArrays(const SampleFacts& s);
 
     CacheCheckReport& report_;
     std::wstring file_;
@@ -93,291 +146,274 @@ bool Checker::CheckFile(const std::wstring& path, int frame) {
     return true;
 }
 
-void Checker::CheckSource(ByteSource& file, const std::wstring& path, int frame) {
-    file_ = path;
-    unsigned char headerBytes[hmf::kHeaderSize];
-    if (!file.Read(headerBytes, sizeof headerBytes)) {
-        Problem(-1, 0, "shorter than a cache file header (470 bytes)");
-        complete_ = false;
-        return;
-    }
-    hmf::FileHeader header = hmf::DecodeFileHeader(headerBytes);
-    if (!header.MagicMatches()) {
-        Problem(-1, 0, "not a cache file: the first 16 bytes are not the cache file's mark");
-        complete_ = false;
-        return;
-    }
-    if (!header.VersionAccepted()) {
-        Problem(-1, hmf::kVersionOffset,
-                fmt::sprintf("incompatible version %d (needs reader version %d; this reader reads "
-                             "versions %d and up that need reader version %d or less)",
-                             header.version, header.readerVersion, hmf::kMinVersion,
-                             hmf::kReaderVersion));
-        complete_ = false;
-        return;
-    }
-    version_ = header.version;
-    if (!file.Skip(header.extensionSize)) {
-        Problem(-1, hmf::kExtensionSizeOffset,
-                fmt::sprintf("the %d extension bytes run past the end of the file",
-                             header.extensionSize));
-        complete_ = false;
-        return;
-    }
-    if (!CheckChunks(file, frame))
-        complete_ = false;
+void Checker::WalkFault(hmf::ChunkWalker& walk) {
+    const ReadFault f = walk.Fault();
+    const bool onRecord = OnRecord(f);
+    const std::int64_t offset = f <= ReadFault::ShortExtension
+                                    ? (f == ReadFault::IncompatibleVersion ? hmf::kVersionOffset
+                                       : f == ReadFault::ShortExtension ? hmf::kExtensionSizeOffset
+                                                                        : 0)
+                                    : walk.ChunkOffset();
+    Error(onRecord ? walk.Record().index : -1, offset, f, FaultMessage(f, walk));
+    complete_ = false;
 }
 
-bool Checker::CheckChunks(ByteSource& file, int frame) {
+void Checker::CheckSource(ByteSource& file, const std::wstring& path, int frame) {
+    file_ = path;
+    hmf::ChunkWalker walk(file);
+    if (walk.ReadHeader() != ReadFault::None) {
+        WalkFault(walk);
+        return;
+    }
+    version_ = walk.Header().version;
     int recordsHere = 0;
     for (;;) {
-        const std::int64_t offset = file.Position();
-        unsigned char chunkBytes[hmf::kChunkHeaderSize];
-        if (!file.Read(chunkBytes, sizeof chunkBytes)) {
-            Problem(-1, offset, "the file ends without an END_ chunk");
-            return false;
-        }
-        hmf::ChunkHeader chunk = hmf::DecodeChunkHeader(chunkBytes);
-        if (chunk.marker != hmf::kChunkMarker) {
-            Problem(-1, offset, fmt::sprintf("chunk marker %u where 65535 belongs", chunk.marker));
-            return false;
-        }
-        if (chunk.tag == hmf::kTagEnd)
+        const hmf::ChunkWalker::Chunk chunk = walk.Next();
+        if (chunk == hmf::ChunkWalker::Chunk::End)
             break;
-        if (chunk.tag == hmf::kTagHead) {
-            unsigned char body[hmf::kHeadBodySize];
-            if (!file.Read(body, sizeof body)) {
-                Problem(-1, offset, "the file ends inside the HEAD chunk");
-                return false;
-            }
+        if (chunk == hmf::ChunkWalker::Chunk::Fault) {
+            WalkFault(walk);
+            return;
+        }
+        if (chunk == hmf::ChunkWalker::Chunk::Head) {
             if (headSeen_ && frame < 0) {
-                Problem(-1, offset,
+                Warning(-1, walk.ChunkOffset(), "second-head",
                         fmt::sprintf("a second HEAD chunk; a reader drops the %d samples before it",
                                      static_cast<int>(samples_.size())));
                 samples_.clear();
             }
-            CheckHead(hmf::DecodeHeadBody(body), offset);
-        } else if (chunk.tag == hmf::kTagFram) {
-            if (!headSeen_) {
-                Problem(-1, offset, "a FRAM chunk before the HEAD chunk");
-                return false;
-            }
-            if (!CheckRecord(file, offset, frame))
-                return false;
-            ++recordsHere;
+            CheckHead(walk.Head(), walk.ChunkOffset());
         } else {
-            Problem(-1, offset, "unknown chunk tag '" + TagText(chunk.tag) + "'");
-            return false;
+            CheckRecord(walk, frame);
+            ++recordsHere;
         }
     }
-    if (frame >= 0 && recordsHere != head_.steps)
-        Problem(-1, 0,
-                fmt::sprintf("frame file of frame %d holds %d records, not %d", frame, recordsHere,
-                             static_cast<int>(
-                                 std::clamp<int>(head_.steps, hmf::kMinSteps, hmf::kMaxSteps))));
-    return true;
+    const int steps = std::clamp<int>(head_.steps, hmf::kMinSteps, hmf::kMaxSteps);
+    if (frame >= 0 && recordsHere < steps)
+        Error(-1, 0, ReadFault::FrameFileShort,
+              fmt::sprintf("frame file of frame %d holds %d records, not %d", frame, recordsHere,
+                           steps));
+    else if (frame >= 0 && recordsHere > steps)
+        Warning(-1, 0, "frame-file-extra-records",
+                fmt::sprintf("frame file of frame %d holds %d records; a reader reads the first %d",
+                             frame, recordsHere, steps));
 }
 
 void Checker::CheckHead(const hmf::HeadBody& head, std::int64_t offset) {
     if (headSeen_ &&
         (head.startFrame != head_.startFrame || head.endFrame != head_.endFrame ||
          head.fps != head_.fps || head.steps != head_.steps || head.flags != head_.flags)) {
-        Problem(-1, offset, "HEAD differs from the HEAD of the first file of the set");
+        Warning(-1, offset, "head-differs",
+                "HEAD differs from the HEAD of the first file of the set");
         return;
     }
     headSeen_ = true;
     head_ = head;
     if (head.fps < hmf::kMinFps || head.fps > hmf::kMaxFps)
-        Problem(-1, offset, fmt::sprintf("frame rate %d outside 1 to 960", head.fps));
+        Warning(-1, offset, "fps-out-of-range",
+                fmt::sprintf("frame rate %d outside 1 to 960", head.fps));
     if (head.steps < hmf::kMinSteps || head.steps > hmf::kMaxSteps)
-        Problem(-1, offset, fmt::sprintf("%d steps per frame, outside 1 to 120", head.steps));
+        Warning(-1, offset, "steps-out-of-range",
+                fmt::sprintf("%d steps per frame, outside 1 to 120", head.steps));
+    frames_ = 0;
+    samplesInRange_ = 0;
     if (head.endFrame == hmf::kEndFrameNeverWritten) {
-        Problem(-1, offset, "the HEAD's end frame was never written (the save did not finish)");
-        frames_ = 0;
+        Warning(-1, offset, "end-never-written",
+                "the HEAD's end frame was never written (the save did not finish)");
         return;
     }
-    std::int64_t frames = std::int64_t{head.endFrame} - head.startFrame;
-    if (version_ >= hmf::kInclusiveEndVersion)
-        frames += 1;
-    if (frames < 0) {
-        Problem(-1, offset,
+    if (head.endFrame < head.startFrame)
+        Warning(-1, offset, "reversed-range",
                 fmt::sprintf("end frame %d before start frame %d", head.endFrame, head.startFrame));
-        frames = -frames;
-    }
-    const std::int64_t steps = std::clamp<int>(head.steps, hmf::kMinSteps, hmf::kMaxSteps);
-    frames_ = frames;
-    samplesInRange_ = frames * steps;
+    frames_ = hmf::HeadFrames(head, version_);
+    samplesInRange_ = static_cast<std::int64_t>(hmf::HeadSamples(head, version_));
 }
 
-bool Checker::CheckRecord(ByteSource& file, std::int64_t offset, int frame) {
-    unsigned char bytes[hmf::kRecordSize];
-    if (!file.Read(bytes, sizeof bytes)) {
-        Problem(-1, offset, "the file ends inside a sample record");
-        return false;
-    }
+void Checker::CheckRecord(hmf::ChunkWalker& walk, int frame) {
     SampleFacts s;
     s.file = file_;
-    s.offset = offset;
-    s.record = hmf::DecodeSampleRecord(bytes);
+    s.offset = walk.ChunkOffset();
+    s.record = walk.Record();
     const hmf::SampleRecord& r = s.record;
     const std::int32_t i = r.index;
-
-    const std::uint64_t length = r.BlockLength();
-    const std::uint64_t layout = hmf::LayoutLength(r.faceIndex, r.vertIndex, r.tvertIndex,
-                                                   r.numFaces, r.numVerts, r.numTVerts);
-    if (length > hmf::kMaxBlockLength) {
-        Problem(i, offset,
-                fmt::sprintf("block length %llu is 2^31 bytes or more",
-                             static_cast<unsigned long long>(length)));
-        return false;  // nothing after it can be found
-    }
-    if (file.Remaining() < length) {
-        Problem(i, offset,
-                fmt::sprintf("the %llu-byte block runs past the end of the file (%llu bytes left)",
-                             static_cast<unsigned long long>(length),
-                             static_cast<unsigned long long>(file.Remaining())));
-        return false;
-    }
-    block_.resize(length);
-    file.Read(block_.data(), length);
+    block_.resize(walk.BlockLength());
+    walk.Source().Read(block_.data(), block_.size());  // the walker saw that it is there
     ++report_.samplesChecked;
 
-    bool ok = true;
-    auto bad = [&](std::string what) {
-        Problem(i, offset, std::move(what));
-        ok = false;
-    };
-    if (i < 0)
-        bad(fmt::sprintf("negative sample index %d", i));
-    for (auto [name, value] : {std::pair{"face", r.faceIndex},
-                               {"vertex", r.vertIndex},
-                               {"texture vertex", r.tvertIndex}})
-        if (value < -1)
-            bad(fmt::sprintf("%s sharing index %d below -1", name, value));
-    if (length != layout)
-        bad(fmt::sprintf("block length %llu does not match the %llu bytes its arrays take",
-                         static_cast<unsigned long long>(length),
-                         static_cast<unsigned long long>(layout)));
-    if (frame >= 0 && i >= 0 && i / std::max<int>(1, head_.steps) != frame)
-        bad(fmt::sprintf("record of sample %d in the frame file of frame %d", i, frame));
-    if (r.boundsMin[0] > r.boundsMax[0] || r.boundsMin[1] > r.boundsMax[1] ||
-        r.boundsMin[2] > r.boundsMax[2])
-        bad("empty bounds (a minimum above its maximum)");
-    if (!ok)
-        return true;
-
+    if (frame >= 0 && i / std::max<int>(1, head_.steps) != frame) {
+        Error(i, s.offset, ReadFault::RecordOutsideFrame,
+              fmt::sprintf("record of sample %d in the frame file of frame %d", i, frame));
+        return;
+    }
     if (samples_.count(i))
-        bad(fmt::sprintf("a second record for sample %d", i));
-    if (length == layout) {
+        Warning(i, s.offset, "duplicate-record",
+                fmt::sprintf("a second record for sample %d; a reader keeps the last", i));
+    CheckArrays(s);
+    if (r.faceIndex == hmf::kOwnArray) {
         const unsigned char* p = block_.data();
-        if (r.faceIndex == hmf::kOwnArray) {
-            s.faceVertLimit = LimitOf(p, r.numFaces, hmf::kFaceSize);
-            p += r.numFaces * hmf::kFaceSize;
-            if (r.numTVerts != 0)
-                s.tvFaceVertLimit = LimitOf(p, r.numFaces, hmf::kTVFaceSize);
-        }
+        s.faceVertLimit = hmf::CornerLimit(p, r.numFaces, hmf::kFaceSize);
+        if (r.numTVerts != 0)
+            s.tvFaceVertLimit =
+                hmf::CornerLimit(p + r.numFaces * hmf::kFaceSize, r.numFaces, hmf::kTVFaceSize);
     }
     samples_[i] = std::move(s);
-    return true;
 }
 
-void Checker::CheckUse(const SampleFacts& s, std::int32_t source, const char* array,
-                       std::uint32_t count, std::uint32_t sourceCount, bool owns) {
-    file_ = s.file;
-    const std::int32_t i = s.record.index;
-    if (!owns) {
-        Problem(i, s.offset,
-                fmt::sprintf("%s shared from sample %d, which does not hold its own %s", array,
-                             source, array));
-    } else if (count != sourceCount) {
-        Problem(i, s.offset,
-                fmt::sprintf("%u %s, but sample %d it shares them from has %u", count, array,
-                             source, sourceCount));
+// What the reader plays but is almost surely wrong.
+void Checker::CheckArrays(const SampleFacts& s) {
+    const hmf::SampleRecord& r = s.record;
+    const std::int32_t i = r.index;
+    if (!Finite(r.boundsMin, 3) || !Finite(r.boundsMax, 3))
+        Warning(i, s.offset, "non-finite-bounds", "bounds with a coordinate that is not finite");
+    else if (r.numVerts > 0 && (r.boundsMin[0] > r.boundsMax[0] ||
+                                r.boundsMin[1] > r.boundsMax[1] || r.boundsMin[2] > r.boundsMax[2]))
+        Warning(i, s.offset, "empty-bounds", "empty bounds (a minimum above its maximum)");
+
+    const unsigned char* p = block_.data();
+    if (r.faceIndex == hmf::kOwnArray) {
+        std::uint64_t degenerate = 0;
+        std::int64_t first = -1;
+        for (std::uint32_t f = 0; f < r.numFaces; ++f) {
+            const unsigned char* c = p + f * hmf::kFaceSize;
+            const std::uint32_t a = hmf::LoadU32(c), b = hmf::LoadU32(c + 4),
+                                d = hmf::LoadU32(c + 8);
+            if (a == b || b == d || a == d) {
+                first = first < 0 ? f : first;
+                ++degenerate;
+            }
+        }
+        if (degenerate)
+            Warning(i, s.offset, "degenerate-face",
+                    fmt::sprintf("%llu degenerate faces (two corners on one vertex), the first "
+                                 "face %lld",
+                                 ULL{degenerate}, static_cast<long long>(first)));
+        p += r.numFaces * hmf::kFaceSize;
+        if (r.numTVerts != 0)
+            p += r.numFaces * hmf::kTVFaceSize;
+    }
+    if (r.vertIndex == hmf::kOwnArray) {
+        for (std::uint32_t v = 0; v < r.numVerts; ++v) {
+            const float xyz[3] = {hmf::LoadF32(p + v * hmf::kVertSize),
+                                  hmf::LoadF32(p + v * hmf::kVertSize + 4),
+                                  hmf::LoadF32(p + v * hmf::kVertSize + 8)};
+            if (!Finite(xyz, 3)) {
+                Warning(i, s.offset, "non-finite-vertex",
+                        fmt::sprintf("vertex %u has a coordinate that is not finite", v));
+                break;
+            }
+        }
     }
 }
 
 void Checker::CheckSharing() {
+    auto find = [&](std::int32_t index) -> const hmf::SampleRecord* {
+        auto found = samples_.find(index);
+        return found == samples_.end() ? nullptr : &found->second.record;
+    };
     for (const auto& [index, s] : samples_) {
         const hmf::SampleRecord& r = s.record;
-        struct Use {
-            const char* array;
-            std::int32_t source;
-            std::uint32_t hmf::SampleRecord::*count;
-            std::int32_t hmf::SampleRecord::*own;
-        };
-        const Use uses[] = {
-            {"faces", r.faceIndex, &hmf::SampleRecord::numFaces, &hmf::SampleRecord::faceIndex},
-            {"vertices", r.vertIndex, &hmf::SampleRecord::numVerts, &hmf::SampleRecord::vertIndex},
-            {"texture vertices", r.tvertIndex, &hmf::SampleRecord::numTVerts,
-             &hmf::SampleRecord::tvertIndex}};
-        for (const Use& u : uses) {
-            if (u.source == hmf::kOwnArray)
-                continue;
-            auto found = samples_.find(u.source);
-            file_ = s.file;
-            if (found == samples_.end()) {
-                Problem(index, s.offset,
-                        fmt::sprintf("%s shared from sample %d, which has no record", u.array,
-                                     u.source));
-                continue;
-            }
-            const hmf::SampleRecord& from = found->second.record;
-            CheckUse(s, u.source, u.array, r.*u.count, from.*u.count,
-                     from.*u.own == hmf::kOwnArray);
+        file_ = s.file;
+        if (r.numVerts > INT_MAX || r.numFaces > INT_MAX || r.numTVerts > INT_MAX)
+            Error(index, s.offset, ReadFault::CountTooLarge,
+                  fmt::sprintf("%u vertices, %u faces, %u texture vertices: more than a mesh holds",
+                               r.numVerts, r.numFaces, r.numTVerts));
+        const hmf::SharingFinding f = hmf::CheckSharing(index, r, find);
+        if (f.fault != ReadFault::None) {
+            Error(index, s.offset, f.fault,
+                  fmt::sprintf("%s shared from sample %d: %s", f.array, f.source,
+                               hmf::FaultText(f.fault)));
+            continue;
+        }
+        // Fewer elements than the source holds plays, reading only the first ones.
+        for (auto [array, source, count, sourceCount] :
+             {std::tuple{"faces", r.faceIndex, r.numFaces, &hmf::SampleRecord::numFaces},
+              std::tuple{"vertices", r.vertIndex, r.numVerts, &hmf::SampleRecord::numVerts},
+              std::tuple{"texture vertices", r.tvertIndex, r.numTVerts,
+                         &hmf::SampleRecord::numTVerts}}) {
+            if (source != hmf::kOwnArray && count < find(source)->*sourceCount)
+                Warning(index, s.offset, "shared-count-differs",
+                        fmt::sprintf("%u %s, but sample %d it shares them from has %u", count,
+                                     array, source, find(source)->*sourceCount));
         }
 
         // The faces the sample is built with index its vertices: they must stay inside them.
-        const SampleFacts* faces = &s;
-        if (r.faceIndex != hmf::kOwnArray) {
-            auto found = samples_.find(r.faceIndex);
-            faces = found == samples_.end() ? nullptr : &found->second;
-        }
-        if (!faces)
-            continue;
-        file_ = s.file;
-        if (faces->faceVertLimit > r.numVerts)
-            Problem(index, s.offset,
-                    fmt::sprintf("face indices reach vertex %llu of %u vertices",
-                                 static_cast<unsigned long long>(faces->faceVertLimit - 1),
-                                 r.numVerts));
-        if (r.numTVerts != 0 && faces->tvFaceVertLimit > r.numTVerts)
-            Problem(index, s.offset,
-                    fmt::sprintf("texture face indices reach texture vertex %llu of %u",
-                                 static_cast<unsigned long long>(faces->tvFaceVertLimit - 1),
-                                 r.numTVerts));
+        const SampleFacts& faces =
+            r.faceIndex == hmf::kOwnArray ? s : samples_.find(r.faceIndex)->second;
+        if (faces.faceVertLimit > r.numVerts)
+            Error(index, s.offset, ReadFault::FaceIndexOutOfRange,
+                  fmt::sprintf("face indices reach vertex %llu of %u vertices",
+                               ULL{faces.faceVertLimit - 1}, r.numVerts));
+        if (r.numTVerts != 0 && faces.tvFaceVertLimit > r.numTVerts)
+            Error(index, s.offset, ReadFault::FaceIndexOutOfRange,
+                  fmt::sprintf("texture face indices reach texture vertex %llu of %u",
+                               ULL{faces.tvFaceVertLimit - 1}, r.numTVerts));
     }
 }
 
 void Checker::CheckMissingRecords() {
     // Listed as ranges, so a cut-off save gives one line rather than thousands.
-    std::int64_t from = -1;
-    auto flush = [&](std::int64_t to) {
-        if (from < 0)
-            return;
-        Problem(-1, 0,
+    auto gap = [&](std::int64_t from, std::int64_t to) {
+        Warning(-1, 0, "missing-records",
                 from == to - 1
                     ? fmt::sprintf("no record for sample %lld", static_cast<long long>(from))
                     : fmt::sprintf("no record for samples %lld to %lld",
                                    static_cast<long long>(from), static_cast<long long>(to - 1)));
-        from = -1;
     };
-    std::int64_t i = 0;
+    std::int64_t next = 0;
     for (const auto& [index, s] : samples_) {
         if (index >= samplesInRange_)
             break;
-        if (index > i && from < 0)
-            from = i;
-        if (index > i)
-            flush(index);
-        i = std::int64_t{index} + 1;
+        if (index > next)
+            gap(next, index);
+        next = std::int64_t{index} + 1;
     }
-    if (i < samplesInRange_) {
-        from = i;
-        flush(samplesInRange_);
+    if (next < samplesInRange_)
+        gap(next, samplesInRange_);
+}
+
+// Every frame file the HEAD names; missing ones are named as runs, so a set cut short gives
+// one finding, not thousands.
+void CheckFrameFiles(CacheCheckReport& report, const std::wstring& path, std::int64_t frames) {
+    Checker set(report);
+    const std::wstring base = path.substr(0, path.size() - hmf::kFrameSuffixLength);
+    int firstMissing = -1;
+    std::wstring firstMissingPath;
+    auto flushMissing = [&](int end) {
+        if (firstMissing < 0)
+            return;
+        report.findings.push_back(
+            {firstMissingPath, -1, 0, Severity::Error, hmf::FaultCode(ReadFault::MissingFrameFile),
+             end - firstMissing == 1
+                 ? fmt::sprintf("frame file of frame %d is missing", firstMissing)
+                 : fmt::sprintf("frame files of frames %d to %d are missing", firstMissing,
+                                end - 1)});
+        firstMissing = -1;
+    };
+    for (int k = 0; k < frames; ++k) {
+        std::wstring framePath = FormatText(hmf::kFrameFileFormat, base, k);
+        if (set.CheckFile(framePath, k)) {
+            flushMissing(k);
+        } else if (firstMissing < 0) {
+            firstMissing = k;
+            firstMissingPath = framePath;
+        }
     }
+    flushMissing(static_cast<int>(frames));
+    // Sharing across frame files is judged only when every file present could be read.
+    if (set.Complete())
+        set.CheckSharing();
 }
 
 }  // namespace
+
+int CacheCheckReport::Count(Severity s) const {
+    return static_cast<int>(std::count_if(findings.begin(), findings.end(),
+                                          [s](const CacheFinding& f) { return f.severity == s; }));
+}
+
+const char* SeverityName(Severity s) {
+    return s == Severity::Error ? "error" : "warning";
+}
 
 CacheCheckReport CheckCacheFile(const std::wstring& path) {
     std::unique_ptr<FileSource> file = FileSource::Open(path);
@@ -394,52 +430,17 @@ CacheCheckReport CheckCache(ByteSource& file, const std::wstring& path) {
     if (!checker.HeadSeen())
         return report;
 
-    if (checker.MultiFile()) {
+    if (checker.MultiFile() && checker.Complete()) {
         // The chosen file is one frame of the set; the set is every frame the HEAD names.
         report.samplesChecked = 0;
-        report.problems.clear();
-        Checker set(report);
+        report.findings.clear();
         if (path.size() < hmf::kFrameSuffixLength) {
-            report.problems.push_back(
-                {path, -1, 0, "a multi-file path needs four digits and \".hmf\" at its end"});
+            report.findings.push_back({path, -1, 0, Severity::Error,
+                                       hmf::FaultCode(ReadFault::BadFramePath),
+                                       hmf::FaultText(ReadFault::BadFramePath)});
             return report;
         }
-        const std::wstring base = path.substr(0, path.size() - hmf::kFrameSuffixLength);
-        const std::int64_t frames = checker.FrameCount();
-        if (frames * checker.Steps() > static_cast<std::int64_t>(hmf::kMaxMultiFileEntries)) {
-            report.problems.push_back(
-                {path, -1, 0,
-                 fmt::sprintf("the HEAD names %lld frames, more than a reader allocates",
-                              static_cast<long long>(frames))});
-            return report;
-        }
-        // Missing frame files are named as runs: a set cut short gives one line, not thousands.
-        int firstMissing = -1;
-        std::wstring firstMissingPath;
-        auto flushMissing = [&](int end) {
-            if (firstMissing < 0)
-                return;
-            report.problems.push_back(
-                {firstMissingPath, -1, 0,
-                 end - firstMissing == 1
-                     ? fmt::sprintf("frame file of frame %d is missing", firstMissing)
-                     : fmt::sprintf("frame files of frames %d to %d are missing", firstMissing,
-                                    end - 1)});
-            firstMissing = -1;
-        };
-        for (int k = 0; k < frames; ++k) {
-            std::wstring framePath = FormatText(hmf::kFrameFileFormat, base, k);
-            if (set.CheckFile(framePath, k)) {
-                flushMissing(k);
-            } else if (firstMissing < 0) {
-                firstMissing = k;
-                firstMissingPath = framePath;
-            }
-        }
-        flushMissing(static_cast<int>(frames));
-        // Sharing across frame files is judged only when every file present could be read.
-        if (set.Complete())
-            set.CheckSharing();
+        CheckFrameFiles(report, path, checker.FrameCount());
         return report;
     }
     // A chunk chain that breaks leaves the rest unread: what follows would only be noise.

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "host/Box3.h"
 #include "host/MeshFace.h"
@@ -19,7 +18,6 @@ struct CacheEntry {
     std::uint64_t memSize = 0;
     std::uint32_t renderLoaded = 0;
     std::uint32_t renderPass = 0;
-    std::wstring framePath;
     std::int32_t faceIndex = -1;
     std::int32_t vertIndex = -1;
     std::int32_t tvertIndex = -1;

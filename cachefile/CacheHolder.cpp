@@ -3,7 +3,6 @@
 #include "CacheHolder.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "BlockAllocation.h"
@@ -12,27 +11,15 @@
 #include "LoadingPrompts.h"
 #include "host/Debug.h"
 #include "host/FileResolution.h"
+#include "host/FormatText.h"
 #include "host/Interface.h"
 #include "host/Listener.h"
 #include "host/MessageBox.h"
 #include "host/Notify.h"
 
+using hmf::ReadFault;
+
 namespace {
-
-// A file at its stored path, or where the host's asset folders find it now (a scene whose
-// caches moved plays them from there: single files and every frame file of a set alike).
-std::unique_ptr<FileSource> OpenOrResolve(const std::wstring& path) {
-    if (std::unique_ptr<FileSource> file = FileSource::Open(path))
-        return file;
-    const std::wstring moved =
-        IFileResolutionManager::GetInstance()->GetFullFilePath(path, kAssetTypeOther);
-    return moved.empty() ? nullptr : FileSource::Open(moved);
-}
-
-constexpr std::uint64_t kRecordChunkSize = hmf::kChunkHeaderSize + hmf::kRecordSize;
-// A HEAD may name samples the file holds no record for (a save cut short), but never more than
-// this many beyond what the rest of the file could hold; a larger range is sized by the records.
-constexpr std::uint64_t kHeadRangeSlack = 65536;
 
 std::int32_t Wrap32(std::int64_t v) {
     return static_cast<std::int32_t>(v);
@@ -42,52 +29,68 @@ int ClampInt(int v, int lo, int hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
+std::unique_ptr<ByteSource> OpenOnDisk(const std::wstring& path) {
+    return FileSource::Open(path);
+}
+
 }  // namespace
 
 struct CacheHolder::LoadState {
-    int version = 0;
     int maintainFrameRate = 1;
-    bool headSeen = false;
     bool sizedFromRecords = false;
-    std::uint64_t headEntries = 0;
-    std::uint64_t recordsSeen = 0;
+    std::int64_t headStart = 0;
     int framChunks = 0;
 };
 
-CacheHolder::CacheHolder() : fps(GetFrameRate()), ticksPerFrame(GetTicksPerFrame()) {
+CacheHolder::CacheHolder()
+    : fps_(GetFrameRate()), ticksPerFrame_(GetTicksPerFrame()), openFile_(OpenOnDisk) {
     for (int code : {NOTIFY_PRE_RENDER, NOTIFY_POST_RENDER, NOTIFY_POST_RENDERFRAME})
         RegisterNotification(&CacheHolder::RenderNotify, this, code);
 }
 
 CacheHolder::~CacheHolder() {
     Clear();
-    filePath.clear();
+    filePath_.clear();
     for (int code : {NOTIFY_PRE_RENDER, NOTIFY_POST_RENDER, NOTIFY_POST_RENDERFRAME})
         UnRegisterNotification(&CacheHolder::RenderNotify, this, code);
 }
 
 void CacheHolder::Clear() {
-    for (CacheEntry& e : entries)
+    for (CacheEntry& e : entries_)
         e.FreeArrays();
-    entries.ZeroCount();
-    entries.Shrink();
-    sampleTimes.reset();
-    entryCount = 0;
-    statsText.clear();
+    entries_.ZeroCount();
+    entries_.Shrink();
+    sampleTimes_.reset();
+    spares_.clear();
+    spares_.shrink_to_fit();
+    statsText_.clear();
     CloseReadHandle();
-    totalMemory = 0;
-    loadedMemory = 0;
+    totalMemory_ = 0;
+    loadedMemory_ = 0;
 }
 
 void CacheHolder::CloseReadHandle() {
-    readHandle.reset();
+    readHandle_.reset();
+}
+
+void CacheHolder::SetFileOpener(FileOpener opener) {
+    CloseReadHandle();
+    openFile_ = opener ? std::move(opener) : OpenOnDisk;
+}
+
+std::wstring CacheHolder::FramePath(int index) const {
+    if (filePath_.size() < hmf::kFrameSuffixLength || index < 0)
+        return {};
+    const std::wstring base = filePath_.substr(0, filePath_.size() - hmf::kFrameSuffixLength);
+    return FormatText(hmf::kFrameFileFormat, base, index / std::max(steps_, 1));
 }
 
 // --- loading ---
 
 int CacheHolder::LoadFile(ByteSource* file, hmf::InfoBlock* info, const std::wstring& path,
                           int maintainFrameRate) {
-    filePath = path;
+    filePath_ = path;
+    lastFault_ = ReadFault::None;
     if (!file)
         return 0;
 
@@ -98,26 +101,20 @@ int CacheHolder::LoadFile(ByteSource* file, hmf::InfoBlock* info, const std::wst
         ~PopOnExit() { ip->PopPrompt(); }
     } popOnExit{ip};
 
-    unsigned char headerBytes[hmf::kHeaderSize];
-    if (!file->Read(headerBytes, sizeof headerBytes))
-        return 0;
-    hmf::FileHeader header = hmf::DecodeFileHeader(headerBytes);
-    if (!header.MagicMatches())
-        return 0;
-    if (!header.VersionAccepted()) {
+    hmf::ChunkWalker walk(*file);
+    const ReadFault headerFault = walk.ReadHeader();
+    if (headerFault == ReadFault::IncompatibleVersion)
         MessageBox(ip->GetMAXHWnd(), L"Incompatible file version", L"HMF Read Error", MB_OK);
-        return 0;
-    }
-    fileInfo = header.info;
+    if (headerFault != ReadFault::None && headerFault != ReadFault::ShortExtension)
+        return Fail(headerFault);
+    fileInfo_ = walk.Header().info;
     if (info)
-        *info = header.info;
-    if (!file->Skip(header.extensionSize))
-        return 0;
+        *info = walk.Header().info;
+    if (headerFault != ReadFault::None)
+        return Fail(headerFault);
 
     LoadState load;
-    load.version = header.version;
     load.maintainFrameRate = maintainFrameRate;
-
     MaxSDK::WindowsMessageFilter& filter = EscWatch();
     GetAsyncKeyState(VK_ESCAPE_KEY);
 
@@ -129,51 +126,37 @@ int CacheHolder::LoadFile(ByteSource* file, hmf::InfoBlock* info, const std::wst
             cancelled = true;
             break;
         }
-        unsigned char chunkBytes[hmf::kChunkHeaderSize];
-        if (!file->Read(chunkBytes, sizeof chunkBytes)) {
-            result = 0;
+        const hmf::ChunkWalker::Chunk chunk = walk.Next();
+        if (chunk == hmf::ChunkWalker::Chunk::End)
             break;
-        }
-        hmf::ChunkHeader chunk = hmf::DecodeChunkHeader(chunkBytes);
-        if (chunk.marker != hmf::kChunkMarker) {
-            result = 0;
-            break;
-        }
-        if (chunk.tag == hmf::kTagHead) {
-            unsigned char bodyBytes[hmf::kHeadBodySize];
-            if (!file->Read(bodyBytes, sizeof bodyBytes) ||
-                !ApplyHead(hmf::DecodeHeadBody(bodyBytes), load, file->Remaining())) {
-                result = 0;
-                break;
-            }
-            load.headSeen = true;
-            result = 1;
-        } else if (chunk.tag == hmf::kTagFram) {
-            // Sample times and the frame rate come from the HEAD: a record before it is corrupt.
-            if (!load.headSeen) {
-                result = 0;
-                break;
-            }
-            ++load.recordsSeen;
-            result = ReadRecord(file, 1, load.version, RecordScope::Load, &load);
+        bool ok = false;
+        if (chunk == hmf::ChunkWalker::Chunk::Head) {
+            ok = ApplyHead(walk, load);
+        } else if (chunk == hmf::ChunkWalker::Chunk::Record) {
             ++load.framChunks;
-            if (!result)
-                break;
-        } else if (chunk.tag == hmf::kTagEnd) {
-            break;
+            ok = StoreRecord(walk, true);
         } else {
-            result = 0;
-            break;
+            ok = Fail(walk.Fault());
+            if (walk.Fault() == ReadFault::HeadRangeTooLarge)
+                the_listener->edit_stream->printf(
+                    L"Quillstream: %s names %d frames of %d samples, more than any multi-file "
+                    L"set holds.\n",
+                    path, hmf::HeadFrames(walk.Head(), walk.Header().version),
+                    ClampInt(walk.Head().steps, hmf::kMinSteps, hmf::kMaxSteps));
         }
-        int row = entryCount > 0 ? static_cast<int>((10LL * load.framChunks) / entryCount) : 0;
+        result = ok ? 1 : 0;
+        if (!ok)
+            break;
+        int row = EntryCount() > 0 ? static_cast<int>((10LL * load.framChunks) / EntryCount()) : 0;
         ip->ReplacePrompt(LoadingPrompt(std::min(row, kLoadingPromptRows - 1)));
     }
 
-    entryCount = entries.Count();
-    if (load.sizedFromRecords && sampleTimes)
-        FillSampleTimes(headStart_);
-    if (result && !cancelled && !ValidateSharing())
-        result = 0;
+    if (load.sizedFromRecords && sampleTimes_)
+        FillSampleTimes(load.headStart);
+    if (result && !cancelled) {
+        if (const ReadFault f = ResolveSharing(walk.Header().version); f != ReadFault::None)
+            result = Fail(f);
+    }
     if (cancelled) {
         the_listener->edit_stream->printf(
             L"Quillstream: Saving file %s cancelled by user action.\n", path);
@@ -181,84 +164,63 @@ int CacheHolder::LoadFile(ByteSource* file, hmf::InfoBlock* info, const std::wst
     return result;
 }
 
-bool CacheHolder::ApplyHead(const hmf::HeadBody& head, LoadState& load, std::uint64_t remaining) {
-    fps = ClampInt(head.fps, hmf::kMinFps, hmf::kMaxFps);
+bool CacheHolder::ApplyHead(const hmf::ChunkWalker& walk, LoadState& load) {
+    const hmf::HeadBody& head = walk.Head();
+    fps_ = ClampInt(head.fps, hmf::kMinFps, hmf::kMaxFps);
     int sceneFps = GetFrameRate();
-    if (fps != sceneFps) {
+    if (fps_ != sceneFps) {
         if (load.maintainFrameRate) {
             the_listener->edit_stream->printf(
                 L"Quillstream Warning: Cache Frame Rate (%d) does not match file setting (%d).  "
                 L"Frame boundaries will not match.\n",
-                fps, sceneFps);
+                fps_, sceneFps);
         } else {
             the_listener->edit_stream->printf(
                 L"Quillstream Warning: Cache Frame Rate (%d) does not match file setting (%d).  "
                 L"Animation timing will not match.\n",
-                fps, sceneFps);
-            fps = sceneFps;
+                fps_, sceneFps);
+            fps_ = sceneFps;
         }
     }
-    ticksPerFrame = TIME_TICKSPERSEC / fps;
-    steps = ClampInt(head.steps, hmf::kMinSteps, hmf::kMaxSteps);
+    ticksPerFrame_ = TIME_TICKSPERSEC / fps_;
+    steps_ = ClampInt(head.steps, hmf::kMinSteps, hmf::kMaxSteps);
 
-    std::int64_t start = std::int64_t{head.startFrame} * ticksPerFrame;
-    std::int64_t end = std::int64_t{head.endFrame} * ticksPerFrame;
-    if (load.version < hmf::kInclusiveEndVersion)
+    std::int64_t start = std::int64_t{head.startFrame} * ticksPerFrame_;
+    std::int64_t end = std::int64_t{head.endFrame} * ticksPerFrame_;
+    if (walk.Header().version < hmf::kInclusiveEndVersion)
         end -= 1;
-    multiFile = (head.flags & hmf::kFlagMultiFile) ? 1 : 0;
+    multiFile_ = (head.flags & hmf::kFlagMultiFile) ? 1 : 0;
 
     Clear();
-    if (start > end)
-        std::swap(start, end);
-    std::uint64_t count = static_cast<std::uint64_t>((end - start) / ticksPerFrame + 1) *
-                          static_cast<std::uint64_t>(steps);
-    headStart_ = start;
-
-    // A range no file of this size could fill is not allocated: the records size the table.
-    std::uint64_t limit =
-        multiFile ? hmf::kMaxMultiFileEntries : remaining / kRecordChunkSize + kHeadRangeSlack;
-    // The table's count is a 32-bit int: a range past it is never narrowed into one.
-    load.sizedFromRecords = count > limit || count > static_cast<std::uint64_t>(INT32_MAX);
-    if (load.sizedFromRecords) {
-        if (multiFile)
-            return true;  // as a failed allocation: no sample range
-        sampleTimes.emplace();
-        load.headEntries = 0;
+    load.headStart = std::min(start, end);
+    load.sizedFromRecords = walk.SizedFromRecords();
+    sampleTimes_.emplace();
+    if (load.sizedFromRecords)
         return true;
-    }
 
-    entryCount = static_cast<std::int32_t>(count);
-    load.headEntries = count;
-    sampleTimes.emplace();
-    FillSampleTimes(start);
-    entries.SetCount(entryCount);
-
-    if (multiFile) {
-        if (filePath.size() < hmf::kFrameSuffixLength)
-            return false;
-        std::wstring base = filePath.substr(0, filePath.size() - hmf::kFrameSuffixLength);
-        std::wstring framePath;
-        for (int i = 0; i < entryCount; ++i) {
-            CacheEntry& e = entries[i];
-            // One name per frame, shared by its steps: a set may have a quarter million entries.
-            if (i % steps == 0)
-                framePath = FormatText(hmf::kFrameFileFormat, base, i / steps);
-            e.framePath = framePath;
-            e.deferred = 1;
-            e.valid = 1;
-            e.time = Wrap32((std::int64_t{TIME_TICKSPERSEC} * i) / (std::int64_t{fps} * steps));
-        }
+    entries_.SetCount(static_cast<int>(walk.RangeSamples()));
+    FillSampleTimes(load.headStart);
+    if (!multiFile_)
+        return true;
+    if (filePath_.size() < hmf::kFrameSuffixLength)
+        return Fail(ReadFault::BadFramePath);
+    for (int i = 0; i < EntryCount(); ++i) {
+        CacheEntry& e = entries_[i];
+        e.deferred = 1;
+        e.valid = 1;
+        e.time = Wrap32((std::int64_t{TIME_TICKSPERSEC} * i) / (std::int64_t{fps_} * steps_));
     }
     return true;
 }
 
 void CacheHolder::FillSampleTimes(std::int64_t start) {
-    std::vector<TimeValue>& times = *sampleTimes;
-    times.resize(static_cast<size_t>(entryCount));
-    float sub = static_cast<float>(ticksPerFrame) / static_cast<float>(steps);
-    for (std::int32_t i = 0; i < entryCount; ++i) {
-        std::int64_t base = start + std::int64_t{i / steps} * ticksPerFrame;
-        int s = i % steps;
+    std::vector<TimeValue>& times = *sampleTimes_;
+    const int count = EntryCount();
+    times.resize(static_cast<size_t>(count));
+    float sub = static_cast<float>(ticksPerFrame_) / static_cast<float>(steps_);
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int64_t base = start + std::int64_t{i / steps_} * ticksPerFrame_;
+        int s = i % steps_;
         if (s == 0) {
             times[static_cast<size_t>(i)] = Wrap32(base);
         } else {
@@ -268,56 +230,42 @@ void CacheHolder::FillSampleTimes(std::int64_t start) {
     }
 }
 
-int CacheHolder::ReadSampleRecord(ByteSource* file, int defer, int version) {
-    return ReadRecord(file, defer, version, RecordScope::Load, nullptr);
+// Room in whole hundreds, and twice what the table had: a table grown record by record would
+// otherwise be moved once every hundred records.
+bool CacheHolder::GrowFor(std::int32_t index) {
+    const int newCount = index + 1;
+    if (newCount > entries_.Capacity()) {
+        const std::int64_t room =
+            std::max<std::int64_t>(newCount, std::int64_t{entries_.Capacity()} * 2);
+        entries_.Resize(
+            static_cast<int>(std::min<std::int64_t>((room + 99) / 100 * 100, INT32_MAX)));
+    }
+    entries_.SetCount(newCount);
+    return true;
 }
 
-int CacheHolder::ReadRecord(ByteSource* file, int defer, int version, RecordScope scope,
-                            LoadState* load) {
-    std::int64_t recordOffset = file->Position();
-    unsigned char bytes[hmf::kRecordSize];
-    if (!file->Read(bytes, sizeof bytes))
-        return 0;
-    hmf::SampleRecord r = hmf::DecodeSampleRecord(bytes);
-
-    std::uint64_t memSize = r.BlockLength();
-    if (r.index < 0 || r.faceIndex < -1 || r.vertIndex < -1 || r.tvertIndex < -1)
-        return 0;
-    if (memSize > hmf::kMaxBlockLength ||
-        memSize != hmf::LayoutLength(r.faceIndex, r.vertIndex, r.tvertIndex, r.numFaces, r.numVerts,
-                                     r.numTVerts))
-        return 0;
-
-    if (scope == RecordScope::FrameFile) {
-        // A frame file fills only the samples of its own frame.
+// Stores the record the walker stands on into the entry it names. Without `defer`, or for a
+// version whose arrays are read at load time, the block is read too. Sharing indices are
+// checked once every record is known (ResolveSharing), since a sample may share from a later
+// one; a frame file, read long after the load, may only name samples of the table.
+bool CacheHolder::StoreRecord(hmf::ChunkWalker& walk, bool defer) {
+    const hmf::SampleRecord& r = walk.Record();
+    const int version = walk.Header().version;
+    const bool frameFile = frameLast_ >= 0;
+    if (frameFile) {
         if (r.index < frameFirst_ || r.index > frameLast_)
-            return 0;
-    } else if (r.index >= entries.Count()) {
-        // Grow only as far as the records this file could still hold justify.
-        std::uint64_t justified =
-            load ? load->headEntries + load->recordsSeen + file->Remaining() / kRecordChunkSize
-                 : static_cast<std::uint64_t>(entries.Count()) + 1;
-        if (static_cast<std::uint64_t>(r.index) >= justified)
-            return 0;
-        const int newCount = r.index + 1;
-        // Room in whole hundreds, and twice what the table had: a table grown
-        // record by record would otherwise be moved once every hundred records.
-        if (newCount > entries.Capacity()) {
-            const std::int64_t room =
-                std::max<std::int64_t>(newCount, std::int64_t{entries.Capacity()} * 2);
-            entries.Resize(
-                static_cast<int>(std::min<std::int64_t>((room + 99) / 100 * 100, INT32_MAX)));
-        }
-        entries.SetCount(newCount);
+            return Fail(ReadFault::RecordOutsideFrame);
+        if (r.faceIndex >= EntryCount() || r.vertIndex >= EntryCount() ||
+            r.tvertIndex >= EntryCount())
+            return Fail(ReadFault::SharesMissingSample);
+    } else if (r.index >= EntryCount()) {
+        GrowFor(r.index);
     }
-    if (r.faceIndex >= entries.Count() || r.vertIndex >= entries.Count() ||
-        r.tvertIndex >= entries.Count())
-        return 0;
 
     // Decode into a fresh entry first, so a failed read leaves the table as it was.
     CacheEntry read;
-    read.recordOffset = recordOffset;
-    read.time = Wrap32(std::int64_t{TIME_TICKSPERSEC / (fps * steps)} * r.index);
+    read.recordOffset = walk.RecordOffset();
+    read.time = Wrap32(std::int64_t{TIME_TICKSPERSEC / (fps_ * steps_)} * r.index);
     read.numVerts = r.numVerts;
     read.numFaces = r.numFaces;
     read.numTVerts = r.numTVerts;
@@ -326,159 +274,125 @@ int CacheHolder::ReadRecord(ByteSource* file, int defer, int version, RecordScop
     read.tvertIndex = r.tvertIndex;
     read.bounds = Box3(Point3(r.boundsMin[0], r.boundsMin[1], r.boundsMin[2]),
                        Point3(r.boundsMax[0], r.boundsMax[1], r.boundsMax[2]));
-    read.memSize = memSize;
+    read.memSize = walk.BlockLength();
 
-    bool deferRead = defer && version != hmf::kEagerArraysVersion;
-    if (deferRead) {
-        if (!file->Skip(memSize))
-            return 0;
-    } else {
-        if (!ReadFrameArrays(file, read))
-            return 0;
+    const bool deferRead = defer && version != hmf::kEagerArraysVersion;
+    if (!deferRead) {
+        if (!ReadFrameArrays(&walk.Source(), read))
+            return false;
+        // Version 4 boxes hold the sample's own vertices; a box taken from the sample whose
+        // vertices it shares is copied once that sample is known.
         if (version == hmf::kEagerArraysVersion) {
-            if (read.vertIndex != -1)
-                read.bounds = entries[read.vertIndex].bounds;
-            else
+            if (read.vertIndex == hmf::kOwnArray)
                 read.bounds.IncludePoints(read.verts, static_cast<int>(read.numVerts));
+            else if (frameFile)
+                read.bounds = entries_[read.vertIndex].bounds;
         }
     }
 
-    CacheEntry& e = entries[r.index];
-    if (e.Holds()) {
-        loadedMemory -= e.memSize;
-        e.FreeArrays();
-    }
-    std::int32_t wasDeferred = e.deferred;
-    read.framePath = std::move(e.framePath);
+    CacheEntry& e = entries_[r.index];
+    const std::int32_t wasDeferred = e.deferred;
+    ReleaseEntry(e);
     read.renderLoaded = e.renderLoaded;
     read.renderPass = e.renderPass;
     e = std::move(read);
     e.valid = 1;
-    if (deferRead) {
-        e.deferred = memSize != 0 ? 1 : wasDeferred;
-    } else {
+    if (deferRead)
+        e.deferred = e.memSize != 0 ? 1 : wasDeferred;
+    else
         MarkHeld(r.index, e);
-    }
-    return 1;
+    return true;
 }
-
-namespace {
-
-const std::uint32_t* Corners(const MeshFace& face) {
-    return face.v;
-}
-const std::uint32_t* Corners(const TVFace& face) {
-    return face.t;
-}
-
-// One more than the largest index the faces use; 0 for no faces.
-template <typename Face>
-std::uint64_t VertexLimit(const Face* faces, std::uint32_t count) {
-    if (count == 0)
-        return 0;
-    std::uint32_t largest = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t* c = Corners(faces[i]);
-        largest = std::max({largest, c[0], c[1], c[2]});
-    }
-    return std::uint64_t{largest} + 1;
-}
-
-}  // namespace
 
 int CacheHolder::ReadFrameArrays(ByteSource* file, CacheEntry& entry) {
     if (entry.memSize == 0)
         return 1;
     if (entry.memSize != hmf::LayoutLength(entry.faceIndex, entry.vertIndex, entry.tvertIndex,
                                            entry.numFaces, entry.numVerts, entry.numTVerts))
-        return 0;
+        return Fail(ReadFault::BlockLayout);
     // Never allocate for bytes the file does not have.
     if (file->Remaining() < entry.memSize)
-        return 0;
-    std::unique_ptr<unsigned char[]> block = AllocateBlock(entry.memSize);
+        return Fail(ReadFault::ShortBlock);
+    std::unique_ptr<unsigned char[]> block = TakeBlock(entry.memSize);
     if (!block) {
         the_listener->edit_stream->printf(L"Quillstream - ReadFrameArrays: Out of Memory!\n");
         return 0;
     }
-    if (!file->Read(block.get(), entry.memSize))
-        return 0;
+    if (!file->Read(block.get(), entry.memSize)) {
+        KeepSpare(std::move(block), entry.memSize);
+        return Fail(ReadFault::ShortBlock);
+    }
 
+    // The arrays are the block's bytes in place (see Format.h on the record arrays).
     unsigned char* p = block.get();
     entry.FreeArrays();
-    if (entry.faceIndex == -1) {
+    if (entry.faceIndex == hmf::kOwnArray) {
         entry.faces = reinterpret_cast<MeshFace*>(p);
+        entry.faceVertLimit = hmf::CornerLimit(p, entry.numFaces, hmf::kFaceSize);
         p += entry.numFaces * hmf::kFaceSize;
         if (entry.numTVerts != 0) {
             entry.tvFaces = reinterpret_cast<TVFace*>(p);
+            entry.tvFaceVertLimit = hmf::CornerLimit(p, entry.numFaces, hmf::kTVFaceSize);
             p += entry.numFaces * hmf::kTVFaceSize;
         }
     }
-    if (entry.vertIndex == -1) {
+    if (entry.vertIndex == hmf::kOwnArray) {
         entry.verts = reinterpret_cast<Point3*>(p);
         p += entry.numVerts * hmf::kVertSize;
     }
-    if (entry.tvertIndex == -1)
+    if (entry.tvertIndex == hmf::kOwnArray)
         entry.tverts = reinterpret_cast<Point3*>(p);
     entry.block = std::move(block);
-    entry.faceVertLimit = VertexLimit(entry.faces, entry.faces ? entry.numFaces : 0);
-    entry.tvFaceVertLimit = VertexLimit(entry.tvFaces, entry.tvFaces ? entry.numFaces : 0);
     return 1;
 }
 
-// Every shared array must come from a valid sample that holds it itself: one hop, no chains.
-// A sample that claims more vertices or faces than its source holds would be read past the end.
-bool CacheHolder::ValidateSharing() {
-    // A multi-file set's samples arrive frame by frame, long after the load: their sharing
-    // indices are kept inside the table as they are read, and whoever builds from a sample
-    // checks its counts against the arrays it borrows.
-    if (multiFile)
-        return true;
-    const int count = entries.Count();
-    auto holds = [&](int target, std::int32_t CacheEntry::*field) {
-        if (target < 0 || target >= count)
-            return false;
-        const CacheEntry& t = entries[target];
-        return t.valid && t.*field == -1;
+// Once every record of a single file is known: the sharing rules, then the version 4 boxes
+// that come from the sample whose vertices are shared. A multi-file set's samples arrive frame
+// by frame, long after the load; whoever builds from a sample checks its counts against the
+// arrays it borrows.
+ReadFault CacheHolder::ResolveSharing(int version) {
+    if (multiFile_)
+        return ReadFault::None;
+    const int count = EntryCount();
+    auto find = [&](std::int32_t i) -> const CacheEntry* {
+        return i >= 0 && i < count && entries_[i].valid ? &entries_[i] : nullptr;
     };
     for (int i = 0; i < count; ++i) {
-        const CacheEntry& e = entries[i];
-        if (!e.valid)
+        if (!entries_[i].valid)
             continue;
-        if (e.faceIndex != -1 && (!holds(e.faceIndex, &CacheEntry::faceIndex) ||
-                                  entries[e.faceIndex].numFaces < e.numFaces))
-            return false;
-        if (e.vertIndex != -1 && (!holds(e.vertIndex, &CacheEntry::vertIndex) ||
-                                  entries[e.vertIndex].numVerts < e.numVerts))
-            return false;
-        if (e.tvertIndex != -1 && !holds(e.tvertIndex, &CacheEntry::tvertIndex))
-            return false;
+        if (const hmf::SharingFinding f = hmf::CheckSharing(i, entries_[i], find);
+            f.fault != ReadFault::None)
+            return f.fault;
     }
-    return true;
+    if (version == hmf::kEagerArraysVersion) {
+        for (CacheEntry& e : entries_)
+            if (e.valid && e.vertIndex != hmf::kOwnArray)
+                e.bounds = entries_[e.vertIndex].bounds;
+    }
+    return ReadFault::None;
 }
 
 // --- on demand ---
 
 CacheEntry* CacheHolder::GetEntry(int index) {
-    if (index < 0 || index >= entries.Count())
+    if (index < 0 || index >= EntryCount())
         return nullptr;
-    CacheEntry& e = entries[index];
+    CacheEntry& e = entries_[index];
     if (!e.deferred)
         return &e;
-    if (!multiFile && e.memSize == 0)
+    if (!multiFile_ && e.memSize == 0)
         return &e;
 
-    if (multiFile) {
+    lastFault_ = ReadFault::None;
+    if (multiFile_) {
         if (!ReadFrameFile(index))
             return nullptr;
         // The frame file may not have held this sample after all.
-        return entries[index].deferred ? nullptr : &entries[index];
+        return entries_[index].deferred ? nullptr : &entries_[index];
     }
 
-    if (!readHandle) {
-        readHandle = OpenOrResolve(filePath);
-        if (!readHandle)
-            return nullptr;
-    }
+    if (!OpenSingleFile())
+        return nullptr;
     if (!ReadSingleFileSample(e)) {
         // Reopen on the next request: the file may be back in its place by then.
         CloseReadHandle();
@@ -488,70 +402,88 @@ CacheEntry* CacheHolder::GetEntry(int index) {
     return &e;
 }
 
+bool CacheHolder::OpenSingleFile() {
+    if (!readHandle_)
+        readHandle_ = OpenOrResolve(filePath_);
+    return readHandle_ != nullptr;
+}
+
+// A file at its stored path, or where the host's asset folders find it now (a scene whose
+// caches moved plays them from there: single files and every frame file of a set alike).
+std::unique_ptr<ByteSource> CacheHolder::OpenOrResolve(const std::wstring& path) {
+    if (std::unique_ptr<ByteSource> file = openFile_(path))
+        return file;
+    const std::wstring moved =
+        IFileResolutionManager::GetInstance()->GetFullFilePath(path, kAssetTypeOther);
+    return moved.empty() ? nullptr : openFile_(moved);
+}
+
 bool CacheHolder::ReadSingleFileSample(CacheEntry& e) {
     unsigned char bytes[hmf::kRecordSize];
-    if (!readHandle->SeekTo(e.recordOffset) || !readHandle->Read(bytes, sizeof bytes)) {
+    if (!readHandle_->SeekTo(e.recordOffset) || !readHandle_->Read(bytes, sizeof bytes)) {
         ReportChangedFile();
-        return false;
+        return Fail(ReadFault::ShortRecord);
     }
     hmf::SampleRecord r = hmf::DecodeSampleRecord(bytes);
     bool same = r.faceIndex == e.faceIndex && r.numFaces == e.numFaces &&
                 r.vertIndex == e.vertIndex && r.numVerts == e.numVerts &&
                 r.numTVerts == e.numTVerts;
-    if (!same || readHandle->Remaining() < e.memSize) {
+    if (!same || readHandle_->Remaining() < e.memSize) {
         ReportChangedFile();
-        return false;
+        return Fail(same ? ReadFault::ShortBlock : ReadFault::BlockLayout);
     }
-    return ReadFrameArrays(readHandle.get(), e) != 0;
+    return ReadFrameArrays(readHandle_.get(), e) != 0;
 }
 
 void CacheHolder::ReportChangedFile() {
     Interface* ip = GetCOREInterface();
     ip->Log()->LogEntry(SYSLOG_ERROR, !ip->GetQuietMode(), L"Quillstream - Mesh File Error",
-                        L"Defered File: %s has changed, cache corrupt.\n", filePath);
+                        L"Defered File: %s has changed, cache corrupt.\n", filePath_);
 }
 
 bool CacheHolder::ReadFrameFile(int index) {
     CloseReadHandle();
-    const std::wstring framePath = entries[index].framePath;
-    readHandle = OpenOrResolve(framePath);
-    if (!readHandle) {
+    const std::wstring framePath = FramePath(index);
+    readHandle_ = OpenOrResolve(framePath);
+    if (!readHandle_) {
         the_listener->edit_stream->printf(L"Quillstream: Can't retrieve frame %d (%s)\n", index,
                                           framePath);
-        return false;
+        return Fail(ReadFault::MissingFrameFile);
     }
-    auto fail = [&](const wchar_t* reason) {
+    auto fail = [&](const wchar_t* reason, ReadFault fault) {
         if (reason)
             the_listener->edit_stream->printf(reason);
         the_listener->edit_stream->printf(L"Quillstream. File Read Error: %s\n", framePath);
-        return false;
+        return Fail(fault);
     };
 
-    ByteSource* file = readHandle.get();
-    unsigned char headerBytes[hmf::kHeaderSize];
-    if (!file->Read(headerBytes, sizeof headerBytes))
-        return fail(nullptr);
-    hmf::FileHeader header = hmf::DecodeFileHeader(headerBytes);
-    if (!header.MagicMatches())
-        return fail(nullptr);
-    if (!header.VersionAccepted())
-        return fail(L"Quillstream. Quillstream HMF Read Error - Incompatible file version\n");
-    unsigned char chunkBytes[hmf::kChunkHeaderSize];
-    unsigned char bodyBytes[hmf::kHeadBodySize];
-    if (!file->Skip(header.extensionSize) || !file->Read(chunkBytes, sizeof chunkBytes) ||
-        hmf::DecodeChunkHeader(chunkBytes).marker != hmf::kChunkMarker ||
-        !file->Read(bodyBytes, sizeof bodyBytes))
-        return fail(L"Quillstream. Quillstream HMF Read Error - File Corrupt\n");
+    hmf::ChunkWalker walk(*readHandle_);
+    const ReadFault headerFault = walk.ReadHeader();
+    if (headerFault == ReadFault::IncompatibleVersion)
+        return fail(L"Quillstream. Quillstream HMF Read Error - Incompatible file version\n",
+                    headerFault);
+    if (headerFault == ReadFault::ShortHeader || headerFault == ReadFault::NotACacheFile)
+        return fail(nullptr, headerFault);
+    if (headerFault != ReadFault::None || walk.Next() != hmf::ChunkWalker::Chunk::Head) {
+        const ReadFault f = headerFault != ReadFault::None ? headerFault : walk.Fault();
+        return fail(L"Quillstream. Quillstream HMF Read Error - File Corrupt\n",
+                    f != ReadFault::None ? f : ReadFault::FrameFileShort);
+    }
+    return ReadFrameRecords(walk, index);
+}
 
-    frameFirst_ = index / steps * steps;
-    frameLast_ = std::min(frameFirst_ + steps - 1, entries.Count() - 1);
+// The `steps` records of the frame that holds sample `index`.
+bool CacheHolder::ReadFrameRecords(hmf::ChunkWalker& walk, int index) {
+    frameFirst_ = index / steps_ * steps_;
+    frameLast_ = std::min(frameFirst_ + steps_ - 1, EntryCount() - 1);
     bool ok = true;
-    for (int s = 0; s < steps && ok; ++s) {
-        hmf::ChunkHeader chunk{};
-        ok = file->Read(chunkBytes, sizeof chunkBytes) &&
-             (chunk = hmf::DecodeChunkHeader(chunkBytes)).marker == hmf::kChunkMarker &&
-             chunk.tag == hmf::kTagFram &&
-             ReadRecord(file, 0, header.version, RecordScope::FrameFile, nullptr);
+    for (int s = 0; s < steps_ && ok; ++s) {
+        const hmf::ChunkWalker::Chunk chunk = walk.Next();
+        if (chunk != hmf::ChunkWalker::Chunk::Record)
+            ok = Fail(chunk == hmf::ChunkWalker::Chunk::Fault ? walk.Fault()
+                                                              : ReadFault::FrameFileShort);
+        else
+            ok = StoreRecord(walk, false);
     }
     frameFirst_ = 0;
     frameLast_ = -1;
@@ -560,13 +492,41 @@ bool CacheHolder::ReadFrameFile(int index) {
 
 void CacheHolder::MarkHeld(int index, CacheEntry& entry) {
     entry.deferred = 0;
-    if (renderTracking) {
-        renderLoaded = 1;
+    if (renderTracking_) {
+        renderLoaded_ = 1;
         entry.renderLoaded = 1;
-        entry.renderPass = renderPass;
-        renderMaxIndex = std::max(renderMaxIndex, index);
+        entry.renderPass = renderPass_;
+        renderMaxIndex_ = std::max(renderMaxIndex_, index);
     }
-    loadedMemory += entry.memSize;
+    loadedMemory_ += entry.memSize;
+}
+
+std::uint64_t CacheHolder::SpareMemory() const {
+    std::uint64_t sum = 0;
+    for (const SpareBlock& s : spares_)
+        sum += s.size;
+    return sum;
+}
+
+std::unique_ptr<unsigned char[]> CacheHolder::TakeBlock(std::uint64_t size) {
+    for (SpareBlock& s : spares_) {
+        if (s.size == size) {
+            std::unique_ptr<unsigned char[]> block = std::move(s.bytes);
+            std::swap(s, spares_.back());
+            spares_.pop_back();
+            return block;
+        }
+    }
+    return AllocateBlock(size);
+}
+
+// The newest spares are kept: they are the size the playback reads now.
+void CacheHolder::KeepSpare(std::unique_ptr<unsigned char[]> block, std::uint64_t size) {
+    if (!block || kSpareBlocks == 0)
+        return;
+    if (spares_.size() == kSpareBlocks)
+        spares_.erase(spares_.begin());
+    spares_.push_back({size, std::move(block)});
 }
 
 int CacheHolder::ReleaseEntry(CacheEntry& entry) {
@@ -574,28 +534,32 @@ int CacheHolder::ReleaseEntry(CacheEntry& entry) {
     entry.deferred = 1;
     if (entry.memSize == 0)
         return 0;
+    KeepSpare(std::move(entry.block), entry.memSize);
     entry.FreeArrays();
-    return wasDeferred ? 0 : 1;
+    if (wasDeferred)
+        return 0;
+    loadedMemory_ -= entry.memSize;
+    return 1;
 }
 
 // --- instances ---
 
 int CacheHolder::IncrementInstances(CacheLink* link) {
-    for (CacheLink* l : instances) {
+    for (CacheLink* l : instances_) {
         if (l == link) {
             DebugPrint(L"CacheHolder::IncrementInstances - Duplicate added requested!\n");
             return 0;
         }
     }
-    instances.Append(link);
-    return instances.Count();
+    instances_.Append(link);
+    return instances_.Count();
 }
 
 int CacheHolder::DecrementInstances(CacheLink* link) {
-    for (int i = 0; i < instances.Count(); ++i) {
-        if (instances[i] == link) {
-            instances.Delete(i, 1);
-            return instances.Count();
+    for (int i = 0; i < instances_.Count(); ++i) {
+        if (instances_[i] == link) {
+            instances_.Delete(i, 1);
+            return instances_.Count();
         }
     }
     DebugPrint(L"CacheHolder::DecrementInstances - Entry not found!\n");
@@ -605,35 +569,34 @@ int CacheHolder::DecrementInstances(CacheLink* link) {
 // --- rendering ---
 
 void CacheHolder::OnPreRender() {
-    renderTracking = 1;
-    renderMaxIndex = -1;
-    renderPass = 0;
+    renderTracking_ = 1;
+    renderMaxIndex_ = -1;
+    renderPass_ = 0;
 }
 
 void CacheHolder::OnPostRenderFrame() {
-    if (!renderLoaded)
+    if (!renderLoaded_)
         return;
     ReleaseRenderLoaded(true);
-    renderLoaded = 0;
-    ++renderPass;
+    renderLoaded_ = 0;
+    ++renderPass_;
 }
 
 void CacheHolder::OnPostRender() {
-    renderTracking = 0;
+    renderTracking_ = 0;
     // Every sample decoded during the render goes, including those of the last frame, whose
     // rendered-frame notification already cleared the cache's flag.
     ReleaseRenderLoaded(false);
-    renderLoaded = 0;
+    renderLoaded_ = 0;
 }
 
 void CacheHolder::ReleaseRenderLoaded(bool onlyEarlierPasses) {
-    int last = std::min(renderMaxIndex, entries.Count() - 1);
+    int last = std::min(renderMaxIndex_, EntryCount() - 1);
     for (int i = 0; i <= last; ++i) {
-        CacheEntry& e = entries[i];
-        if (!e.renderLoaded || (onlyEarlierPasses && e.renderPass == renderPass))
+        CacheEntry& e = entries_[i];
+        if (!e.renderLoaded || (onlyEarlierPasses && e.renderPass == renderPass_))
             continue;
-        if (ReleaseEntry(e))
-            loadedMemory -= e.memSize;
+        ReleaseEntry(e);
         e.renderLoaded = 0;
     }
 }

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "CacheEntry.h"
+#include "ChunkWalker.h"
 #include "Format.h"
 #include "host/Tab.h"
 #include "host/Time.h"
@@ -20,6 +22,10 @@ struct NotifyInfo;
 
 class CacheHolder {
 public:
+    // How the holder opens a cache or frame file by path for its on-demand reads; null when it
+    // cannot. Files on disk by default; tests and the fuzzer hand it bytes they hold.
+    using FileOpener = std::function<std::unique_ptr<ByteSource>(const std::wstring& path)>;
+
     CacheHolder();
     ~CacheHolder();
     CacheHolder(const CacheHolder&) = delete;
@@ -27,79 +33,125 @@ public:
 
     // Reads the header and every sample record of `file` (positioned at its start; not kept),
     // leaving array data on disk from version 5 on. `info` (may be null) receives the file's
-    // information block. 0 on failure; non-zero when the file was read to its end or the user
-    // cancelled with ESC.
+    // information block. 0 on failure (LastFault() says why); non-zero when the file was read
+    // to its end or the user cancelled with ESC.
     int LoadFile(ByteSource* file, hmf::InfoBlock* info, const std::wstring& path,
                  int maintainFrameRate);
+    // Why the last load or on-demand read failed; None after a success.
+    hmf::ReadFault LastFault() const { return lastFault_; }
 
+    int EntryCount() const { return entries_.Count(); }
     // The entry at `index` without reading anything; outside the table: TabIndexError.
-    CacheEntry& EntryAt(int index) { return entries[index]; }
+    CacheEntry& EntryAt(int index) { return entries_[index]; }
+    const CacheEntry& EntryAt(int index) const { return entries_[index]; }
 
     // The entry with its arrays in memory, read from disk when needed; null when `index` is
     // outside the table or the read fails (a later call tries again).
     CacheEntry* GetEntry(int index);
-    // Frees the entry's arrays and marks it on disk. 1 when it held them before.
-    // Callers subtract memSize from loadedMemory on 1.
+    // Frees the entry's arrays, marks it on disk and takes its size off the loaded memory.
+    // 1 when it held them before.
     int ReleaseEntry(CacheEntry& entry);
 
     // Frees every entry's arrays, empties the table and the sample times, closes the read
     // handle, zeroes the memory totals. Path, rate, steps, multi-file flag and info stay.
     void Clear();
     void CloseReadHandle();
+    bool HasReadHandle() const { return readHandle_ != nullptr; }
+    void SetFileOpener(FileOpener opener);
 
     // Instances: the objects that use this cache, in order.
     int IncrementInstances(CacheLink* link);
     int DecrementInstances(CacheLink* link);
-    int InstanceCount() const { return instances.Count(); }
+    int InstanceCount() const { return instances_.Count(); }
+    const Tab<CacheLink*>& Instances() const { return instances_; }
 
     // Render hooks (notification codes 20, 21, 23).
     void OnPreRender();
     void OnPostRender();
     void OnPostRenderFrame();
+    bool RenderTracking() const { return renderTracking_ != 0; }
 
-    // Reading a record and a block; also used for the frame files of a multi-file set.
-    int ReadSampleRecord(ByteSource* file, int defer, int version);
+    // Reads an entry's array block from `file`, which stands at the block.
     int ReadFrameArrays(ByteSource* file, CacheEntry& entry);
 
-    bool HasSampleRange() const { return sampleTimes.has_value(); }
-
-    Tab<CacheEntry> entries;
-    std::optional<std::vector<TimeValue>> sampleTimes;
-    std::int32_t steps = 1;
-    std::int32_t entryCount = 0;
-    std::int32_t fps = 30;
-    std::int32_t ticksPerFrame = 160;
-    std::int32_t multiFile = 0;
-    std::wstring statsText;
-    std::wstring filePath;
-    hmf::InfoBlock fileInfo{};
-    Tab<CacheLink*> instances;
-    std::unique_ptr<ByteSource> readHandle;
-    std::uint32_t renderPass = 0;
-    std::uint32_t renderTracking = 0;
-    std::uint32_t renderLoaded = 0;
-    std::int32_t renderMaxIndex = -1;
-    std::uint64_t totalMemory = 0;
-    std::uint64_t loadedMemory = 0;
+    bool HasSampleRange() const { return sampleTimes_.has_value(); }
+    const std::vector<TimeValue>* SampleTimes() const {
+        return sampleTimes_ ? &*sampleTimes_ : nullptr;
+    }
+    std::int32_t Steps() const { return steps_; }
+    std::int32_t Fps() const { return fps_; }
+    std::int32_t TicksPerFrame() const { return ticksPerFrame_; }
+    bool IsMultiFile() const { return multiFile_ != 0; }
+    // The frame file that holds sample `index` of a multi-file set.
+    std::wstring FramePath(int index) const;
+    const std::wstring& FilePath() const { return filePath_; }
+    const hmf::InfoBlock& FileInfo() const { return fileInfo_; }
+    const std::wstring& StatsText() const { return statsText_; }
+    void SetStatsText(std::wstring text) { statsText_ = std::move(text); }
+    // Bytes of the arrays of samples read on demand and still held.
+    std::uint64_t LoadedMemory() const { return loadedMemory_; }
+    // Bytes of the arrays of all valid samples, as the statistics last counted them.
+    std::uint64_t TotalMemory() const { return totalMemory_; }
+    void SetTotalMemory(std::uint64_t bytes) { totalMemory_ = bytes; }
+    // Bytes of released sample blocks kept to read the next sample into (not part of
+    // LoadedMemory): at most kSpareBlocks blocks, returned by Clear and the destructor.
+    std::uint64_t SpareMemory() const;
+    static constexpr size_t kSpareBlocks = 2;
 
 private:
     struct LoadState;
-    enum class RecordScope { Load, FrameFile };
 
-    bool ApplyHead(const hmf::HeadBody& head, LoadState& load, std::uint64_t remaining);
+    bool ApplyHead(const hmf::ChunkWalker& walk, LoadState& load);
     void FillSampleTimes(std::int64_t start);
+    bool StoreRecord(hmf::ChunkWalker& walk, bool defer);
+    bool GrowFor(std::int32_t index);
+    hmf::ReadFault ResolveSharing(int version);
     bool ReadSingleFileSample(CacheEntry& entry);
     void ReportChangedFile();
-    int ReadRecord(ByteSource* file, int defer, int version, RecordScope scope, LoadState* load);
+    bool OpenSingleFile();
+    std::unique_ptr<ByteSource> OpenOrResolve(const std::wstring& path);
     bool ReadFrameFile(int index);
-    bool ValidateSharing();
+    bool ReadFrameRecords(hmf::ChunkWalker& walk, int index);
     void MarkHeld(int index, CacheEntry& entry);
     void ReleaseRenderLoaded(bool onlyEarlierPasses);
+    std::unique_ptr<unsigned char[]> TakeBlock(std::uint64_t size);
+    void KeepSpare(std::unique_ptr<unsigned char[]> block, std::uint64_t size);
+    bool Fail(hmf::ReadFault fault) {
+        lastFault_ = fault;
+        return false;
+    }
 
     static void RenderNotify(void* param, NotifyInfo* info);
+
+    Tab<CacheEntry> entries_;
+    std::optional<std::vector<TimeValue>> sampleTimes_;
+    std::int32_t steps_ = 1;
+    std::int32_t fps_ = 30;
+    std::int32_t ticksPerFrame_ = 160;
+    std::int32_t multiFile_ = 0;
+    std::wstring statsText_;
+    std::wstring filePath_;
+    hmf::InfoBlock fileInfo_{};
+    Tab<CacheLink*> instances_;
+    std::unique_ptr<ByteSource> readHandle_;
+    FileOpener openFile_;
+    std::uint32_t renderPass_ = 0;
+    std::uint32_t renderTracking_ = 0;
+    std::uint32_t renderLoaded_ = 0;
+    std::int32_t renderMaxIndex_ = -1;
+    std::uint64_t totalMemory_ = 0;
+    std::uint64_t loadedMemory_ = 0;
+    hmf::ReadFault lastFault_ = hmf::ReadFault::None;
+    // Playback reads one sample after another of the same size and releases the earlier ones:
+    // reading into a released block spares the system handing out (and the process faulting
+    // in) fresh pages for every sample, which costs more than the read itself.
+    struct SpareBlock {
+        std::uint64_t size = 0;
+        std::unique_ptr<unsigned char[]> bytes;
+    };
+    std::vector<SpareBlock> spares_;
 
     // While a frame file is read: the entries its records may fill.
     int frameFirst_ = 0;
     int frameLast_ = -1;
-    std::int64_t headStart_ = 0;
 };

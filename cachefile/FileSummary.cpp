@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ByteSource.h"
+#include "ChunkWalker.h"
 #include "Format.h"
 #include "host/FormatText.h"
 #include "host/TextConvert.h"
@@ -76,29 +77,28 @@ FileSummaryTexts SummariseCache(ByteSource& source) {
 
     std::string_view meshName, artist, project, notes;
     std::wstring reason;  // why the file cannot be summarised, shown in place of the notes
-    hmf::FileHeader header;
     hmf::HeadBody head;
     bool haveHead = false;
 
-    unsigned char hb[hmf::kHeaderSize];
-    if (!file->Read(hb, sizeof hb) || !(header = hmf::DecodeFileHeader(hb)).MagicMatches()) {
+    hmf::ChunkWalker walk(*file);
+    const hmf::ReadFault headerFault = walk.ReadHeader();
+    const hmf::FileHeader& header = walk.Header();
+    if (headerFault == hmf::ReadFault::ShortHeader ||
+        headerFault == hmf::ReadFault::NotACacheFile) {
         reason = L"Invalid Format";
-    } else if (!header.VersionAccepted()) {
+    } else if (headerFault == hmf::ReadFault::IncompatibleVersion) {
         reason = FormatText(L"Unsupported File Version: %d", header.version);
     } else {
         artist = FieldText(header, hmf::kInfoArtistOffset, hmf::kInfoShortTextSize);
         project = FieldText(header, hmf::kInfoProjectOffset, hmf::kInfoShortTextSize);
         meshName = FieldText(header, hmf::kInfoMeshNameOffset, hmf::kInfoShortTextSize);
         notes = FieldText(header, hmf::kInfoNotesOffset, hmf::kInfoNotesSize);
-        unsigned char cb[hmf::kChunkHeaderSize];
-        unsigned char body[hmf::kHeadBodySize];
-        if (file->Skip(header.extensionSize) && file->Read(cb, sizeof cb)) {
-            hmf::ChunkHeader chunk = hmf::DecodeChunkHeader(cb);
-            if (chunk.marker == hmf::kChunkMarker && chunk.tag == hmf::kTagHead &&
-                file->Read(body, sizeof body)) {
-                head = hmf::DecodeHeadBody(body);
-                haveHead = true;
-            }
+        // The first chunk, when it is a HEAD whose body is whole; its range is not judged here.
+        if (headerFault == hmf::ReadFault::None) {
+            const hmf::ChunkWalker::Chunk chunk = walk.Next();
+            haveHead = chunk == hmf::ChunkWalker::Chunk::Head ||
+                       walk.Fault() == hmf::ReadFault::HeadRangeTooLarge;
+            head = walk.Head();
         }
     }
 

@@ -1,12 +1,24 @@
 // The ".hmf" mesh cache file format: every constant of the byte layout, and the decoding and
 // encoding of its fixed-size records. Fields are little-endian and decoded explicitly from
-// byte buffers; no struct is ever laid over file bytes.
+// byte buffers.
+//
+// One exception, measured: a sample's arrays (faces, texture faces, vertices, texture
+// vertices) are used in place in the block read from the file, as the host's own records,
+// where decoding them element by element would cost a second pass over every sample read on
+// demand. It holds only where those records are the file's bytes exactly: the asserts below
+// pin their size, alignment and field order, and the byte order of the machine.
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
+
+#include "host/MeshFace.h"
+#include "host/Point3.h"
 
 namespace hmf {
 
@@ -71,6 +83,16 @@ constexpr std::uint64_t kFaceSize = 20;
 constexpr std::uint64_t kTVFaceSize = 12;
 constexpr std::uint64_t kVertSize = 12;
 constexpr std::uint64_t kTVertSize = 12;
+
+// --- the record arrays, used in place (see the top of this header) ---
+static_assert(std::endian::native == std::endian::little, "arrays are used in file byte order");
+static_assert(sizeof(MeshFace) == kFaceSize && alignof(MeshFace) <= 4);
+static_assert(offsetof(MeshFace, v) == 0 && offsetof(MeshFace, smGroup) == 12 &&
+              offsetof(MeshFace, flags) == 16);
+static_assert(sizeof(TVFace) == kTVFaceSize && alignof(TVFace) <= 4 && offsetof(TVFace, t) == 0);
+static_assert(sizeof(Point3) == kVertSize && sizeof(Point3) == kTVertSize && alignof(Point3) <= 4);
+static_assert(offsetof(Point3, x) == 0 && offsetof(Point3, y) == 4 && offsetof(Point3, z) == 8);
+static_assert(std::numeric_limits<float>::is_iec559 && sizeof(float) == 4);
 
 // --- multi-file sets ---
 // The chosen file's last characters, four frame digits and ".hmf", are replaced per frame.
@@ -207,8 +229,11 @@ inline std::uint64_t LayoutLength(std::int32_t faceIndex, std::int32_t vertIndex
 
 // Largest array block a sample may have: its length must fit the format's signed 32-bit field.
 constexpr std::uint64_t kMaxBlockLength = 0x7FFFFFFF;
-// A multi-file set has one file per frame and its table comes from the HEAD alone: a range
-// needing more entries than this is treated as a table that cannot be allocated.
-constexpr std::uint64_t kMaxMultiFileEntries = 1u << 18;
+// A multi-file set has one file per frame and its table comes from the HEAD alone. No real set
+// comes near this many samples (10,000 frames of 120 steps are 1.2 million); a HEAD naming more
+// is refused rather than allocated.
+constexpr std::uint64_t kMaxMultiFileEntries = 1u << 21;
+// Nor near this many frame files (55 minutes at 30 frames per second, one file each).
+constexpr std::int64_t kMaxMultiFileFrames = 100000;
 
 }  // namespace hmf

@@ -44,9 +44,9 @@ bool FitsInt(std::uint32_t n) {
 // The record fields of an entry (no arrays read); null outside the table or for a sample that
 // does not exist. Used by the reuse tests, which compare indices only.
 const CacheEntry* Peek(const CacheHolder& cache, int index) {
-    if (index < 0 || index >= cache.entries.Count())
+    if (index < 0 || index >= cache.EntryCount())
         return nullptr;
-    const CacheEntry& e = cache.entries[index];
+    const CacheEntry& e = cache.EntryAt(index);
     return e.valid ? &e : nullptr;
 }
 
@@ -319,7 +319,7 @@ private:
 
 int SampleBuilder::BuildSample() {
     index_ = CacheTimeToIndex(cache_, a_.cacheTime, link_.inType, link_.outType);
-    if (index_ < 0 || index_ >= cache_.entries.Count() || !cache_.entries[index_].valid) {
+    if (index_ < 0 || index_ >= cache_.EntryCount() || !cache_.EntryAt(index_).valid) {
         valid_ &= SampleValidity(link_, &cache_, a_.cacheTime, a_.sceneTime);
         EmptyMeshArrays(mesh_, link_, vertsChanged_, facesChanged_);
         box_ = ZeroCube();
@@ -327,7 +327,9 @@ int SampleBuilder::BuildSample() {
     }
     CacheEntry* e = cache_.GetEntry(index_);
     if (!e) {
-        // The mesh stays as it was; ask again from this time on.
+        // The mesh stays as it was; ask again from this time on, and at the latest when
+        // another sample plays (the next one may well be there).
+        valid_ &= SampleValidity(link_, &cache_, a_.cacheTime, a_.sceneTime);
         valid_.Set(a_.sceneTime, std::max(valid_.End(), a_.sceneTime));
         return 0;
     }
@@ -423,7 +425,7 @@ bool SampleBuilder::Interpolation(CacheEntry& e) {
     }
     valid_.SetInstant(a_.sceneTime);
     next_ = index_ + 1;
-    if (next_ >= cache_.entries.Count())
+    if (next_ >= cache_.EntryCount())
         next_ = link_.outType == kRangeRepeat ? 0 : -1;
     if (next_ < 0) {
         valid_ &= SampleValidity(link_, &cache_, a_.cacheTime, a_.sceneTime);
@@ -460,7 +462,7 @@ bool SampleBuilder::Vertices(CacheEntry& e) {
     if (!v)
         return false;
     if (interp_) {
-        const CacheEntry& n = cache_.entries[next_];
+        const CacheEntry& n = cache_.EntryAt(next_);
         interp_ = n.vertIndex == -1 && n.numVerts == v->numVerts;
     }
 
@@ -483,7 +485,7 @@ bool SampleBuilder::Vertices(CacheEntry& e) {
 
     if (!FitsInt(v->numVerts) || Reach(count, stride) > std::int64_t{v->numVerts})
         return false;
-    const CacheEntry* n = interp_ ? &cache_.entries[next_] : nullptr;
+    const CacheEntry* n = interp_ ? &cache_.EntryAt(next_) : nullptr;
     if (n && (!n->verts || n->numVerts != v->numVerts)) {
         interp_ = false;
         n = nullptr;
@@ -654,12 +656,12 @@ int BuildFromCache(CacheHolder* cache, CacheLink& link, TimeValue cacheTime, Tim
 
 void ApplyStrength(CacheHolder& cache, Point3* out, int count, int vertSource, float strength,
                    int strengthType, int stride) {
-    if (vertSource < 0 || vertSource >= cache.entries.Count() || count <= 0 || stride < 1)
+    if (vertSource < 0 || vertSource >= cache.EntryCount() || count <= 0 || stride < 1)
         return;
     const CacheEntry* r = nullptr;
     if (strengthType == kStrengthAboutFirstSample && vertSource != 0)
         r = UsableReference(cache.GetEntry(0), count, stride);
-    const CacheEntry& v = cache.entries[vertSource];
+    const CacheEntry& v = cache.EntryAt(vertSource);
     if (!v.verts || Reach(count, stride) > std::int64_t{v.numVerts})
         return;
     WriteStrength(out, count, stride, v, r, strength, strengthType);

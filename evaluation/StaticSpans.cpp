@@ -35,11 +35,6 @@ Interval Shifted(const Interval& span, std::int64_t d) {
     return Interval(Shift(span.Start(), d), Shift(span.End(), d));
 }
 
-// Ticks from one sample to the next; at least one.
-std::int64_t SampleTicks(std::int64_t ticksPerFrame, std::int64_t steps) {
-    return std::max<std::int64_t>(ticksPerFrame / std::max<std::int64_t>(steps, 1), 1);
-}
-
 // The span that holds t; the spans are ordered and do not overlap.
 const Interval* FindSpan(const Tab<Interval>& spans, std::int64_t t) {
     const auto after =
@@ -56,30 +51,30 @@ const Interval* FindSpan(const Tab<Interval>& spans, std::int64_t t) {
 void ComputeStaticSpans(CacheLink& link, const CacheHolder* cache) {
     Tab<Interval>& spans = link.staticSpans;
     spans.ZeroCount();
-    const int count = cache ? cache->entries.Count() : 0;
+    const int count = cache ? cache->EntryCount() : 0;
     if (count == 0) {
         spans.Append(FOREVER);
     } else {
         // Only an entry with its own vertices starts a new span; entries that repeat an
         // earlier sample's vertices extend the current one.
-        TimeValue start = cache->entries[0].time;
-        TimeValue last = start;
+        // Spans follow the index mapping's boundaries, not the entries' own times, which can
+        // fall a tick before them.
+        std::int64_t start = IndexStartTime(*cache, 0);
         bool ownSeen = false;
         for (int i = 0; i < count; ++i) {
-            const CacheEntry& e = cache->entries[i];
-            if (e.vertIndex != -1) {
-                last = e.time;
-            } else if (!ownSeen) {
+            if (cache->EntryAt(i).vertIndex != -1)
+                continue;
+            const std::int64_t time = IndexStartTime(*cache, i);
+            if (!ownSeen) {
                 ownSeen = true;
-            } else if (e.time > start) {
-                spans.Append(Interval(start, e.time - 1));
-                start = last = e.time;
+            } else if (time > start) {
+                spans.Append(Interval(Finite(start), Finite(time - 1)));
+                start = time;
             }
         }
-        // The last span lasts one sample past its last sample.
-        const std::int64_t end =
-            std::int64_t{last} + SampleTicks(cache->ticksPerFrame, cache->steps) - 1;
-        spans.Append(Interval(start, static_cast<TimeValue>(std::min(end, kPos))));
+        // The last span lasts until the last sample ends.
+        const std::int64_t end = IndexStartTime(*cache, count) - 1;
+        spans.Append(Interval(Finite(start), static_cast<TimeValue>(std::min(end, kPos))));
     }
     if (link.inType == kRangeHold)
         spans[0].SetStart(TIME_NegInfinity);
@@ -107,8 +102,8 @@ Interval SampleValidity(const CacheLink& link, const CacheHolder* cache, TimeVal
 
     const std::int64_t c = cacheTime;
     const std::int64_t d = std::int64_t{sceneTime} - c;
-    const std::int64_t tpf = cache ? cache->ticksPerFrame : GetTicksPerFrame();
-    const std::int64_t steps = cache ? std::max<std::int64_t>(cache->steps, 1) : 1;
+    const std::int64_t tpf = cache ? cache->TicksPerFrame() : GetTicksPerFrame();
+    const std::int64_t steps = cache ? std::max<std::int64_t>(cache->Steps(), 1) : 1;
     // Times less than this before a sample's time already map to it.
     const std::int64_t lead = tpf > 0 ? (tpf + steps - 1) / steps : 1;
 
@@ -139,11 +134,11 @@ Interval SampleValidity(const CacheLink& link, const CacheHolder* cache, TimeVal
 
     // Repeat: fold the time into the cache's first loop, find its span there, and bring the
     // span (cut to that loop) back to the requested loop.
-    const int count = cache ? cache->entries.Count() : 0;
+    const int count = cache ? cache->EntryCount() : 0;
     if (count == 0 || tpf <= 0)
         return instant;
-    const std::int64_t start = cache->entries[0].time;
-    const std::int64_t period = std::int64_t{cache->entries[count - 1].time} - start + tpf;
+    const std::int64_t start = cache->EntryAt(0).time;
+    const std::int64_t period = RepeatPeriod(*cache);
     if (period <= 0)
         return instant;
     std::int64_t lag = 0;

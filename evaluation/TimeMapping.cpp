@@ -86,22 +86,37 @@ TimeValue SceneToCacheTime(const CacheLinkOwner& object, TimeValue t, Interval& 
     }
 }
 
+std::int64_t IndexStartTime(const CacheHolder& cache, std::int64_t index) {
+    const std::int64_t start = cache.EntryCount() > 0 ? cache.EntryAt(0).time : 0;
+    const std::int64_t tpf = cache.TicksPerFrame();
+    const std::int64_t steps = std::max(cache.Steps(), 1);
+    // The smallest offset o with steps * o / tpf >= index.
+    return start + (index * tpf + steps - 1) / steps;
+}
+
+std::int64_t RepeatPeriod(const CacheHolder& cache) {
+    const int count = cache.EntryCount();
+    if (count == 0)
+        return TIME_PosInfinity;
+    return std::int64_t{cache.EntryAt(count - 1).time} - cache.EntryAt(0).time +
+           cache.TicksPerFrame();
+}
+
 std::int32_t CacheTimeToIndex(const CacheHolder& cache, TimeValue cacheTime, int inType,
                               int outType) {
-    if (cache.entryCount == 0 || !cache.HasSampleRange())
+    if (cache.EntryCount() == 0 || !cache.HasSampleRange())
         return -1;
-    const int count = cache.entries.Count();
-    const std::int64_t start = count > 0 ? cache.entries[0].time : 0;
-    const std::int64_t last = count > 0 ? cache.entries[count - 1].time : TIME_PosInfinity;
-    const std::int64_t tpf = cache.ticksPerFrame;
-    const std::int64_t steps = cache.steps;
+    const int count = cache.EntryCount();
+    const std::int64_t start = count > 0 ? cache.EntryAt(0).time : 0;
+    const std::int64_t tpf = cache.TicksPerFrame();
+    const std::int64_t steps = cache.Steps();
     if (tpf <= 0)
         return -1;
 
     // 64-bit throughout: a time far from the cache times `steps` leaves the 32-bit range.
     const std::int64_t offset = static_cast<std::int64_t>(cacheTime) - start;
     const std::int64_t index = steps * offset / tpf;
-    const std::int64_t period = last - start + tpf;
+    const std::int64_t period = RepeatPeriod(cache);
 
     if (index < 0) {
         if (inType == kRangeHold)
@@ -110,13 +125,13 @@ std::int32_t CacheTimeToIndex(const CacheHolder& cache, TimeValue cacheTime, int
             const std::int64_t d = start - cacheTime;
             const std::int64_t shifted = offset + (d / period) * period;
             const std::int64_t wrapped = shifted * steps / tpf;
-            return ClampToTime(wrapped < 0 ? wrapped + cache.entryCount : wrapped);
+            return ClampToTime(wrapped < 0 ? wrapped + cache.EntryCount() : wrapped);
         }
         return ClampToTime(index);
     }
-    if (index >= cache.entryCount) {
+    if (index >= cache.EntryCount()) {
         if (outType == kRangeHold)
-            return cache.entryCount - 1;
+            return cache.EntryCount() - 1;
         if (outType == kRangeRepeat && period > 0) {
             const std::int64_t r = offset - (offset / period) * period;
             return ClampToTime(r * steps / tpf);

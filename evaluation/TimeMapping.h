@@ -22,3 +22,12 @@ TimeValue SceneToCacheTime(const CacheLinkOwner& object, TimeValue t, Interval& 
 // entries means there is no entry to show. -1 for a cache without entries or sample range.
 std::int32_t CacheTimeToIndex(const CacheHolder& cache, TimeValue cacheTime, int inType,
                               int outType);
+
+// The first cache time at which entry `index` plays inside the cache (index 0 to the number of
+// entries, which gives the end of the last sample): the boundaries of the mapping above. Entry
+// times can fall a tick short of them when 4800 is not a multiple of fps x steps, so whatever
+// must agree with the mapping (validity spans, the Repeat period) uses these.
+std::int64_t IndexStartTime(const CacheHolder& cache, std::int64_t index);
+// Cache ticks from the first sample to where Repeat starts again: the last entry's time less
+// the first's, and a frame.
+std::int64_t RepeatPeriod(const CacheHolder& cache);

@@ -7,11 +7,13 @@
 #include <span>
 
 #include "cachefile/ByteSource.h"
+#include "cachefile/CacheCheck.h"
 #include "cachefile/CacheHolder.h"
 #include "cachefile/FileSummary.h"
 #include "evaluation/EvalObject.h"
 #include "evaluation/MeshBuilder.h"
 #include "evaluation/StaticSpans.h"
+#include "evaluation/TimeMapping.h"
 #include "host/HeadlessHost.h"
 #include "host/Mesh.h"
 #include "registry/CacheLink.h"
@@ -47,7 +49,7 @@ void RequireFacesInsideTheMesh(const Mesh& mesh) {
 // interpolation, strength about either origin, and a viewport reduction.
 void BuildAtSomeTimes(CacheLink& link, CacheHolder& cache) {
     ComputeStaticSpans(link, &cache);
-    const int count = cache.entries.Count();
+    const int count = cache.EntryCount();
     const TimeValue last = count > 0 ? cache.EntryAt(count - 1).time : 0;
     const TimeValue times[] = {-4800, 0, 80, last / 2 + 7, last, last + 160};
     struct Settings {
@@ -71,7 +73,58 @@ void BuildAtSomeTimes(CacheLink& link, CacheHolder& cache) {
     }
 }
 
+[[noreturn]] void Broken(const char* what, int index) {
+    std::fprintf(stderr, "the check passed a cache whose %s (sample %d)\n", what, index);
+    std::abort();
+}
+
+// Loads what the check passed and builds every valid sample at the time it starts.
+void RequireItPlays(std::span<const unsigned char> bytes, const std::wstring& path) {
+    CacheLink link;
+    TheCacheRegistry().Register(&link);
+    CacheHolder& cache = *TheCacheRegistry().GetCache(&link);
+    MemorySource file(bytes);
+    if (!cache.LoadFile(&file, nullptr, path, 1))
+        Broken("load fails", -1);
+    cache.SetFileOpener([bytes](const std::wstring&) -> std::unique_ptr<ByteSource> {
+        return std::make_unique<MemorySource>(bytes);
+    });
+    ComputeStaticSpans(link, &cache);
+    Mesh mesh;
+    FaceIndexLimits limits;
+    const int count = std::min(cache.EntryCount(), kMaxEntriesRead);
+    for (int i = 0; i < count; ++i) {
+        if (!cache.EntryAt(i).valid)
+            continue;
+        if (!cache.GetEntry(i))
+            Broken("sample cannot be retrieved", i);
+        const TimeValue t = static_cast<TimeValue>(IndexStartTime(cache, i));
+        if (CacheTimeToIndex(cache, t, link.inType, link.outType) != i)
+            continue;  // a time beyond the 32-bit range
+        Box3 box;
+        Interval valid = FOREVER;
+        int vertsChanged = 0, facesChanged = 0;
+        if (!BuildFromCache(&cache, link, t, t, mesh, box, valid, 1.0f, 0, 0, vertsChanged,
+                            facesChanged, 0, 0, limits))
+            Broken("sample builds no mesh", i);
+        RequireFacesInsideTheMesh(mesh);
+    }
+    TheCacheRegistry().Unregister(&link);
+}
+
 }  // namespace
+
+void FuzzCheckBytes(const std::uint8_t* data, std::size_t size) {
+    headless::HeadlessHost& host = headless::HeadlessHost::Get();
+    host.ClearOutputs();
+    const std::span<const unsigned char> bytes(data, size);
+    // A multi-file set's other frames are looked for beside a path where none exists.
+    const std::wstring path = L"/nonexistent/quillstream-fuzz/check0000.hmf";
+    MemorySource file(bytes);
+    if (CheckCache(file, path).Count(Severity::Error) == 0)
+        RequireItPlays(bytes, path);
+    host.ClearOutputs();
+}
 
 void FuzzCacheBytes(const std::uint8_t* data, std::size_t size) {
     headless::HeadlessHost& host = headless::HeadlessHost::Get();
@@ -88,17 +141,14 @@ void FuzzCacheBytes(const std::uint8_t* data, std::size_t size) {
     // A path a multi-file set can derive frame file names from; none of them exists.
     if (cache.LoadFile(&file, nullptr, L"/nonexistent/quillstream-fuzz/cache0000.hmf", 1)) {
         // Samples are read on demand from the same bytes, as from the file they were loaded from.
-        cache.readHandle = std::make_unique<MemorySource>(bytes);
-        const int count = std::min(cache.entries.Count(), kMaxEntriesRead);
-        for (int i = 0; i < count; ++i) {
-            if (CacheEntry* e = cache.GetEntry(i)) {
-                if (cache.ReleaseEntry(*e))
-                    cache.loadedMemory -= e->memSize;
-            }
-            if (!cache.readHandle)
-                cache.readHandle = std::make_unique<MemorySource>(bytes);
-        }
-        if (cache.entries.Count() <= kMaxEntriesRead)
+        cache.SetFileOpener([bytes](const std::wstring&) -> std::unique_ptr<ByteSource> {
+            return std::make_unique<MemorySource>(bytes);
+        });
+        const int count = std::min(cache.EntryCount(), kMaxEntriesRead);
+        for (int i = 0; i < count; ++i)
+            if (CacheEntry* e = cache.GetEntry(i))
+                cache.ReleaseEntry(*e);
+        if (cache.EntryCount() <= kMaxEntriesRead)
             BuildAtSomeTimes(link, cache);
     }
     TheCacheRegistry().Unregister(&link);

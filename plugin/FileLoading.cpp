@@ -98,8 +98,8 @@ void ShareLoadedFile(CacheLink& link, const hmf::InfoBlock* info) {
         ZirudadaVozaraObject* object = ObjectOf(*other);
         if (!object || !object->ParamBlock())
             continue;
-        if (cache && !cache->filePath.empty())
-            object->ParamBlock()->SetValue(pb_filename, 0, cache->filePath.c_str());
+        if (cache && !cache->FilePath().empty())
+            object->ParamBlock()->SetValue(pb_filename, 0, cache->FilePath().c_str());
         ApplyFileInfo(*object, info);
         ComputeStaticSpans(*other, cache);
         object->CacheContentsChanged();

@@ -35,15 +35,15 @@ public:
 
     std::uint64_t LoadedMemory() override {
         CacheHolder* cache = Cache();
-        return cache ? cache->loadedMemory : 0;
+        return cache ? cache->LoadedMemory() : 0;
     }
 
     bool CacheTimeRange(TimeValue& first, TimeValue& last) override {
         CacheHolder* cache = Cache();
-        if (!cache || cache->entries.Count() == 0)
+        if (!cache || cache->EntryCount() == 0)
             return false;
-        first = cache->entries[0].time;
-        last = cache->entries[cache->entries.Count() - 1].time;
+        first = cache->EntryAt(0).time;
+        last = cache->EntryAt(cache->EntryCount() - 1).time;
         return true;
     }
 

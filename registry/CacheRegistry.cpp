@@ -69,7 +69,7 @@ int CacheRegistry::PlaceCache(std::unique_ptr<CacheHolder> cache) {
 
 int CacheRegistry::FindCacheByPath(const std::wstring& path) const {
     for (int i = 0; i < caches_.Count(); ++i) {
-        if (caches_[i] && caches_[i]->filePath == path)
+        if (caches_[i] && caches_[i]->FilePath() == path)
             return i;
     }
     return -1;
@@ -182,7 +182,7 @@ int CacheRegistry::LoadShared(ByteSource* file, hmf::InfoBlock* info, const std:
 
     int found = path.empty() ? -1 : FindCacheByPath(path);
     if (found >= 0 && info)
-        *info = caches_[found]->fileInfo;
+        *info = caches_[found]->FileInfo();
 
     LinkRecord* record = link ? FindLink(link, link->linkHint) : nullptr;
     if (!record)

@@ -30,11 +30,11 @@ std::wstring BuildFrameText(const CacheHolder* cache, const CacheLink& link, Tim
                             TimeValue cacheTime) {
     if (!cache)
         return L" Cache Empty\n";
-    const int frame = cache->ticksPerFrame > 0 ? sceneTime / cache->ticksPerFrame : 0;
+    const int frame = cache->TicksPerFrame() > 0 ? sceneTime / cache->TicksPerFrame() : 0;
     const int index = CacheTimeToIndex(*cache, cacheTime, link.inType, link.outType);
-    if (index < 0 || index >= cache->entries.Count())
+    if (index < 0 || index >= cache->EntryCount())
         return FormatText(L" Frame: %d\n No Cache Entry\n", frame);
-    const CacheEntry& e = cache->entries[index];
+    const CacheEntry& e = cache->EntryAt(index);
     if (!e.valid)
         return FormatText(L" Frame: %d\n Invalid Entry\n", frame);
     Size size = InKiloOrMega(e.memSize, L"KB\n", L"MB\n");
@@ -49,11 +49,16 @@ std::wstring BuildFrameText(const CacheHolder* cache, const CacheLink& link, Tim
 std::wstring BuildMemoryText(const CacheHolder* cache) {
     if (!cache)
         return L"";
-    Size used = InKiloOrMega(cache->loadedMemory, L"KB", L"MB");
-    if (cache->multiFile)
+    return MemoryText(cache->LoadedMemory(), cache->TotalMemory(), cache->IsMultiFile());
+}
+
+std::wstring MemoryText(std::uint64_t loaded, std::uint64_t total, bool multiFile) {
+    Size used = InKiloOrMega(loaded, L"KB", L"MB");
+    if (multiFile)
         return FormatText(L" %0.1f%s", used.value, used.unit);
-    Size total = InKiloOrMega(cache->totalMemory, L"KB", L"MB");
-    return FormatText(L" %0.1f%s / %0.1f%s", used.value, used.unit, total.value, total.unit);
+    Size totalSize = InKiloOrMega(total, L"KB", L"MB");
+    return FormatText(L" %0.1f%s / %0.1f%s", used.value, used.unit, totalSize.value,
+                      totalSize.unit);
 }
 
 FrameInfoTexts BuildFrameInfoTexts(CacheRegistry& registry, CacheLinkOwner& object, TimeValue t) {

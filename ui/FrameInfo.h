@@ -1,6 +1,7 @@
 // The current-frame text of the statistics rollout and the memory text of the cache rollout.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/Time.h"
@@ -24,6 +25,7 @@ std::wstring BuildFrameText(const CacheHolder* cache, const CacheLink& link, Tim
                             TimeValue cacheTime);
 // Memory held by decoded samples, and of the whole cache unless it is a multi-file set.
 std::wstring BuildMemoryText(const CacheHolder* cache);
+std::wstring MemoryText(std::uint64_t loaded, std::uint64_t total, bool multiFile);
 
 // Rewrites the current-frame and memory texts for scene time t while the About or the Cache
 // rollout of the object is open; does nothing otherwise.

@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "cachefile/CacheCheck.h"
+#include "cachefile/CacheHolder.h"
 #include "cachewriter/ByteBuilder.h"
 #include "cachewriter/CacheWriter.h"
 #include "cachewriter/WaveGenerator.h"
@@ -20,10 +22,11 @@ namespace {
 
 using CacheCheck = qs_test::HostTest;
 
-std::string Problems(const CacheCheckReport& r) {
+std::string Findings(const CacheCheckReport& r) {
     std::string all;
-    for (const CacheProblem& p : r.problems)
-        all += std::to_string(p.sample) + ": " + p.what + "\n";
+    for (const CacheFinding& f : r.findings)
+        all += std::to_string(f.sample) + ": " + SeverityName(f.severity) + " " + f.code + ": " +
+               f.message + "\n";
     return all;
 }
 
@@ -80,7 +83,7 @@ TEST_F(CacheCheck, EveryCacheTheWriterMakesIsClean) {
         CacheCheckReport r = CheckCacheFile(path);
         EXPECT_TRUE(r.opened);
         EXPECT_EQ(r.samplesChecked, o.frames * o.steps) << c.name;
-        EXPECT_EQ(Problems(r), "") << c.name;
+        EXPECT_EQ(Findings(r), "") << c.name;
     }
 }
 
@@ -96,81 +99,144 @@ TEST_F(CacheCheck, MultiFileSetIsCheckedFrameByFrame) {
     ASSERT_EQ(files.size(), 4u);
     CacheCheckReport r = CheckCacheFile(files[1]);
     EXPECT_EQ(r.samplesChecked, 8);
-    EXPECT_EQ(Problems(r), "");
+    EXPECT_EQ(Findings(r), "");
 
     std::filesystem::remove(qs_test::FsPath(files[2]));
     r = CheckCacheFile(files[0]);
     EXPECT_EQ(r.samplesChecked, 6);
-    ASSERT_EQ(r.problems.size(), 1u) << Problems(r);
-    EXPECT_EQ(r.problems[0].file, files[2]);
-    EXPECT_EQ(r.problems[0].what, "frame file of frame 2 is missing");
+    ASSERT_EQ(r.findings.size(), 1u) << Findings(r);
+    EXPECT_EQ(r.findings[0].file, files[2]);
+    EXPECT_EQ(r.findings[0].message, "frame file of frame 2 is missing");
 
     // A run of missing files is one problem.
     std::filesystem::remove(qs_test::FsPath(files[3]));
     std::filesystem::remove(qs_test::FsPath(files[1]));
     r = CheckCacheFile(files[0]);
     EXPECT_EQ(r.samplesChecked, 2);
-    ASSERT_EQ(r.problems.size(), 1u) << Problems(r);
-    EXPECT_EQ(r.problems[0].file, files[1]);
-    EXPECT_EQ(r.problems[0].what, "frame files of frames 1 to 3 are missing");
+    ASSERT_EQ(r.findings.size(), 1u) << Findings(r);
+    EXPECT_EQ(r.findings[0].file, files[1]);
+    EXPECT_EQ(r.findings[0].message, "frame files of frames 1 to 3 are missing");
 }
 
-TEST_F(CacheCheck, EachKindOfDamageIsNamed) {
+// The record and sharing rules are the reader's: a file the load refuses is an error of the
+// check, under the same code.
+TEST_F(CacheCheck, LoadAndCheckRefuseTheSameRecordsWithTheSameCode) {
     struct Case {
-        const char* name;
         std::function<void(CacheDesc&)> damage;
+        hmf::ReadFault fault;
         std::int32_t sample;
-        std::string what;
+        std::string message;
     };
     const Case cases[] = {
-        {"layout", [](CacheDesc& d) { d.samples[0].overrides.tvFaceIndex = 2; }, 0,
-         "block length 92 does not match the 104 bytes its arrays take"},
-        {"huge block", [](CacheDesc& d) { d.samples[1].overrides.numVerts = 0x10000000; }, 1,
-         "block length 3221225472 is 2^31 bytes or more"},
-        {"negative index", [](CacheDesc& d) { d.samples[2].index = -4; }, -4,
+        {[](CacheDesc& d) { d.samples[0].overrides.tvFaceIndex = 2; }, hmf::ReadFault::BlockLayout,
+         0, "block length 92 does not match the 104 bytes its arrays take"},
+        {[](CacheDesc& d) { d.samples[1].overrides.numVerts = 0x10000000; },
+         hmf::ReadFault::BlockTooLong, 1, "block length 3221225472 is 2^31 bytes or more"},
+        {[](CacheDesc& d) { d.samples[2].index = -4; }, hmf::ReadFault::NegativeIndex, -4,
          "negative sample index -4"},
-        {"index below -1",
-         [](CacheDesc& d) {
+        {[](CacheDesc& d) {
              d.samples[2].vertIndex = -3;
              d.samples[2].verts.clear();
          },
-         2, "vertex sharing index -3 below -1"},
-        {"no such sample", [](CacheDesc& d) { d.samples[2].overrides.faceIndex = 9; }, 2,
-         "faces shared from sample 9, which has no record"},
-        {"chain", [](CacheDesc& d) { d.samples[2].faceIndex = 1; }, 2,
-         "faces shared from sample 1, which does not hold its own faces"},
-        {"counts differ",
-         [](CacheDesc& d) {
+         hmf::ReadFault::BadSharingIndex, 2,
+         "a sharing index below -1 (faces 0, vertices -3, texture vertices 0)"},
+        {[](CacheDesc& d) { d.samples[2].index = 900000; }, hmf::ReadFault::IndexBeyondFile, 900000,
+         ""},
+        {[](CacheDesc& d) { d.samples[2].overrides.faceIndex = 9; },
+         hmf::ReadFault::SharesMissingSample, 2,
+         "faces shared from sample 9: an array shared from a sample that has no record"},
+        {[](CacheDesc& d) { d.samples[2].faceIndex = 1; }, hmf::ReadFault::SharesSharedArray, 2,
+         "faces shared from sample 1: an array shared from a sample that does not hold it itself"},
+        {[](CacheDesc& d) {
+             d.samples[1].verts.clear();
+             d.samples[1].vertIndex = 1;
+         },
+         hmf::ReadFault::SharesItself, 1, ""},
+        {[](CacheDesc& d) {
              d.samples[1].verts.clear();
              d.samples[1].vertIndex = 0;
-             d.samples[1].overrides.numVerts = 2;
+             d.samples[1].overrides.numVerts = 4;
          },
-         1, "2 vertices, but sample 0 it shares them from has 3"},
-        {"face past the vertices", [](CacheDesc& d) { d.samples[0].faces[0].v[2] = 5; }, 0,
-         "face indices reach vertex 5 of 3 vertices"},
-        {"texture face past the texture vertices",
-         [](CacheDesc& d) { d.samples[0].tvFaces[0].t[0] = 3; }, 0,
-         "texture face indices reach texture vertex 3 of 3"},
-        {"empty bounds",
-         [](CacheDesc& d) { d.samples[1].bounds = Box3(Point3(1, 0, 0), Point3(0, 1, 1)); }, 1,
-         "empty bounds (a minimum above its maximum)"},
-        {"duplicate", [](CacheDesc& d) { d.samples[2].index = 1; }, 1,
-         "a second record for sample 1"},
-        {"missing record", [](CacheDesc& d) { d.samples.erase(d.samples.begin() + 1); }, -1,
-         "no record for sample 1"},
-        {"no END_", [](CacheDesc& d) { d.writeEnd = false; }, -1,
+         hmf::ReadFault::SharedCountTooLarge, 1, ""},
+        {[](CacheDesc& d) { d.writeEnd = false; }, hmf::ReadFault::ShortChunkHeader, -1,
          "the file ends without an END_ chunk"},
-        {"end never written", [](CacheDesc& d) { d.endFrame = 2147483647; }, -1,
-         "the HEAD's end frame was never written (the save did not finish)"},
+    };
+    for (const Case& c : cases) {
+        const char* code = hmf::FaultCode(c.fault);
+        CacheDesc d = qs_test::TriangleCache(3);
+        c.damage(d);
+        const std::vector<unsigned char> bytes = BuildCacheBytes(d);
+        CacheHolder cache;
+        EXPECT_EQ(qs_test::LoadBytes(cache, bytes), 0) << code;
+        EXPECT_STREQ(hmf::FaultCode(cache.LastFault()), code);
+
+        CacheCheckReport r = CheckBytes(bytes);
+        ASSERT_FALSE(r.findings.empty()) << code;
+        const CacheFinding& f = r.findings[0];
+        EXPECT_EQ(f.severity, Severity::Error) << code;
+        EXPECT_EQ(f.code, code) << Findings(r);
+        EXPECT_EQ(f.sample, c.sample) << code;
+        if (!c.message.empty()) {
+            EXPECT_EQ(f.message, c.message) << code;
+        }
+    }
+}
+
+// What the reader plays but is almost surely wrong is a warning, never an error.
+TEST_F(CacheCheck, WhatPlaysButLooksWrongIsAWarning) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        std::function<void(CacheDesc&)> damage;
+        std::string code;
+        std::int32_t sample;
+    };
+    const Case cases[] = {
+        {[&](CacheDesc& d) { d.samples[1].verts[2].y = nan; }, "non-finite-vertex", 1},
+        {[&](CacheDesc& d) { d.samples[1].bounds = Box3(Point3(nan, 0, 0), Point3(1, 1, 1)); },
+         "non-finite-bounds", 1},
+        {[](CacheDesc& d) { d.samples[1].bounds = Box3(Point3(1, 0, 0), Point3(0, 1, 1)); },
+         "empty-bounds", 1},
+        {[](CacheDesc& d) { d.samples[0].faces[0].v[1] = d.samples[0].faces[0].v[0]; },
+         "degenerate-face", 0},
+        {[](CacheDesc& d) {
+             d.samples[0].verts.push_back(Point3(0, 0, 1));
+             d.samples[1].verts.clear();
+             d.samples[1].vertIndex = 0;
+             d.samples[1].overrides.numVerts = 3;
+         },
+         "shared-count-differs", 1},
+        {[](CacheDesc& d) { d.samples[2].index = 1; }, "duplicate-record", 1},
+        {[](CacheDesc& d) { d.samples.erase(d.samples.begin() + 1); }, "missing-records", -1},
+        {[](CacheDesc& d) { d.endFrame = 2147483647; }, "end-never-written", -1},
     };
     for (const Case& c : cases) {
         CacheDesc d = qs_test::TriangleCache(3);
         c.damage(d);
-        CacheCheckReport r = CheckBytes(BuildCacheBytes(d));
-        ASSERT_FALSE(r.problems.empty()) << c.name;
-        EXPECT_EQ(r.problems[0].sample, c.sample) << c.name << "\n" << Problems(r);
-        EXPECT_EQ(r.problems[0].what, c.what) << c.name << "\n" << Problems(r);
+        const std::vector<unsigned char> bytes = BuildCacheBytes(d);
+        CacheCheckReport r = CheckBytes(bytes);
+        EXPECT_EQ(r.Count(Severity::Error), 0) << c.code << "\n" << Findings(r);
+        ASSERT_GE(r.Count(Severity::Warning), 1) << c.code << "\n" << Findings(r);
+        EXPECT_EQ(r.findings[0].code, c.code);
+        EXPECT_EQ(r.findings[0].sample, c.sample) << c.code;
+        CacheHolder cache;
+        EXPECT_NE(qs_test::LoadBytes(cache, bytes), 0) << c.code;
     }
+}
+
+// Faces that index past the vertices they are built with make the build fail: an error.
+TEST_F(CacheCheck, FacesPastTheVerticesAreErrors) {
+    CacheDesc d = qs_test::TriangleCache(3);
+    d.samples[0].faces[0].v[2] = 5;
+    d.samples[0].tvFaces[0].t[0] = 3;
+    CacheCheckReport r = CheckBytes(BuildCacheBytes(d));
+    EXPECT_EQ(
+        Findings(r),
+        "0: error face-index-out-of-range: face indices reach vertex 5 of 3 vertices\n"
+        "0: error face-index-out-of-range: texture face indices reach texture vertex 3 of 3\n"
+        "1: error face-index-out-of-range: face indices reach vertex 5 of 3 vertices\n"
+        "1: error face-index-out-of-range: texture face indices reach texture vertex 3 of 3\n"
+        "2: error face-index-out-of-range: face indices reach vertex 5 of 3 vertices\n"
+        "2: error face-index-out-of-range: texture face indices reach texture vertex 3 of 3\n");
 }
 
 TEST_F(CacheCheck, BrokenChunkChainsStopTheCheckWhereTheyBreak) {
@@ -223,8 +289,8 @@ TEST_F(CacheCheck, BrokenChunkChainsStopTheCheckWhereTheyBreak) {
     };
     for (const Case& c : cases) {
         CacheCheckReport r = CheckBytes(c.bytes);
-        ASSERT_EQ(r.problems.size(), 1u) << c.name << "\n" << Problems(r);
-        EXPECT_EQ(r.problems[0].what, c.what) << c.name;
+        ASSERT_EQ(r.findings.size(), 1u) << c.name << "\n" << Findings(r);
+        EXPECT_EQ(r.findings[0].message, c.what) << c.name;
     }
 }
 

@@ -89,9 +89,9 @@ TEST_F(CacheLoad, EntryCountFollowsVersionRules) {
             .HeadChunk(Head(0, 10, 30, static_cast<std::uint16_t>(c.steps)))
             .EndChunk();
         ASSERT_NE(LoadBytes(cache, b.Data()), 0);
-        EXPECT_EQ(cache.entryCount, c.entries);
+        EXPECT_EQ(cache.EntryCount(), c.entries);
         ASSERT_TRUE(cache.HasSampleRange());
-        EXPECT_EQ(static_cast<int>(cache.sampleTimes->size()), c.entries);
+        EXPECT_EQ(static_cast<int>(cache.SampleTimes()->size()), c.entries);
     }
 }
 
@@ -103,10 +103,10 @@ TEST_F(CacheLoad, RecordsAreDeferredWithTheirTimesAndBlocks) {
     ASSERT_TRUE(WriteCacheFile(d, path));
     auto file = FileSource::Open(path);
     ASSERT_NE(cache.LoadFile(file.get(), &info, path, 1), 0);
-    EXPECT_EQ(cache.entryCount, 22);
-    EXPECT_EQ(cache.filePath, path);
+    EXPECT_EQ(cache.EntryCount(), 22);
+    EXPECT_EQ(cache.FilePath(), path);
     EXPECT_EQ(info, MakeInfoBlock(d.info));
-    EXPECT_EQ(cache.fileInfo, info);
+    EXPECT_EQ(cache.FileInfo(), info);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(cache.EntryAt(i).time, 80 * i);
     const CacheEntry& e0 = cache.EntryAt(0);
@@ -114,7 +114,7 @@ TEST_F(CacheLoad, RecordsAreDeferredWithTheirTimesAndBlocks) {
     EXPECT_FALSE(e0.Holds());
     EXPECT_EQ(e0.memSize, 20u + 12u + 36u + 36u);
     EXPECT_EQ(cache.EntryAt(1).memSize, 36u);  // shares faces and texture vertices
-    EXPECT_EQ(cache.loadedMemory, 0u);
+    EXPECT_EQ(cache.LoadedMemory(), 0u);
 }
 
 TEST_F(CacheLoad, SampleTimesSplitFramesIntoSteps) {
@@ -122,19 +122,19 @@ TEST_F(CacheLoad, SampleTimesSplitFramesIntoSteps) {
     b.Header(MakeFileHeader(6, 6)).HeadChunk(Head(2, 3, 30, 4)).EndChunk();
     ASSERT_NE(LoadBytes(cache, b.Data()), 0);
     std::vector<TimeValue> expected = {320, 360, 400, 440, 480, 520, 560, 600};
-    EXPECT_EQ(*cache.sampleTimes, expected);
+    EXPECT_EQ(*cache.SampleTimes(), expected);
     b = ByteBuilder();
     b.Header(MakeFileHeader(6, 6)).HeadChunk(Head(0, 0, 25, 3)).EndChunk();
     ASSERT_NE(LoadBytes(cache, b.Data()), 0);
     expected = {0, 64, 128};  // 192 / 3 = 64 exactly
-    EXPECT_EQ(*cache.sampleTimes, expected);
+    EXPECT_EQ(*cache.SampleTimes(), expected);
 }
 
 TEST_F(CacheLoad, ExtensionBytesAreSkipped) {
     CacheDesc d = TriangleCache(3);
     d.extension.assign(37, 0xAB);
     ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
-    EXPECT_EQ(cache.entryCount, 3);
+    EXPECT_EQ(cache.EntryCount(), 3);
     EXPECT_EQ(cache.EntryAt(0).recordOffset, 470 + 37 + 12 + 16 + 12);
 }
 
@@ -188,7 +188,7 @@ TEST_F(CacheLoad, RecordsBeyondTheRangeExtendTheTable) {
     CacheDesc d = TriangleCache(3);
     d.endFrame = 0;  // one frame declared, three recorded
     ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
-    EXPECT_EQ(cache.entryCount, 3);
+    EXPECT_EQ(cache.EntryCount(), 3);
     EXPECT_TRUE(cache.EntryAt(2).valid);
     EXPECT_THROW(cache.EntryAt(3), TabIndexError);
 }
@@ -221,7 +221,7 @@ TEST_F(CacheLoad, Version4ReadsArraysAtLoadAndWidensBounds) {
     EXPECT_EQ(cache.EntryAt(0).bounds, Box3(Point3(0, 0, 0), Point3(1, 1, 0)));
     EXPECT_EQ(cache.EntryAt(2).bounds, cache.EntryAt(0).bounds);
     // What is held is counted, so releasing it later keeps the total right.
-    EXPECT_EQ(cache.loadedMemory, cache.EntryAt(0).memSize + cache.EntryAt(1).memSize);
+    EXPECT_EQ(cache.LoadedMemory(), cache.EntryAt(0).memSize + cache.EntryAt(1).memSize);
 }
 
 TEST_F(CacheLoad, ASecondRecordForASampleReplacesTheFirstWithoutLeaking) {
@@ -232,14 +232,14 @@ TEST_F(CacheLoad, ASecondRecordForASampleReplacesTheFirstWithoutLeaking) {
     ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
     EXPECT_EQ(cache.EntryAt(1).numVerts, 4u);
     EXPECT_EQ(cache.EntryAt(1).verts[0].x, 7.0f);
-    EXPECT_EQ(cache.loadedMemory, cache.EntryAt(0).memSize + cache.EntryAt(1).memSize);
+    EXPECT_EQ(cache.LoadedMemory(), cache.EntryAt(0).memSize + cache.EntryAt(1).memSize);
 }
 
 TEST_F(CacheLoad, EscCancelsKeepingWhatWasRead) {
     std::vector<unsigned char> bytes = BuildCacheBytes(TriangleCache(6));
     host().PressEscAfter(5);  // HEAD and three FRAM chunks are read, ESC comes before the fourth
     EXPECT_NE(LoadBytes(cache, bytes, L"esc.hmf"), 0);
-    EXPECT_EQ(cache.entryCount, 6);
+    EXPECT_EQ(cache.EntryCount(), 6);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(cache.EntryAt(i).valid, i < 3 ? 1 : 0) << i;
     EXPECT_EQ(host().ListenerText(), L"Quillstream: Saving file " +
@@ -280,16 +280,16 @@ TEST_F(CacheLoad, FrameRateMismatchWarnsAndKeepsOrTakesTheSceneRate) {
     ASSERT_TRUE(cachewriter::WriteCacheFile(d, path));
 
     ASSERT_NE(qs_test::LoadPath(cache, path, 1), 0);
-    EXPECT_EQ(cache.fps, 24);
-    EXPECT_EQ(cache.ticksPerFrame, 200);
+    EXPECT_EQ(cache.Fps(), 24);
+    EXPECT_EQ(cache.TicksPerFrame(), 200);
     EXPECT_EQ(host().ListenerText(),
               L"Quillstream Warning: Cache Frame Rate (24) does not match file setting (30).  "
               L"Frame boundaries will not match.\n");
 
     host().ClearOutputs();
     ASSERT_NE(qs_test::LoadPath(cache, path, 0), 0);
-    EXPECT_EQ(cache.fps, 30);
-    EXPECT_EQ(cache.ticksPerFrame, 160);
+    EXPECT_EQ(cache.Fps(), 30);
+    EXPECT_EQ(cache.TicksPerFrame(), 160);
     EXPECT_EQ(host().ListenerText(),
               L"Quillstream Warning: Cache Frame Rate (24) does not match file setting (30).  "
               L"Animation timing will not match.\n");
@@ -299,26 +299,75 @@ TEST_F(CacheLoad, HeadValuesAreClamped) {
     ByteBuilder b;
     b.Header(MakeFileHeader(6, 6)).HeadChunk(Head(0, 1, 5000, 500)).EndChunk();
     ASSERT_NE(LoadBytes(cache, b.Data()), 0);
-    EXPECT_EQ(cache.fps, 960);
-    EXPECT_EQ(cache.ticksPerFrame, 5);
-    EXPECT_EQ(cache.steps, 120);
+    EXPECT_EQ(cache.Fps(), 960);
+    EXPECT_EQ(cache.TicksPerFrame(), 5);
+    EXPECT_EQ(cache.Steps(), 120);
     b = ByteBuilder();
     b.Header(MakeFileHeader(6, 6)).HeadChunk(Head(0, 1, 0, 0)).EndChunk();
     ASSERT_NE(LoadBytes(cache, b.Data()), 0);
-    EXPECT_EQ(cache.fps, 1);
-    EXPECT_EQ(cache.steps, 1);
+    EXPECT_EQ(cache.Fps(), 1);
+    EXPECT_EQ(cache.Steps(), 1);
+}
+
+// Records come in any order and a sample may share from a later one, also from one beyond the
+// HEAD's range or in a save whose end was never written: sharing is resolved once the whole
+// file is read.
+TEST_F(CacheLoad, SharingFromALaterSampleLoads) {
+    for (std::uint16_t version : {4, 6}) {
+        for (std::int32_t end : {0, 2147483647}) {
+            SCOPED_TRACE(testing::Message() << "version " << version << ", end " << end);
+            CacheDesc d = TriangleCache(2, 1, version);
+            d.endFrame = end;
+            d.samples[0].vertIndex = 1;
+            ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
+            ASSERT_EQ(cache.EntryCount(), 2);
+            const CacheEntry* e = cache.GetEntry(0);
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->vertIndex, 1);
+            ASSERT_TRUE(cache.GetEntry(1));
+            EXPECT_EQ(cache.GetEntry(1)->verts[0].x, qs_test::TriangleX(1));
+            // Version 4 boxes of shared vertices are the box of the sample that holds them.
+            if (version == 4) {
+                EXPECT_EQ(cache.EntryAt(0).bounds.pmin.x, cache.EntryAt(1).bounds.pmin.x);
+            }
+        }
+    }
+}
+
+// A set's table comes from its HEAD: any length a real scene uses loads, a range no set could
+// have is refused with a message, never silently.
+TEST_F(CacheLoad, MultiFileSetsOfRealLengthsLoadAndAbsurdOnesAreRefusedAloud) {
+    ByteBuilder b;
+    b.Header(MakeFileHeader(6, 6))
+        .HeadChunk(Head(0, 9999, 30, 120, hmf::kFlagMultiFile))
+        .EndChunk();
+    ASSERT_NE(LoadBytes(cache, b.Data(), L"long0000.hmf"), 0);
+    EXPECT_EQ(cache.EntryCount(), 1200000);
+    EXPECT_TRUE(cache.FramePath(1199999).ends_with(L"long9999.hmf"));
+    EXPECT_EQ(cache.EntryAt(1199999).time, std::int64_t{1199999} * 4800 / 3600);
+
+    ByteBuilder absurd;
+    absurd.Header(MakeFileHeader(6, 6))
+        .HeadChunk(Head(0, 99999, 30, 120, hmf::kFlagMultiFile))
+        .EndChunk();
+    host().ClearOutputs();
+    EXPECT_EQ(LoadBytes(cache, absurd.Data(), L"long0000.hmf"), 0);
+    EXPECT_EQ(cache.LastFault(), hmf::ReadFault::HeadRangeTooLarge);
+    EXPECT_EQ(host().ListenerText(),
+              L"Quillstream: " + qs_test::ScratchPath(L"long0000.hmf") +
+                  L" names 100000 frames of 120 samples, more than any multi-file set holds.\n");
 }
 
 TEST_F(CacheLoad, MultiFileHeadNamesOneFilePerFrame) {
     ByteBuilder b;
     b.Header(MakeFileHeader(6, 6)).HeadChunk(Head(0, 2, 30, 2, hmf::kFlagMultiFile)).EndChunk();
     ASSERT_NE(LoadBytes(cache, b.Data(), L"shot0000.hmf"), 0);
-    EXPECT_EQ(cache.multiFile, 1);
-    ASSERT_EQ(cache.entryCount, 6);
+    EXPECT_EQ(cache.IsMultiFile(), 1);
+    ASSERT_EQ(cache.EntryCount(), 6);
     std::wstring base = qs_test::ScratchPath(L"shot");
     for (int i = 0; i < 6; ++i) {
         const CacheEntry& e = cache.EntryAt(i);
-        EXPECT_EQ(e.framePath, FrameFilePath(base, i / 2));
+        EXPECT_EQ(cache.FramePath(i), FrameFilePath(base, i / 2));
         EXPECT_TRUE(e.valid && e.deferred);
         EXPECT_EQ(e.time, 80 * i);
     }
@@ -328,16 +377,16 @@ TEST_F(CacheLoad, AbsurdRangeIsSizedByTheRecords) {
     CacheDesc d = TriangleCache(3);
     d.endFrame = 2147483647;
     ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
-    EXPECT_EQ(cache.entryCount, 3);
+    EXPECT_EQ(cache.EntryCount(), 3);
     EXPECT_TRUE(cache.HasSampleRange());
     EXPECT_TRUE(cache.GetEntry(2));
     // The records size the table, but the range still starts at the HEAD's first frame.
     d.startFrame = 100;
     ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
-    EXPECT_EQ(*cache.sampleTimes, (std::vector<TimeValue>{16000, 16160, 16320}));
+    EXPECT_EQ(*cache.SampleTimes(), (std::vector<TimeValue>{16000, 16160, 16320}));
     d.startFrame = -2147483647 - 1;  // the widest range there is, both ends far out
     ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
-    EXPECT_EQ(cache.entryCount, 3);
+    EXPECT_EQ(cache.EntryCount(), 3);
 }
 
 // Files a writer never produces: each is refused without touching anything outside the table.
@@ -443,11 +492,11 @@ TEST_F(CacheLoad, ClearKeepsIdentityAndDropsSamples) {
     ASSERT_NE(LoadBytes(cache, BuildCacheBytes(TriangleCache(3))), 0);
     ASSERT_TRUE(cache.GetEntry(1));
     cache.Clear();
-    EXPECT_EQ(cache.entryCount, 0);
-    EXPECT_EQ(cache.entries.Count(), 0);
+    EXPECT_EQ(cache.EntryCount(), 0);
+    EXPECT_EQ(cache.EntryCount(), 0);
     EXPECT_FALSE(cache.HasSampleRange());
-    EXPECT_FALSE(cache.readHandle);
-    EXPECT_EQ(cache.loadedMemory, 0u);
-    EXPECT_FALSE(cache.filePath.empty());
-    EXPECT_EQ(cache.steps, 1);
+    EXPECT_FALSE(cache.HasReadHandle());
+    EXPECT_EQ(cache.LoadedMemory(), 0u);
+    EXPECT_FALSE(cache.FilePath().empty());
+    EXPECT_EQ(cache.Steps(), 1);
 }

@@ -44,9 +44,9 @@ protected:
     }
     std::uint64_t HeldBytes() {
         std::uint64_t sum = 0;
-        for (const CacheEntry& e : cache.entries)
-            if (e.Holds())
-                sum += e.memSize;
+        for (int i = 0; i < cache.EntryCount(); ++i)
+            if (cache.EntryAt(i).Holds())
+                sum += cache.EntryAt(i).memSize;
         return sum;
     }
 
@@ -63,10 +63,10 @@ TEST_F(OnDemand, ReadsOnFirstUseAndCountsWhatIsHeld) {
     ASSERT_TRUE(e);
     EXPECT_FALSE(e->deferred);
     EXPECT_EQ(e->verts[0].x, TriangleX(1));
-    EXPECT_EQ(cache.loadedMemory, e->memSize);
-    EXPECT_TRUE(cache.readHandle);  // kept open for the next read
+    EXPECT_EQ(cache.LoadedMemory(), e->memSize);
+    EXPECT_TRUE(cache.HasReadHandle());  // kept open for the next read
     EXPECT_EQ(cache.GetEntry(1), e);
-    EXPECT_EQ(cache.loadedMemory, e->memSize);
+    EXPECT_EQ(cache.LoadedMemory(), e->memSize);
     EXPECT_FALSE(cache.GetEntry(3));
     EXPECT_FALSE(cache.GetEntry(-1));
 }
@@ -77,12 +77,48 @@ TEST_F(OnDemand, ReleaseAndReadAgain) {
     ASSERT_TRUE(e);
     std::uint64_t size = e->memSize;
     ASSERT_EQ(cache.ReleaseEntry(*e), 1);
-    cache.loadedMemory -= size;
     EXPECT_TRUE(e->deferred);
     EXPECT_FALSE(e->Holds() || e->faces || e->verts || e->tverts || e->tvFaces);
     EXPECT_EQ(cache.ReleaseEntry(*e), 0);  // nothing held any more
     ASSERT_TRUE(cache.GetEntry(0));
-    EXPECT_EQ(cache.loadedMemory, size);
+    EXPECT_EQ(cache.LoadedMemory(), size);
+}
+
+// A released block is kept to read the next sample into, never to answer from: a released
+// sample read again gives the file's bytes, also after the file changed, and Clear returns it.
+TEST_F(OnDemand, ReleasedBlocksAreReusedButNeverServeStaleData) {
+    LoadSingle(4);
+    CacheEntry* e = cache.GetEntry(1);
+    ASSERT_TRUE(e);
+    const std::uint64_t size = e->memSize;
+    const unsigned char* block = e->block.get();
+    ASSERT_EQ(cache.ReleaseEntry(*e), 1);
+    EXPECT_EQ(cache.SpareMemory(), size);
+    EXPECT_EQ(cache.LoadedMemory(), 0u);
+
+    e = cache.GetEntry(2);  // the same size: read into the released block
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->block.get(), block);
+    EXPECT_EQ(e->verts[0].x, TriangleX(2));
+    EXPECT_EQ(cache.SpareMemory(), 0u);
+
+    ASSERT_EQ(cache.ReleaseEntry(*e), 1);
+    CacheDesc moved = TriangleCache(4);
+    for (Point3& p : moved.samples[2].verts)
+        p.z = 7.0f;
+    ASSERT_TRUE(WriteCacheFile(moved, path));
+    cache.CloseReadHandle();
+    e = cache.GetEntry(2);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->verts[0].z, 7.0f);
+
+    for (int i : {0, 1, 2, 3})
+        if (CacheEntry* held = cache.GetEntry(i))
+            cache.ReleaseEntry(*held);
+    EXPECT_LE(cache.SpareMemory(), CacheHolder::kSpareBlocks * size * 2);
+    EXPECT_GT(cache.SpareMemory(), 0u);
+    cache.Clear();
+    EXPECT_EQ(cache.SpareMemory(), 0u);
 }
 
 TEST_F(OnDemand, SampleSharingEverythingIsNeverRead) {
@@ -96,7 +132,7 @@ TEST_F(OnDemand, SampleSharingEverythingIsNeverRead) {
     CacheEntry* e = cache.GetEntry(1);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->memSize, 0u);
-    EXPECT_FALSE(cache.readHandle);
+    EXPECT_FALSE(cache.HasReadHandle());
 }
 
 TEST_F(OnDemand, ChangedFileIsReportedAndGivesNoSample) {
@@ -112,7 +148,7 @@ TEST_F(OnDemand, ChangedFileIsReportedAndGivesNoSample) {
     EXPECT_EQ(log.text, L"Defered File: " + path + L" has changed, cache corrupt.\n");
     EXPECT_TRUE(log.dialogue);
     EXPECT_TRUE(cache.EntryAt(2).deferred);
-    EXPECT_EQ(cache.loadedMemory, 0u);
+    EXPECT_EQ(cache.LoadedMemory(), 0u);
 
     host().SetQuietMode(true);
     EXPECT_FALSE(cache.GetEntry(2));
@@ -145,9 +181,9 @@ TEST_F(OnDemand, ClosedHandleIsOpenedAgain) {
     LoadSingle(2);
     ASSERT_TRUE(cache.GetEntry(0));
     cache.CloseReadHandle();
-    EXPECT_FALSE(cache.readHandle);
+    EXPECT_FALSE(cache.HasReadHandle());
     ASSERT_TRUE(cache.GetEntry(1));
-    EXPECT_TRUE(cache.readHandle);
+    EXPECT_TRUE(cache.HasReadHandle());
 }
 
 TEST_F(OnDemand, OutOfMemoryFailsTheReadAndLeavesTheCacheUsable) {
@@ -166,16 +202,15 @@ TEST_F(OnDemand, MultiFileReadsTheFrameFileOfTheSample) {
     EXPECT_EQ(e->verts[0].x, TriangleX(7));
     // The whole frame was read: its other sample is held and counted too.
     EXPECT_FALSE(cache.EntryAt(6).deferred);
-    EXPECT_EQ(cache.loadedMemory, HeldBytes());
+    EXPECT_EQ(cache.LoadedMemory(), HeldBytes());
     ASSERT_TRUE(cache.GetEntry(0));  // frame 0 holds the shared face
     ASSERT_TRUE(cache.GetEntry(9));
-    EXPECT_EQ(cache.loadedMemory, HeldBytes());
+    EXPECT_EQ(cache.LoadedMemory(), HeldBytes());
 
     // Reading frame 3 again replaces what it held, never leaks it.
     ASSERT_EQ(cache.ReleaseEntry(cache.EntryAt(7)), 1);
-    cache.loadedMemory -= cache.EntryAt(7).memSize;
     ASSERT_TRUE(cache.GetEntry(7));
-    EXPECT_EQ(cache.loadedMemory, HeldBytes());
+    EXPECT_EQ(cache.LoadedMemory(), HeldBytes());
 }
 
 TEST_F(OnDemand, MultiFileOpensOnlyTheNeededFrameFile) {
@@ -188,7 +223,7 @@ TEST_F(OnDemand, MultiFileOpensOnlyTheNeededFrameFile) {
     EXPECT_FALSE(cache.GetEntry(1));
     EXPECT_EQ(host().ListenerText(),
               L"Quillstream: Can't retrieve frame 1 (" + FrameFilePath(base, 1) + L")\n");
-    EXPECT_FALSE(cache.readHandle);  // the frame 3 file was closed before trying frame 1
+    EXPECT_FALSE(cache.HasReadHandle());  // the frame 3 file was closed before trying frame 1
     EXPECT_TRUE(cache.EntryAt(1).deferred);
 }
 
@@ -242,11 +277,11 @@ TEST_F(OnDemand, RenderReleasesSamplesOfEarlierFramesAndAllAtTheEnd) {
     ASSERT_TRUE(cache.GetEntry(2));  // frame 3 shows the same sample: nothing decoded
     BroadcastNotification(NOTIFY_POST_RENDERFRAME);
     EXPECT_FALSE(cache.EntryAt(2).deferred);
-    EXPECT_EQ(cache.loadedMemory, HeldBytes());
+    EXPECT_EQ(cache.LoadedMemory(), HeldBytes());
     BroadcastNotification(NOTIFY_POST_RENDER);
     EXPECT_TRUE(cache.EntryAt(2).deferred);
-    EXPECT_EQ(cache.loadedMemory, 0u);
-    EXPECT_EQ(cache.renderTracking, 0u);
+    EXPECT_EQ(cache.LoadedMemory(), 0u);
+    EXPECT_EQ(cache.RenderTracking(), 0u);
 
     // Outside a render nothing is tracked or released.
     ASSERT_TRUE(cache.GetEntry(3));

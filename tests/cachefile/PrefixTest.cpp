@@ -43,13 +43,14 @@ int LoadAndReadPrefix(const std::vector<unsigned char>& whole, size_t n) {
     MemorySource file(prefix);
     if (!cache.LoadFile(&file, nullptr, L"prefix.hmf", 1))
         return 0;
+    cache.SetFileOpener([prefix](const std::wstring&) -> std::unique_ptr<ByteSource> {
+        return std::make_unique<MemorySource>(prefix);
+    });
     int read = 0;
-    for (int i = 0; i < cache.entries.Count(); ++i) {
-        cache.readHandle = std::make_unique<MemorySource>(prefix);
+    for (int i = 0; i < cache.EntryCount(); ++i) {
         if (CacheEntry* e = cache.GetEntry(i)) {
             read += e->valid;
-            if (cache.ReleaseEntry(*e))
-                cache.loadedMemory -= e->memSize;
+            cache.ReleaseEntry(*e);
         }
     }
     return read;
@@ -85,16 +86,15 @@ TEST_F(Prefixes, EveryPrefixOfAFrameFileFailsOnlyItsFrame) {
             if (n == whole.size()) {
                 EXPECT_TRUE(e) << i;
             }
-            if (e && cache.ReleaseEntry(*e))
-                cache.loadedMemory -= e->memSize;
+            if (e)
+                cache.ReleaseEntry(*e);
         }
         EXPECT_TRUE(cache.GetEntry(4)) << n;  // the next frame's file is whole
         host().ClearOutputs();
     }
-    for (int i = 0; i < cache.entries.Count(); ++i)
-        if (cache.ReleaseEntry(cache.EntryAt(i)))
-            cache.loadedMemory -= cache.EntryAt(i).memSize;
-    EXPECT_EQ(cache.loadedMemory, 0u);
+    for (int i = 0; i < cache.EntryCount(); ++i)
+        cache.ReleaseEntry(cache.EntryAt(i));
+    EXPECT_EQ(cache.LoadedMemory(), 0u);
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ protected:
     CacheEntry& Entry(int i) { return obj->Cache()->EntryAt(i); }
     // Every sample read into memory, so tests can change what an entry claims.
     void ReadAll() {
-        for (int i = 0; i < obj->Cache()->entries.Count(); ++i)
+        for (int i = 0; i < obj->Cache()->EntryCount(); ++i)
             ASSERT_NE(obj->Cache()->GetEntry(i), nullptr);
     }
 
@@ -644,10 +644,10 @@ TEST_F(MeshBuild, StrengthIsReadAtTheTimeAndKeptAboveItsFloor) {
 TEST_F(MeshBuild, KeepHandleOffClosesTheReadHandleAfterEachBuild) {
     ASSERT_NE(obj->Load(TriangleCache(3)), 0);
     obj->Build(0);
-    EXPECT_NE(obj->Cache()->readHandle, nullptr);
+    EXPECT_TRUE(obj->Cache()->HasReadHandle());
     obj->Set(pb_keepHandle, 0);
     obj->Build(160);
-    EXPECT_EQ(obj->Cache()->readHandle, nullptr);
+    EXPECT_FALSE(obj->Cache()->HasReadHandle());
     EXPECT_EQ(Verts()[0], Point3(1, 0, 0));
 }
 

@@ -58,18 +58,15 @@ protected:
         return SampleValidity(obj->link, obj->Cache(), cacheTime, sceneTime);
     }
 
-    // Which vertices the mesh shows at a cache time: the span of the played entry, -1 for none.
+    // Which vertices the mesh shows at a cache time: the entry that holds the played entry's
+    // vertices, -1 for none.
     int Shown(TimeValue cacheTime) {
         const CacheHolder& cache = *obj->Cache();
         const int index = CacheTimeToIndex(cache, cacheTime, obj->link.inType, obj->link.outType);
-        if (index < 0 || index >= cache.entries.Count())
+        if (index < 0 || index >= cache.EntryCount() || !cache.EntryAt(index).valid)
             return -1;
-        const TimeValue time = cache.entries[index].time;
-        const std::vector<Interval> spans = Spans();
-        for (size_t i = 0; i < spans.size(); ++i)
-            if (spans[i].InInterval(time))
-                return static_cast<int>(i);
-        return -2;
+        const int source = cache.EntryAt(index).vertIndex;
+        return source == -1 ? index : source;
     }
 
     // Every validity around cache times in [from, to] contains its scene time and shows one
@@ -173,6 +170,16 @@ TEST_F(StaticSpans, ValidityNeverOutlastsThePlayedSample) {
              return d;
          }()},
         {"two steps, all shared", AllSharedCache(3, 2)},
+        // 4800 is not a multiple of 30 x 3: entry times (53 ticks apart) fall short of the
+        // mapping's boundaries (a new sample every 53 1/3 ticks).
+        {"three steps at 30 fps", TriangleCache(4, 3)},
+        {"three steps, some shared",
+         [] {
+             CacheDesc d = TriangleCache(4, 3);
+             for (int i : {1, 2, 5})
+                 d.samples[i].vertIndex = i - 1 - (i == 2);
+             return d;
+         }()},
     };
     const int types[] = {kRangeHide, kRangeHold, kRangeRepeat};
     for (const Cache& cache : caches) {

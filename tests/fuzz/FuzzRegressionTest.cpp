@@ -37,8 +37,7 @@ TEST_F(FuzzRegressions, CacheInputsRunCleanly) {
 
 TEST_F(FuzzRegressions, CheckInputsRunCleanly) {
     Replay("check", [](const std::vector<std::uint8_t>& bytes) {
-        MemorySource file(bytes);
-        CheckCache(file, L"/nonexistent/quillstream-fuzz/check0000.hmf");
+        FuzzCheckBytes(bytes.data(), bytes.size());
     });
 }
 

@@ -92,9 +92,9 @@ TEST_F(PlatformPaths, MultiFileBasePathKeepsDriveLettersAndBackslashes) {
         host().Reset();
         MemorySource bytes(frame0);
         ASSERT_NE(cache.LoadFile(&bytes, nullptr, c.first, 1), 0);
-        ASSERT_EQ(cache.entryCount, 5);
-        EXPECT_EQ(cache.EntryAt(0).framePath, c.first);
-        EXPECT_EQ(cache.EntryAt(3).framePath, c.fourth);
+        ASSERT_EQ(cache.EntryCount(), 5);
+        EXPECT_EQ(cache.FramePath(0), c.first);
+        EXPECT_EQ(cache.FramePath(3), c.fourth);
         // No such drive or folder here: the frame is missing, and named by its full path.
         EXPECT_FALSE(cache.GetEntry(3));
         EXPECT_EQ(host().ListenerText(),
@@ -118,7 +118,7 @@ TEST_F(PlatformPaths, FrameFilesAreReadThroughAbsoluteWidePaths) {
     CacheEntry* e = cache.GetEntry(5);  // frame 2, step 1
     ASSERT_TRUE(e) << WideToUtf8(host().ListenerText());
     EXPECT_EQ(e->verts[0].x, qs_test::TriangleX(5));
-    EXPECT_EQ(cache.EntryAt(5).framePath, base + L"0002.hmf");
+    EXPECT_EQ(cache.FramePath(5), base + L"0002.hmf");
 }
 
 TEST_F(PlatformPaths, SingleFilesOpenFromNonAsciiPathsAndAreFoundWhenMoved) {

@@ -192,7 +192,7 @@ TEST_F(ObjectTest, ShortFilenamesAndSettingTheFilenameLoadNothing) {
     const std::wstring path = WriteCache(L"shot.hmf");
     TestObject o;
     o.Set(pb_filename, path.c_str());
-    EXPECT_EQ(o.Cache()->entries.Count(), 0) << "setting the name loads nothing";
+    EXPECT_EQ(o.Cache()->EntryCount(), 0) << "setting the name loads nothing";
     for (const wchar_t* name : {L"a", L"a.hmf", L"1234567"}) {
         o.Set(pb_filename, name);
         EXPECT_EQ(o.object->UpdateFile(), 0) << name;
@@ -201,7 +201,7 @@ TEST_F(ObjectTest, ShortFilenamesAndSettingTheFilenameLoadNothing) {
     EXPECT_TRUE(host().MessageBoxes().empty());
     EXPECT_TRUE(host().LogRecords().empty());
     EXPECT_NE(LoadInto(o, path), 0);
-    EXPECT_EQ(o.Cache()->entries.Count(), 4);
+    EXPECT_EQ(o.Cache()->EntryCount(), 4);
 }
 
 TEST_F(ObjectTest, ALoadReachesEveryObjectSharingTheCache) {
@@ -246,11 +246,11 @@ TEST_F(ObjectTest, AMissingFileNeverEmptiesOrRenamesACacheOthersPlay) {
     a.Set(pb_filename, L"/nowhere/gone/file.hmf");
     EXPECT_EQ(a.object->UpdateFile(), 0);
     EXPECT_NE(a.Cache(), shared);
-    EXPECT_EQ(a.Cache()->entries.Count(), 0);
-    EXPECT_EQ(a.Cache()->filePath, L"/nowhere/gone/file.hmf");
+    EXPECT_EQ(a.Cache()->EntryCount(), 0);
+    EXPECT_EQ(a.Cache()->FilePath(), L"/nowhere/gone/file.hmf");
     EXPECT_EQ(b.Cache(), shared);
-    EXPECT_EQ(shared->filePath, path);
-    EXPECT_EQ(shared->entries.Count(), 4);
+    EXPECT_EQ(shared->FilePath(), path);
+    EXPECT_EQ(shared->EntryCount(), 4);
     EXPECT_STREQ(b.block->GetStr(pb_filename), path.c_str());
 }
 
@@ -282,7 +282,7 @@ TEST_F(ObjectTest, AMovedFileIsFoundThroughTheAssetFoldersAndKeepsItsStoredPath)
     host().SetAssetFolders({qs_test::ScratchDir()});
     TestObject o;
     EXPECT_NE(LoadInto(o, stored), 0);
-    EXPECT_EQ(o.Cache()->entries.Count(), 4);
+    EXPECT_EQ(o.Cache()->EntryCount(), 4);
     EXPECT_STREQ(o.block->GetStr(pb_filename), stored.c_str());
     EXPECT_EQ(host().ListenerText(),
               L"Quillstream - File: " + stored + L" remapped to " + moved + L"\n");

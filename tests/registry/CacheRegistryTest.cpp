@@ -79,10 +79,10 @@ TEST_F(Registry, EachObjectStartsWithAPrivateEmptyCache) {
     CacheHolder* cb = reg().GetCache(&b);
     ASSERT_TRUE(ca && cb);
     EXPECT_NE(ca, cb);
-    EXPECT_EQ(ca->entryCount, 0);
-    EXPECT_TRUE(ca->filePath.empty());
+    EXPECT_EQ(ca->EntryCount(), 0);
+    EXPECT_TRUE(ca->FilePath().empty());
     ASSERT_EQ(ca->InstanceCount(), 1);
-    EXPECT_EQ(ca->instances[0], &a);
+    EXPECT_EQ(ca->Instances()[0], &a);
 
     // A second registration of the same link changes nothing.
     reg().Register(&a);
@@ -128,11 +128,11 @@ TEST_F(Registry, UnregisterKeepsACacheOthersStillUseWhenTheLinkIsMissingFromIt) 
 
     // b's record still points at the cache, but the cache has lost b: the decrement answers
     // 0 as for a last instance, yet a still plays the cache.
-    shared->instances.Delete(1, 1);
+    shared->DecrementInstances(&b);
     reg().Unregister(&b);
     EXPECT_EQ(host().DebugText(), L"CacheHolder::DecrementInstances - Entry not found!\n");
     EXPECT_EQ(reg().GetCache(&a), shared);
-    EXPECT_EQ(shared->entryCount, 3);
+    EXPECT_EQ(shared->EntryCount(), 3);
     EXPECT_EQ(Occupancy(), (Slots{true, false}));
 }
 
@@ -216,7 +216,7 @@ TEST_F(Registry, InstanceCountsIgnoreDuplicatesAndStrangers) {
     EXPECT_EQ(host().DebugText(), L"CacheHolder::DecrementInstances - Entry not found!\n");
     EXPECT_EQ(cache.DecrementInstances(&a), 1);
     ASSERT_EQ(cache.InstanceCount(), 1);
-    EXPECT_EQ(cache.instances[0], &b);
+    EXPECT_EQ(cache.Instances()[0], &b);
     EXPECT_EQ(cache.DecrementInstances(&b), 0);
     EXPECT_EQ(cache.InstanceCount(), 0);
 }
@@ -239,7 +239,7 @@ TEST_F(Registry, ObjectsLoadingTheSamePathShareOneCache) {
     CacheHolder* shared = reg().GetCache(&a);
     EXPECT_EQ(reg().GetCache(&b), shared);
     EXPECT_EQ(shared->InstanceCount(), 2);
-    EXPECT_EQ(shared->entryCount, 4);
+    EXPECT_EQ(shared->EntryCount(), 4);
     // b's private cache sat in the last slot; it is emptied, not removed.
     EXPECT_EQ(Occupancy(), (Slots{true, false}));
 }
@@ -250,13 +250,13 @@ TEST_F(Registry, ReloadingTheSamePathIntoItsOwnCacheReadsNothing) {
     reg().Register(&a);
     ASSERT_EQ(Load(a, path), 1);
     CacheHolder* cache = reg().GetCache(&a);
-    cache->entries[0].valid = 0;  // a mark a second read would undo
+    cache->EntryAt(0).valid = 0;  // a mark a second read would undo
 
     hmf::InfoBlock info{};
     EXPECT_EQ(reg().LoadShared(nullptr, &info, path, &a, 0, 0, 1), 1);
     EXPECT_EQ(ArtistOf(info), "Bo");
     EXPECT_EQ(reg().GetCache(&a), cache);
-    EXPECT_EQ(cache->entries[0].valid, 0);
+    EXPECT_EQ(cache->EntryAt(0).valid, 0);
 }
 
 TEST_F(Registry, AnEmptyPathNeverJoinsAnotherCache) {
@@ -268,8 +268,8 @@ TEST_F(Registry, AnEmptyPathNeverJoinsAnotherCache) {
     std::unique_ptr<FileSource> file = FileSource::Open(WriteCache(L"e.hmf", 2));
     EXPECT_EQ(reg().LoadShared(file.get(), nullptr, L"", &b, 0, 0, 1), 1);
     EXPECT_EQ(reg().GetCache(&b), own);
-    EXPECT_EQ(own->entryCount, 2);
-    EXPECT_EQ(reg().GetCache(&a)->entryCount, 0);
+    EXPECT_EQ(own->EntryCount(), 2);
+    EXPECT_EQ(reg().GetCache(&a)->EntryCount(), 0);
     EXPECT_EQ(own->InstanceCount(), 1);
 }
 
@@ -285,8 +285,8 @@ TEST_F(Registry, ANewPathLoadsIntoTheCurrentCacheForAllItsObjects) {
     ASSERT_EQ(Load(a, second), 1);
     CacheHolder* cache = reg().GetCache(&b);
     EXPECT_EQ(reg().GetCache(&a), cache);
-    EXPECT_EQ(cache->filePath, second);
-    EXPECT_EQ(cache->entryCount, 5);
+    EXPECT_EQ(cache->FilePath(), second);
+    EXPECT_EQ(cache->EntryCount(), 5);
 }
 
 TEST_F(Registry, MovingTheLastObjectAwayDestroysItsCache) {
@@ -311,7 +311,7 @@ TEST_F(Registry, AFailedLoadReportsZero) {
     EXPECT_EQ(reg().LoadShared(nullptr, nullptr, L"missing.hmf", &a, 0, 0, 1), 0);
     // The cache keeps the path it was asked to load, so the objects that load it later share
     // it, and a reload finds it.
-    EXPECT_EQ(reg().GetCache(&a)->filePath, L"missing.hmf");
+    EXPECT_EQ(reg().GetCache(&a)->FilePath(), L"missing.hmf");
 
     CacheLink unregistered;
     EXPECT_EQ(Load(unregistered, WriteCache(L"u.hmf", 2)), 0);
@@ -335,17 +335,17 @@ TEST_F(Registry, ReloadReadsTheFileAgainIntoTheCacheThatHoldsIt) {
     ASSERT_TRUE(WriteCacheFile(TriangleCache(6), path));  // the file changed on disk
     // c asks, but reload moves nobody: the cache that holds the path is loaded again.
     EXPECT_EQ(Load(c, path, 1), 1);
-    EXPECT_EQ(reg().GetCache(&a)->entryCount, 6);
+    EXPECT_EQ(reg().GetCache(&a)->EntryCount(), 6);
     EXPECT_EQ(reg().GetCache(&b), reg().GetCache(&a));
     EXPECT_NE(reg().GetCache(&c), reg().GetCache(&a));
-    EXPECT_EQ(reg().GetCache(&c)->entryCount, 0);
+    EXPECT_EQ(reg().GetCache(&c)->EntryCount(), 0);
 }
 
 TEST_F(Registry, ReloadOfAPathNoCacheHoldsFails) {
     CacheLink a;
     reg().Register(&a);
     EXPECT_EQ(Load(a, WriteCache(L"none.hmf", 2), 1), 0);
-    EXPECT_EQ(reg().GetCache(&a)->entryCount, 0);
+    EXPECT_EQ(reg().GetCache(&a)->EntryCount(), 0);
     // The comparison is exact.
     ASSERT_EQ(Load(a, WriteCache(L"Case.hmf", 2)), 1);
     EXPECT_EQ(Load(a, qs_test::ScratchPath(L"case.hmf"), 1), 0);
@@ -365,10 +365,10 @@ TEST_F(Registry, SeparateGivesTheObjectANewCacheAndLeavesTheOthers) {
     EXPECT_EQ(Load(b, path, 0, 1), 1);
     CacheHolder* own = reg().GetCache(&b);
     EXPECT_NE(own, shared);
-    EXPECT_EQ(own->entryCount, 3);
+    EXPECT_EQ(own->EntryCount(), 3);
     EXPECT_EQ(own->InstanceCount(), 1);
     EXPECT_EQ(shared->InstanceCount(), 1);
-    EXPECT_EQ(shared->instances[0], &a);
+    EXPECT_EQ(shared->Instances()[0], &a);
     EXPECT_EQ(SlotOf(b), 1);  // b's private cache had left slot 1 empty
 }
 
@@ -377,7 +377,7 @@ TEST_F(Registry, SeparateForTheOnlyObjectEmptiesEvenTheLastSlot) {
     reg().Register(&a);
     ASSERT_EQ(Load(a, WriteCache(L"x.hmf", 2), 0, 1), 1);
     EXPECT_EQ(Occupancy(), (Slots{false, true}));
-    EXPECT_EQ(reg().GetCache(&a)->entryCount, 2);
+    EXPECT_EQ(reg().GetCache(&a)->EntryCount(), 2);
 }
 
 TEST_F(Registry, SeparateKeepsTheObjectMovedWhenTheLoadFails) {
@@ -473,7 +473,7 @@ TEST_F(Registry, NothingLeaksAcrossLoadReloadReleaseAndTeardown) {
         ASSERT_EQ(Load(c, path, 1), 1);  // reload over decoded samples
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(cache->GetEntry(i));
-        ASSERT_EQ(cache->ReleaseEntry(cache->entries[1]), 1);
+        ASSERT_EQ(cache->ReleaseEntry(cache->EntryAt(1)), 1);
         ASSERT_EQ(Load(b, path, 0, 1), 1);  // separate
         ASSERT_TRUE(reg().GetCache(&b)->GetEntry(2));
         BroadcastNotification(NOTIFY_PRE_RENDER);

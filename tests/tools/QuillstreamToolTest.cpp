@@ -91,8 +91,7 @@ int RunProgram(const std::string& commandLine, const std::string& out, const std
 }
 #else
 int RunProgram(const std::string& commandLine, const std::string& out, const std::string& err) {
-    const std::string shell =
-        commandLine + " </dev/null >\"" + out + "\" 2>\"" + err + "\"";
+    const std::string shell = commandLine + " </dev/null >\"" + out + "\" 2>\"" + err + "\"";
     int status = std::system(shell.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -208,14 +207,15 @@ TEST(QuillstreamTool, CheckPassesWhatMakeWritesAndNamesEachProblem) {
         0);
     ToolRun clean = Quillstream("check " + Quote(base + "0000.hmf"));
     EXPECT_EQ(clean.code, 0) << clean.out;
-    EXPECT_EQ(clean.out, "6 samples checked, 0 problems\n");
+    EXPECT_EQ(clean.out, "6 samples checked, 0 errors, 0 warnings\n");
 
     std::filesystem::remove(base + "0001.hmf");
     ToolRun missing = Quillstream("check " + Quote(base + "0000.hmf"));
     EXPECT_EQ(missing.code, 1);
-    EXPECT_EQ(missing.out, base +
-                               "0001.hmf: byte 0: frame file of frame 1 is missing\n"
-                               "4 samples checked, 1 problem\n");
+    EXPECT_EQ(missing.out, "error: " + base +
+                               "0001.hmf: byte 0: frame file of frame 1 is missing "
+                               "[missing-frame-file]\n"
+                               "4 samples checked, 1 error, 0 warnings\n");
 
     // A file cut off inside the block of its second sample.
     const std::string single = Scratch(L"cut.hmf");
@@ -225,10 +225,44 @@ TEST(QuillstreamTool, CheckPassesWhatMakeWritesAndNamesEachProblem) {
     EXPECT_EQ(cut.code, 1);
     EXPECT_NE(cut.out.find("sample 1, byte "), std::string::npos) << cut.out;
     EXPECT_NE(cut.out.find("block runs past the end of the file"), std::string::npos) << cut.out;
-    EXPECT_NE(cut.out.find("1 sample checked, 1 problem\n"), std::string::npos) << cut.out;
+    EXPECT_NE(cut.out.find("1 sample checked, 1 error, 0 warnings\n"), std::string::npos)
+        << cut.out;
 
     EXPECT_EQ(Quillstream("check " + Quote(Scratch(L"absent.hmf"))).code, 1);
     EXPECT_EQ(Quillstream("check").code, 2);
+}
+
+// Warnings pass a pipeline unless it asks for --strict; --json prints one object.
+TEST(QuillstreamTool, CheckWarnsOfNonFiniteVerticesAndReportsAsJson) {
+    const std::string file = Scratch(L"nan.hmf");
+    ASSERT_EQ(Quillstream("make " + Quote(file) + " --frames 2 --grid 3 --no-tverts").code, 0);
+    {
+        // The last vertices of the last sample, just before the END_ chunk, become NaN.
+        std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(std::filesystem::file_size(file)) - 12 - 24);
+        const std::string ones(24, '\xff');
+        f.write(ones.data(), static_cast<std::streamsize>(ones.size()));
+    }
+    ToolRun text = Quillstream("check " + Quote(file));
+    EXPECT_EQ(text.code, 0) << text.out;
+    EXPECT_EQ(text.out,
+              "warning: sample 1, byte 842: vertex 7 has a coordinate that is not finite "
+              "[non-finite-vertex]\n"
+              "2 samples checked, 0 errors, 1 warning\n");
+    EXPECT_EQ(Quillstream("check " + Quote(file) + " --strict").code, 1);
+
+    ToolRun json = Quillstream("check " + Quote(file) + " --json");
+    EXPECT_EQ(json.code, 0);
+    const nlohmann::json j = nlohmann::json::parse(json.out);
+    EXPECT_EQ(j["file"], file);
+    EXPECT_EQ(j["samplesChecked"], 2);
+    ASSERT_EQ(j["findings"].size(), 1u);
+    const nlohmann::json& f = j["findings"][0];
+    EXPECT_EQ(f["file"], file);
+    EXPECT_EQ(f["sample"], 1);
+    EXPECT_EQ(f["offset"], 842);
+    EXPECT_EQ(f["severity"], "warning");
+    EXPECT_EQ(f["code"], "non-finite-vertex");
 }
 
 // ---- eval and play ----
@@ -386,6 +420,24 @@ TEST(QuillstreamTool, EvalDumpsTheWritersVerticesThroughStrengthAndInterpolation
         EXPECT_EQ(JsonPoints(j["verts"]), *c.verts) << c.args;
         EXPECT_EQ(j["hash"]["verts"], Fnv1aHex(PointWords(*c.verts))) << c.args;
     }
+}
+
+// A missing frame file fails its own frame; the intact files after it play.
+TEST(QuillstreamTool, PlayBuildsTheFramesAfterAMissingFrameFile) {
+    const std::string base = Scratch(L"gap");
+    ASSERT_EQ(
+        Quillstream("make " + Quote(base + ".hmf") + " --multi-file --frames 6 --grid 3").code, 0);
+    std::filesystem::remove(base + "0003.hmf");
+    ToolRun r = Quillstream("play " + Quote(base + "0000.hmf") + " --json-lines");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("{"))
+            lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), 7u) << r.out;
+    for (int f = 0; f < 6; ++f)
+        EXPECT_EQ(lines[f]["built"], f != 3) << f;
 }
 
 TEST(QuillstreamTool, PlayReusesWhatTheMeshHoldsAndReportsEachFrame) {

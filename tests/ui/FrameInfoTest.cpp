@@ -67,18 +67,14 @@ TEST_F(FrameInfo, FrameCountsSceneTimeAndIndexFollowsTheMapping) {
     EXPECT_EQ(At(1600 * 2 + 160).frameText, L" Frame: 21\n No Cache Entry\n");
     obj.link.outType = kRangeHold;
     EXPECT_EQ(At(1600 * 2 + 160).frameText.substr(0, 25), L" Frame: 21\n Index: 9\n Ver");
-    cache.entries[9].valid = 0;
+    cache.EntryAt(9).valid = 0;
     EXPECT_EQ(At(1600 * 2 + 160).frameText, L" Frame: 21\n Invalid Entry\n");
 }
 
 TEST_F(FrameInfo, SizesChooseTheirUnits) {
-    CacheHolder cache;
+    CacheHolder& cache = Loaded();
     CacheLink link;
-    cache.entries.SetCount(1);
-    cache.entryCount = 1;
-    cache.sampleTimes.emplace(1, 0);
-    CacheEntry& e = cache.entries[0];
-    e.valid = 1;
+    CacheEntry& e = cache.EntryAt(0);
     const std::pair<std::uint64_t, const wchar_t*> frameSizes[] = {
         {0, L"0.0 KB\n"},
         {1536, L"1.5 KB\n"},
@@ -92,12 +88,7 @@ TEST_F(FrameInfo, SizesChooseTheirUnits) {
         EXPECT_TRUE(text.ends_with(std::wstring(L"Frame Size: ") + tail)) << bytes;
     }
 
-    cache.loadedMemory = 512;
-    cache.totalMemory = 3 * 1024 * 1024;
-    EXPECT_EQ(BuildMemoryText(&cache), L" 0.5KB / 3.0MB");
-    cache.loadedMemory = 2048ull * 1024;
-    cache.totalMemory = 1023 * 1024;
-    EXPECT_EQ(BuildMemoryText(&cache), L" 2.0MB / 1023.0KB");
-    cache.multiFile = 1;
-    EXPECT_EQ(BuildMemoryText(&cache), L" 2.0MB");
+    EXPECT_EQ(MemoryText(512, 3 * 1024 * 1024, false), L" 0.5KB / 3.0MB");
+    EXPECT_EQ(MemoryText(2048ull * 1024, 1023 * 1024, false), L" 2.0MB / 1023.0KB");
+    EXPECT_EQ(MemoryText(2048ull * 1024, 1023 * 1024, true), L" 2.0MB");
 }

@@ -1,7 +1,11 @@
-// `quillstream check FILE`: reads every record and every sample's arrays of a cache (every
-// frame file of a multi-file set) and lists each problem found.
+// `quillstream check FILE [--json] [--strict]`: reads every record and every sample's arrays of
+// a cache (every frame file of a multi-file set) and lists each finding with its severity.
+// Exit 1 on any error (what the reader refuses or fails to retrieve), and with --strict on any
+// warning too; 0 otherwise, so a pipeline can stop on a cache that will not play.
 #include <iostream>
 #include <memory>
+
+#include <nlohmann/json.hpp>
 
 #include "Command.h"
 #include "cachefile/CacheCheck.h"
@@ -12,16 +16,47 @@ namespace {
 
 struct CheckOptions {
     std::string file;
+    bool json = false;
+    bool strict = false;
 };
 
-std::string ProblemLine(const CacheProblem& p, const std::wstring& checked) {
-    std::string line;
-    if (p.file != checked)
-        line += WideToUtf8(p.file) + ": ";
-    if (p.sample >= 0)
-        line += "sample " + std::to_string(p.sample) + ", ";
-    line += "byte " + std::to_string(p.offset) + ": " + p.what;
+std::string FindingLine(const CacheFinding& f, const std::wstring& checked) {
+    std::string line = std::string(SeverityName(f.severity)) + ": ";
+    if (f.file != checked)
+        line += WideToUtf8(f.file) + ": ";
+    if (f.sample >= 0)
+        line += "sample " + std::to_string(f.sample) + ", ";
+    line += "byte " + std::to_string(f.offset) + ": " + f.message + " [" + f.code + "]";
     return line;
+}
+
+std::string Counted(int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+void PrintText(const CacheCheckReport& report, const std::wstring& path) {
+    for (const CacheFinding& f : report.findings)
+        std::cout << FindingLine(f, path) << "\n";
+    std::cout << Counted(report.samplesChecked, "sample", "samples") << " checked, "
+              << Counted(report.Count(Severity::Error), "error", "errors") << ", "
+              << Counted(report.Count(Severity::Warning), "warning", "warnings") << "\n";
+}
+
+void PrintJson(const CacheCheckReport& report, const std::string& file) {
+    nlohmann::ordered_json findings = nlohmann::ordered_json::array();
+    for (const CacheFinding& f : report.findings)
+        findings.push_back({{"file", WideToUtf8(f.file)},
+                            {"sample", f.sample},
+                            {"offset", f.offset},
+                            {"severity", SeverityName(f.severity)},
+                            {"code", f.code},
+                            {"message", f.message}});
+    nlohmann::ordered_json j{{"file", file},
+                             {"samplesChecked", report.samplesChecked},
+                             {"errors", report.Count(Severity::Error)},
+                             {"warnings", report.Count(Severity::Warning)},
+                             {"findings", std::move(findings)}};
+    std::cout << j.dump(2) << "\n";
 }
 
 int RunCheck(const CheckOptions& o) {
@@ -31,12 +66,13 @@ int RunCheck(const CheckOptions& o) {
         std::cerr << "quillstream: " << o.file << " could not be opened for reading\n";
         return kExitFailure;
     }
-    for (const CacheProblem& p : report.problems)
-        std::cout << ProblemLine(p, path) << "\n";
-    const size_t n = report.problems.size();
-    std::cout << report.samplesChecked << (report.samplesChecked == 1 ? " sample" : " samples")
-              << " checked, " << n << (n == 1 ? " problem" : " problems") << "\n";
-    return n == 0 ? kExitOk : kExitFailure;
+    if (o.json)
+        PrintJson(report, o.file);
+    else
+        PrintText(report, path);
+    const bool failed =
+        report.Count(Severity::Error) > 0 || (o.strict && report.Count(Severity::Warning) > 0);
+    return failed ? kExitFailure : kExitOk;
 }
 
 }  // namespace
@@ -45,8 +81,10 @@ Command AddCheckCommand(CLI::App& parent) {
     auto o = std::make_shared<CheckOptions>();
     CLI::App* app = parent.add_subcommand("check",
                                           "Read every record and sample of a cache (every file of "
-                                          "a multi-file set) and list each problem");
+                                          "a multi-file set) and list each error and warning");
     app->add_option("FILE", o->file, "The .hmf file (any file of a multi-file set)")->required();
+    app->add_flag("--json", o->json, "Print one JSON object instead of text lines");
+    app->add_flag("--strict", o->strict, "Fail (exit 1) on warnings as well as errors");
     return {app, [o] { return RunCheck(*o); }};
 }
 
