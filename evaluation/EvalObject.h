@@ -44,8 +44,6 @@ public:
     virtual Mesh& EvalMesh() = 0;
     virtual Interval& MeshValidity() = 0;
 
-    // The scene node that shows the object; null while there is none.
-    virtual INode* GetNode() = 0;
     // The object is being created interactively (the class descriptor's flag).
     virtual bool CreatingInteractively() = 0;
     // Tells the object's dependents that it changed, so the host evaluates it again.

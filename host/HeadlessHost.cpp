@@ -88,6 +88,15 @@ void HeadlessHost::ClearOutputs() {
     unfilteredWindows_ = 0;
     shellOpens_.clear();
     meshDraws_ = 0;
+    cursor_ = LoadStandardCursor(StandardCursor::Arrow);
+    cursorChanges_ = 0;
+}
+
+HCURSOR HeadlessHost::SetShownCursor(HCURSOR cursor) {
+    HCURSOR previous = cursor_;
+    cursor_ = cursor;
+    ++cursorChanges_;
+    return previous;
 }
 
 void HeadlessHost::SetFrameRate(int fps) {
@@ -239,6 +248,17 @@ int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption
 
 void ShellOpen(const std::wstring& target) {
     headless::HeadlessHost::Get().RecordShellOpen(target);
+}
+
+HCURSOR LoadStandardCursor(StandardCursor shape) {
+    // Stable handles, one per shape, that nothing dereferences.
+    static char arrow;
+    static char wait;
+    return reinterpret_cast<HCURSOR>(shape == StandardCursor::Wait ? &wait : &arrow);
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    return headless::HeadlessHost::Get().SetShownCursor(cursor);
 }
 
 short GetAsyncKeyState(int) {

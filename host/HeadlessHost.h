@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Cursor.h"
 #include "INode.h"
 #include "Interface.h"
 #include "Scene.h"
@@ -93,6 +94,9 @@ public:
     const std::vector<std::wstring>& PromptStack() const { return promptStack_; }
     int AsyncKeyQueries() const { return asyncKeyQueries_; }
     int UnfilteredWindowsAdded() const { return unfilteredWindows_; }
+    // The cursor shown now, and how many times the library changed it.
+    HCURSOR Cursor() const { return cursor_; }
+    int CursorChanges() const { return cursorChanges_; }
     // Targets the library opened with the shell's "open" verb, in order.
     const std::vector<std::wstring>& ShellOpens() const { return shellOpens_; }
     void ClearOutputs();
@@ -112,6 +116,7 @@ public:
     void CountAsyncKeyQuery() { ++asyncKeyQueries_; }
     void CountUnfilteredWindow() { ++unfilteredWindows_; }
     void RecordShellOpen(const std::wstring& target) { shellOpens_.push_back(target); }
+    HCURSOR SetShownCursor(HCURSOR cursor);
 
     // ---- Evaluation: mesh resizes, node selection, playback, performance counter ----
     // The next resize of that array (Any: of any array) to a non-zero count is refused.
@@ -166,6 +171,8 @@ private:
     int asyncKeyQueries_ = 0;
     int unfilteredWindows_ = 0;
     std::vector<std::wstring> shellOpens_;
+    HCURSOR cursor_ = nullptr;
+    int cursorChanges_ = 0;
 
     // ---- Evaluation state (see its section above) ----
     struct EvalInputs {

@@ -6,6 +6,7 @@
 #include "host/Time.h"
 
 class CacheLink;
+class INode;
 
 class CacheLinkOwner {
 public:
@@ -22,6 +23,9 @@ public:
     virtual float FrameScaleAt(TimeValue t, Interval& valid) const = 0;
     // The validity of the whole parameter block at t.
     virtual Interval ParamBlockValidity(TimeValue t) const = 0;
+
+    // The scene node that shows the object; null while there is none.
+    virtual INode* GetNode() = 0;
 
 protected:
     ~CacheLinkOwner() = default;

@@ -1,0 +1,28 @@
+// What a cache holds, in words: the statistics text of one cache (the statistics rollout shows
+// it) and the detailed dumps of one cache or of every cache of the registry, written to the
+// host's scripting listener.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CacheHolder;
+class CacheLink;
+class CacheRegistry;
+struct CacheEntry;
+
+// The version number the dumps state (the About rollout shows it as 1.80).
+constexpr int kQuillstreamVersion = 180;
+
+// Counts the samples and bytes of `cache`, keeps the text as the cache's statistics text, and
+// returns it. Arrays shared by several samples are counted once, at the sample that holds
+// them; the bytes of every valid sample become the cache's total memory (a multi-file set is
+// not walked: its samples live in their frame files).
+std::wstring BuildStatsText(CacheHolder& cache, int multiFile);
+
+// Listener dumps. Each returns 1, except Dump for a link the registry does not know.
+int DumpEntry(const CacheEntry& entry);
+int DumpCache(const CacheHolder& cache);
+int DumpCacheIndex(const CacheRegistry& registry, int index);
+int Dump(CacheRegistry& registry, CacheLink* link, std::int32_t& linkHint);
+int DumpAll(const CacheRegistry& registry);
