@@ -3,6 +3,8 @@
 // host's automatic rollouts bind it to dialog controls.
 #pragma once
 
+#include "ParamType.h"
+
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -15,15 +17,6 @@ class ClassDesc2;
 using ParamID = short;
 using MapID = short;
 using BlockID = short;
-
-enum ParamType2 {
-    TYPE_FLOAT,
-    TYPE_INT,
-    TYPE_BOOL,
-    TYPE_STRING,
-    TYPE_TIMEVALUE,
-    TYPE_INODE_TAB,
-};
 
 // Parameter flags.
 constexpr int P_ANIMATABLE = 0x1;

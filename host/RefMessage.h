@@ -9,6 +9,10 @@ using RefResult = int;
 constexpr RefMessage REFMSG_CHANGE = 0x50;
 // The target is being deleted: dependents drop what they hold of it.
 constexpr RefMessage REFMSG_TARGET_DELETED = 0x10;
+// Marks every dependent, and with propagation theirs in turn, with A_DEPENDENCY_TEST: a caller
+// clears the flag on a maker, sends this, and reads the flag to learn whether the maker
+// depends on the sender.
+constexpr RefMessage REFMSG_TEST_DEPENDENCY = 0x107;
 
 constexpr PartID PART_TOPO = 1;
 constexpr PartID PART_GEOM = 2;

@@ -13,6 +13,22 @@ void EraseOne(std::vector<ReferenceTarget*>& v, ReferenceTarget* t) {
 
 }  // namespace
 
+// Sets A_DEPENDENCY_TEST on the dependents of `target` and, with propagation, on theirs; each
+// target is passed once, as references may form loops.
+void ReferenceTarget::MarkDependents(ReferenceTarget& target, BOOL propagate,
+                                     std::vector<ReferenceTarget*>& visited) {
+    for (ReferenceMaker* maker : target.dependents_) {
+        maker->SetAFlag(A_DEPENDENCY_TEST);
+        if (!propagate || !maker->IsRefTarget())
+            continue;
+        auto* next = static_cast<ReferenceTarget*>(maker);
+        if (std::find(visited.begin(), visited.end(), next) != visited.end())
+            continue;
+        visited.push_back(next);
+        MarkDependents(*next, propagate, visited);
+    }
+}
+
 // --- ReferenceMaker ---
 
 ReferenceMaker::~ReferenceMaker() {
@@ -79,6 +95,11 @@ ReferenceTarget::~ReferenceTarget() {
 
 RefResult ReferenceTarget::NotifyDependents(const Interval& changeInt, PartID partId,
                                             RefMessage message, BOOL propagate) {
+    if (message == REFMSG_TEST_DEPENDENCY) {
+        std::vector<ReferenceTarget*> visited{this};
+        MarkDependents(*this, propagate, visited);
+        return REF_SUCCEED;
+    }
     // A dependent may let go of this target while it is told: work on a copy.
     const std::vector<ReferenceMaker*> deps = dependents_;
     for (ReferenceMaker* maker : deps) {

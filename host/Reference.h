@@ -51,6 +51,8 @@ constexpr Interface_ID BASEOBJECT_INTERFACE(0x471404B6, 0x71EE66A1);
 
 // Animatable flags.
 constexpr DWORD A_RENDER = 0x00400000;
+// Set on every maker that a REFMSG_TEST_DEPENDENCY reached.
+constexpr DWORD A_DEPENDENCY_TEST = 0x04000000;
 
 // What an interface query returns: an interface known by its id.
 class BaseInterface {
@@ -138,7 +140,8 @@ public:
 
     BOOL IsRefTarget() override { return TRUE; }
 
-    // Calls NotifyRefChanged of every dependent.
+    // Calls NotifyRefChanged of every dependent. REFMSG_TEST_DEPENDENCY is the host's own:
+    // it marks the dependents (see its definition) instead.
     RefResult NotifyDependents(const Interval& changeInt, PartID partId, RefMessage message,
                                BOOL propagate = TRUE);
     // Visits every dependent, in the order they came, until the procedure halts. 1 when it
@@ -163,6 +166,9 @@ public:
     void RemoveDependent(ReferenceMaker* maker);
 
 private:
+    static void MarkDependents(ReferenceTarget& target, BOOL propagate,
+                               std::vector<ReferenceTarget*>& visited);
+
     std::vector<ReferenceMaker*> dependents_;
     bool deleting_ = false;
 };

@@ -7,10 +7,12 @@
 #include "cachefile/ByteSource.h"
 #include "cachefile/InfoText.h"
 #include "evaluation/StaticSpans.h"
+#include "host/Cursor.h"
 #include "host/FileResolution.h"
 #include "host/Interface.h"
 #include "host/Listener.h"
 #include "host/LogSys.h"
+#include "host/MessageBox.h"
 #include "host/ParamBlock.h"
 #include "plugin/ParamIds.h"
 #include "plugin/Rollouts.h"
@@ -52,6 +54,49 @@ std::unique_ptr<FileSource> OpenStoredOrRemapped(const std::wstring& path, Cache
 
 }  // namespace
 
+int LoadFromDialog(CacheLink& link, HWND ownerWindow, hmf::InfoBlock* info, int reload,
+                   int separate, int maintainFrameRate) {
+    ZirudadaVozaraObject* object = ObjectOf(link);
+    CacheRegistry* registry = ProcessCacheRegistry();
+    if (!object || !object->ParamBlock() || !registry)
+        return 0;
+    IParamBlock2& pb = *object->ParamBlock();
+    std::wstring path = pb.GetStr(pb_filename, 0);
+    if (!reload) {
+        const std::wstring current = path;
+        if (!ChooseCacheFile(link, ownerWindow, path))
+            return 0;
+        if (separate && path == current)
+            separate = 0;  // the same file: the object stays where it is
+        else
+            pb.SetValue(pb_filename, 0, path.c_str());
+    }
+
+    std::unique_ptr<FileSource> file = FileSource::Open(path);
+    if (!file) {
+        if (ownerWindow)
+            MessageBox(ownerWindow, FormatText(L"File: %s\ncould not be opened for reading", path),
+                       L"Load Failure", MB_ICONWARNING | MB_OK);
+        return 0;
+    }
+    int result = 0;
+    {
+        WaitCursor wait;
+        try {
+            result = registry->LoadShared(file.get(), info, path, &link, reload, separate,
+                                          maintainFrameRate);
+        } catch (const std::exception&) {
+            result = 0;  // memory for the table the file asks for could not be had
+        }
+        file.reset();
+    }
+    if (!result && ownerWindow)
+        MessageBox(ownerWindow, FormatText(L"A file error occured while reading from:\n%s", path),
+                   L"Load Failure", MB_ICONWARNING | MB_OK);
+    ShareLoadedFile(link, info);
+    return result;
+}
+
 int ReloadFromScene(CacheLink& link, hmf::InfoBlock* info, int maintainFrameRate) {
     ZirudadaVozaraObject* object = ObjectOf(link);
     CacheRegistry* registry = ProcessCacheRegistry();
@@ -62,6 +107,7 @@ int ReloadFromScene(CacheLink& link, hmf::InfoBlock* info, int maintainFrameRate
 
     // The cache keeps the stored path; its on-demand reads find the file again.
     int result = 0;
+    WaitCursor wait;
     try {
         result = registry->LoadShared(file.get(), info, path, &link, 0, 0, maintainFrameRate);
     } catch (const std::exception&) {

@@ -5,10 +5,17 @@
 #pragma once
 
 #include "cachefile/Format.h"
+#include "host/WinTypes.h"
 
 class CacheLink;
 class ZirudadaVozaraObject;
 
+// Loads a cache file for the object: one the user chooses in the open dialog, or with `reload`
+// the file named by "filename" again, through the registry's shared load (`separate`: into a
+// cache of the object's own). Failures are shown on `ownerWindow`; without one nothing is
+// shown. Non-zero on success.
+int LoadFromDialog(CacheLink& link, HWND ownerWindow, hmf::InfoBlock* info, int reload,
+                   int separate, int maintainFrameRate);
 // Loads the file named by the object's "filename" into its cache through the registry's
 // shared load, keeping the stored path. Non-zero on success.
 int ReloadFromScene(CacheLink& link, hmf::InfoBlock* info, int maintainFrameRate);

@@ -6,6 +6,7 @@
 #include "plugin/QuillstreamDiagnostics.h"
 #include "plugin/ZirudadaVozaraObject.h"
 #include "registry/CacheRegistry.h"
+#include "registry/CacheStats.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ public:
 
     bool LastBuildFilled() override { return object_.LastBuildFilled(); }
     Box3 MeshBounds() override { return object_.EvalState().meshBounds; }
+
+    std::wstring StatsText() override {
+        CacheHolder* cache = Cache();
+        return cache ? BuildStatsText(*cache, cache->multiFile) : L"Cache Is Empty";
+    }
 
     std::uint64_t LoadedMemory() override {
         CacheHolder* cache = Cache();

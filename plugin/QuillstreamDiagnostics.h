@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "host/Box3.h"
 #include "host/Reference.h"
@@ -29,6 +30,8 @@ public:
     virtual bool LastBuildFilled() = 0;
     // The bounds of the mesh as the last build set them.
     virtual Box3 MeshBounds() = 0;
+    // The statistics text of the object's cache, counted afresh.
+    virtual std::wstring StatsText() = 0;
     // Bytes held by the decoded samples of the object's cache.
     virtual std::uint64_t LoadedMemory() = 0;
     // The cache times of the cache's first and last entries; false without entries.

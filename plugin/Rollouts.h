@@ -4,7 +4,13 @@
 // here is shown.
 #pragma once
 
+#include <string>
+
+#include "host/WinTypes.h"
+
+class CacheLink;
 class ZirudadaVozaraObject;
+struct FillFlushExchange;
 struct FrameInfoTexts;
 
 // Attaches a new dialog procedure, each holding the object, to the parameter, cache,
@@ -20,3 +26,13 @@ void ShowParamRolloutNotes(ZirudadaVozaraObject& object, const wchar_t* notes);
 void RefreshAdaptiveRollout(ZirudadaVozaraObject& object);
 // The current-frame and memory texts of the about and cache rollouts.
 void ShowFrameInfoTexts(ZirudadaVozaraObject& object, const FrameInfoTexts& texts);
+// The statistics rollout's text.
+void ShowStatsText(ZirudadaVozaraObject& object, const std::wstring& text);
+// The cache rollout's Reload button, and its Flush Cache and Fill Cache buttons.
+void EnableCacheButtons(ZirudadaVozaraObject& object, bool reload, bool fillAndFlush);
+// The Fill Cache or Flush Cache dialog (the record says which), modal on `parent`: 1 after OK
+// with the user's choice in the record, 0 after Cancel.
+int OpenFillFlushDialog(HWND parent, FillFlushExchange& record);
+// The open-file dialog for a cache file, owned by `owner`, starting at `path`: 1 with the
+// chosen file in `path`, 0 when the user cancelled.
+int ChooseCacheFile(CacheLink& link, HWND owner, std::wstring& path);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "plugin/Module.h"
+#include "plugin/QuillstreamInterface.h"
 #include "plugin/QuillstreamParamBlock.h"
 #include "plugin/StringTable.h"
 #include "plugin/ZirudadaVozaraObject.h"
@@ -16,6 +17,7 @@ int g_creating = 0;
 
 ZirudadaVozaraClassDesc::ZirudadaVozaraClassDesc() {
     AddParamBlockDesc(&GetQuillstreamParamBlockDesc());
+    AddInterface(&GetQuillstreamInterfaceDesc());
 }
 
 void* ZirudadaVozaraClassDesc::Create(BOOL loading) {

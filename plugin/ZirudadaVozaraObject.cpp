@@ -281,12 +281,12 @@ void ZirudadaVozaraObject::CacheContentsChanged() {
 
 // --- loading ---
 
-int ZirudadaVozaraObject::UpdateFile() {
+ZirudadaVozaraObject::FileUpdate ZirudadaVozaraObject::UpdateFileStatus() {
     if (!link_.owner || !pblock_)
-        return 0;
+        return FileUpdate::NotAttempted;
     const std::wstring path = pblock_->GetStr(pb_filename, 0);
     if (path.size() < 8)
-        return 0;
+        return FileUpdate::NotAttempted;
     hmf::InfoBlock info{};
     int maintainFrameRate = TRUE;
     Interval ignored = FOREVER;
@@ -295,7 +295,7 @@ int ZirudadaVozaraObject::UpdateFile() {
     const int result = ReloadFromScene(link_, &info, maintainFrameRate);
     ivalid.SetEmpty();
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-    return result;
+    return result ? FileUpdate::Loaded : FileUpdate::Failed;
 }
 
 IOResult ZirudadaVozaraObject::Load(ILoad* iload) {

@@ -10,6 +10,7 @@
 
 #include "evaluation/EvalObject.h"
 #include "evaluation/ParamMirror.h"
+#include "host/FunctionPublishing.h"
 #include "host/Object.h"
 #include "host/ParamBlockDesc.h"
 #include "host/SaveLoad.h"
@@ -21,9 +22,6 @@ struct NotifyInfo;
 // Class and interface ids.
 constexpr Class_ID ZIRUDADAVOZARA_CLASS_ID(0x000F3DDD, 0xFFFFFFFF);
 constexpr Interface_ID QUILLSTREAM_INTERFACE(0x000F3DDD, 0xFFFFFFFE);
-
-// The published function interface the object mixes in (its functions come with scripting).
-class FPMixinInterface : public BaseInterface {};
 
 // The rollouts the object's dialog procedures show, by the order of their windows.
 enum RolloutWindow { kAboutRollout, kCacheRollout, kStatsRollout, kAdaptiveRollout };
@@ -68,9 +66,17 @@ public:
     void InvalidateUI() override;
     void BuildMesh(TimeValue t) override;
 
+    // --- the published interface "Quillstream" ---
+    FPInterfaceDesc* GetDesc() override;
+    FPStatus Invoke(FunctionID fid, TimeValue t, FPValue& result, FPParams* p) override;
+
     // --- offered to the rest of the library ---
-    // Loads the file named by "filename". Non-zero on success.
-    int UpdateFile();
+    enum class FileUpdate { NotAttempted, Loaded, Failed };
+    // Loads the file named by "filename"; nothing is tried without an owner or a name of at
+    // least eight characters.
+    FileUpdate UpdateFileStatus();
+    // Non-zero when the file was loaded.
+    int UpdateFile() { return UpdateFileStatus() == FileUpdate::Loaded ? 1 : 0; }
     void RebuildGizmo();
     void RefreshMirror();
     INode* GetNode() override;
@@ -105,6 +111,8 @@ protected:
     void SetReference(int i, RefTargetHandle target) override;
 
 private:
+    int Call(FunctionID fid, FPParams* p, FPValue& result);
+    int AddObject(INode* node);
     void ReactToParameter(ParamID id);
     void ApplyRangeTypes(bool rebuildAlways);
     void InvalidateBuild();

@@ -3,6 +3,7 @@
 #include "plugin/Rollouts.h"
 
 #include "host/ClassDesc.h"
+#include "plugin/CacheCommands.h"
 #include "plugin/ParamIds.h"
 #include "plugin/QuillstreamParamBlock.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
@@ -26,3 +27,16 @@ void ShowParamRolloutNotes(ZirudadaVozaraObject&, const wchar_t*) {}
 void RefreshAdaptiveRollout(ZirudadaVozaraObject&) {}
 
 void ShowFrameInfoTexts(ZirudadaVozaraObject&, const FrameInfoTexts&) {}
+
+void ShowStatsText(ZirudadaVozaraObject&, const std::wstring&) {}
+
+void EnableCacheButtons(ZirudadaVozaraObject&, bool, bool) {}
+
+// Without a dialog layer no dialog opens: as if the user cancelled.
+int OpenFillFlushDialog(HWND, FillFlushExchange&) {
+    return 0;
+}
+
+int ChooseCacheFile(CacheLink&, HWND, std::wstring&) {
+    return 0;
+}

@@ -1,0 +1,125 @@
+// The statistics refresh and the fill, flush and load commands of the cache rollout, which
+// scripts reach through the published interface.
+#include "CacheCommands.h"
+
+#include "host/FormatText.h"
+#include "host/Interface.h"
+#include "host/MessageBox.h"
+#include "host/ParamBlock.h"
+#include "plugin/FileLoading.h"
+#include "plugin/Module.h"
+#include "plugin/ParamIds.h"
+#include "plugin/ZirudadaVozaraObject.h"
+#include "registry/CacheRegistry.h"
+#include "registry/CacheStats.h"
+#include "registry/FillFlush.h"
+#include "registry/HolderAccess.h"
+
+namespace {
+
+CacheHolder* CacheOf(ZirudadaVozaraObject& object) {
+    CacheRegistry* registry = ProcessCacheRegistry();
+    return registry ? registry->GetCache(&object.GetCacheLink()) : nullptr;
+}
+
+bool HasFileName(ZirudadaVozaraObject& object) {
+    IParamBlock2* pb = object.ParamBlock();
+    return pb && pb->GetStr(pb_filename, 0)[0] != L'\0';
+}
+
+int RunCacheCommand(ZirudadaVozaraObject& object, HWND parent, bool fill,
+                    const FillFlushDialog& dialog) {
+    CacheHolder* cache = CacheOf(object);
+    const int entries = cache ? holder::EntryCount(*cache) : 0;
+    if (entries == 0 && !HasFileName(object)) {
+        MessageBox(parent, L"Cache is empty, nothing to do.", L"Clear Cache", MB_OK);
+        return 0;
+    }
+    // A cache that never loaded has one sample per frame.
+    const int steps = cache ? holder::Steps(*cache) : 1;
+    FillFlushExchange record;
+    record.mode = FillFlushExchange::kWholeCache;
+    record.startFrame = 0;
+    record.endFrame = entries / steps - 1;
+    record.hasSubframes = steps > 1 ? 1 : 0;
+    record.includeSubframes = 0;
+    record.isFill = fill ? 1 : 0;
+
+    int result = 0;
+    if (dialog(GetCOREInterface()->GetMAXHWnd(), record)) {
+        // The dialog may have run anything: the cache is looked up again.
+        cache = CacheOf(object);
+        if (cache && holder::EntryCount(*cache) > 0) {
+            if (fill) {
+                if (record.mode == FillFlushExchange::kRange)
+                    FillRange(*cache, record.includeSubframes, record.startFrame, record.endFrame);
+                else
+                    FillAll(*cache, record.includeSubframes);
+            } else if (record.mode == FillFlushExchange::kRange) {
+                FlushRange(*cache, record.startFrame, record.endFrame);
+            } else if (record.mode == FillFlushExchange::kSubframesOnly) {
+                FlushSubframes(*cache);
+            } else {
+                FlushAll(*cache);
+            }
+            result = 1;
+        }
+    }
+    RefreshStats(object);
+    object.UpdateFrameInfo(GetCOREInterface()->GetTime());
+    return result;
+}
+
+}  // namespace
+
+void RefreshStats(ZirudadaVozaraObject& object) {
+    CacheHolder* cache = CacheOf(object);
+    if (object.RolloutHWnd(kStatsRollout) && cache)
+        ShowStatsText(object, BuildStatsText(*cache, holder::IsMultiFile(*cache) ? 1 : 0));
+    if (object.RolloutHWnd(kCacheRollout))
+        EnableCacheButtons(object, HasFileName(object), cache && holder::EntryCount(*cache) > 0);
+}
+
+int FillCommand(ZirudadaVozaraObject& object, HWND parent, const FillFlushDialog& dialog) {
+    return RunCacheCommand(object, parent, true, dialog);
+}
+
+int FlushCommand(ZirudadaVozaraObject& object, HWND parent, const FillFlushDialog& dialog) {
+    return RunCacheCommand(object, parent, false, dialog);
+}
+
+int LoadCommand(ZirudadaVozaraObject& object, HWND parent, int reload) {
+    hmf::InfoBlock info{};
+    int separate = 0;
+    if (parent && !reload) {
+        CacheHolder* cache = CacheOf(object);
+        const int instances = cache ? holder::InstanceCount(*cache) : 0;
+        if (instances >= 2) {
+            const int answer = MessageBox(
+                parent,
+                FormatText(L"This cache is shared amongst %d objects\nDo you want to load a new "
+                           L"file for all objects?",
+                           instances),
+                L"Quillstream - Load", MB_YESNOCANCEL);
+            if (answer == IDCANCEL)
+                return 0;
+            separate = answer == IDNO ? 1 : 0;
+        }
+    }
+    int maintainFrameRate = TRUE;
+    Interval ignored = FOREVER;
+    if (!object.ParamBlock() ||
+        !object.ParamBlock()->GetValue(pb_maintainFrameRate, 0, maintainFrameRate, ignored))
+        maintainFrameRate = TRUE;
+
+    const int status =
+        LoadFromDialog(object.GetCacheLink(), parent, &info, reload, separate, maintainFrameRate);
+    if (status && object.RolloutHWnd(kCacheRollout))
+        ShowCacheRolloutTexts(object);
+    RefreshStats(object);
+    if (EditingInterface())
+        object.UpdateFrameInfo(GetCOREInterface()->GetTime());
+    object.MeshValidity().SetEmpty();
+    object.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    return status;
+}
