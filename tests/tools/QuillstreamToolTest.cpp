@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,8 +17,11 @@
 #include "cachewriter/CacheWriter.h"
 #include "cachewriter/WaveGenerator.h"
 #include "host/Box3.h"
+#include "host/HeadlessHost.h"
 #include "host/Point3.h"
 #include "host/TextConvert.h"
+#include "registry/CacheLink.h"
+#include "registry/CacheStats.h"
 #include "tests/support/CacheFixtures.h"
 #include "tests/support/TestHost.h"
 
@@ -517,4 +521,170 @@ TEST(QuillstreamTool, EvalAndPlayUsageErrorsAndMissingFiles) {
     const std::string text = Scratch(L"notes.hmf");
     std::ofstream(text) << "just some text, not a cache\n";
     EXPECT_EQ(Quillstream("eval " + Quote(text) + " --time 0").code, 1);
+}
+
+// --- stats, dump and run ---
+
+namespace {
+
+// The address a dump prints for each instance, which differs from run to run.
+std::string WithoutAddresses(std::string text) {
+    static const std::regex address(R"(\t(\d+) - \([0-9A-F]+\) )");
+    return std::regex_replace(text, address, "\t$1 - (ADDR) ");
+}
+
+// What the library's own statistics text and dump say of `path` loaded into a cache with one
+// instance, that no node shows (so the dump names none).
+struct LibraryTexts {
+    std::string stats;
+    std::string dump;
+};
+
+LibraryTexts LibraryTextsOf(const std::string& path) {
+    headless::HeadlessHost::Get().Reset();
+    std::wstring wide;
+    Utf8ToWide(path, wide);
+    CacheHolder cache;
+    CacheLink link;
+    EXPECT_TRUE(qs_test::LoadPath(cache, wide));
+    cache.IncrementInstances(&link);
+    LibraryTexts t;
+    t.stats = WideToUtf8(BuildStatsText(cache, cache.multiFile));
+    headless::HeadlessHost::Get().ClearOutputs();
+    DumpCache(cache);
+    t.dump = "Quillstream Version: 180\nNumber of Caches: 1\n Cache: 0\n" +
+             WithoutAddresses(WideToUtf8(headless::HeadlessHost::Get().ListenerText()));
+    cache.DecrementInstances(&link);
+    return t;
+}
+
+}  // namespace
+
+TEST(QuillstreamTool, StatsAndDumpOfTheBundledExample) {
+    const std::string example = QS_EXAMPLES_DIR "/wave.hmf";
+    ToolRun stats = Quillstream("stats " + Quote(example));
+    EXPECT_EQ(stats.code, 0) << stats.err;
+    EXPECT_EQ(stats.out,
+              " Frames: 48, Steps: 1\n FPS: 30, Entries: 48\n Verts: 19200 (89.2%)\n"
+              " Faces: 722 (5.6%)\n TVerts: 400 (1.9%)\n TFaces: 722 (3.4%)\n"
+              " Cache Size: 252.2 KB\n Instances: 1\n");
+
+    ToolRun dump = Quillstream("dump " + Quote(example));
+    EXPECT_EQ(dump.code, 0) << dump.err;
+    const std::string head = "Quillstream Version: 180\nNumber of Caches: 1\n Cache: 0\n Name: ";
+    ASSERT_EQ(dump.out.rfind(head, 0), 0u) << dump.out.substr(0, 200);
+    EXPECT_NE(dump.out.find("\t** Instance Detail **\n\tInstances: 1\n\t0 - ("), std::string::npos);
+    EXPECT_NE(dump.out.find(") Quillstream001\n\t ** Cache Detail **\n"), std::string::npos);
+}
+
+TEST(QuillstreamTool, StatsAndDumpPrintTheLibrarysTextsForWhatMakeWrites) {
+    struct Case {
+        const char* name;
+        const char* options;
+        const char* load;  // the file given to stats and dump, when not the one made
+    } cases[] = {
+        {"single.hmf", "--grid 4 --frames 5", nullptr},
+        {"steps.hmf", "--grid 3 --frames 4 --steps 3 --fps 25", nullptr},
+        {"topology.hmf", "--grid 3 --frames 3 --per-sample-topology --no-tverts", nullptr},
+        {"set.hmf", "--grid 3 --frames 3 --steps 2 --multi-file", "set0001.hmf"},
+    };
+    for (const Case& c : cases) {
+        const std::string made = Scratch(std::wstring(c.name, c.name + std::strlen(c.name)));
+        ASSERT_EQ(Quillstream("make " + Quote(made) + " " + c.options).code, 0) << c.name;
+        const std::string file =
+            c.load ? Scratch(std::wstring(c.load, c.load + std::strlen(c.load))) : made;
+        const LibraryTexts expected = LibraryTextsOf(file);
+
+        ToolRun stats = Quillstream("stats " + Quote(file) + " --scene-fps 30");
+        EXPECT_EQ(stats.code, 0) << c.name << stats.err;
+        EXPECT_EQ(stats.out, expected.stats + "\n") << c.name;
+
+        ToolRun dump = Quillstream("dump " + Quote(file));
+        EXPECT_EQ(dump.code, 0) << c.name << dump.err;
+        std::string shown = WithoutAddresses(dump.out);
+        const std::string node = "(ADDR) Quillstream001\n";
+        const size_t at = shown.find(node);
+        ASSERT_NE(at, std::string::npos) << c.name;
+        shown.replace(at, node.size(), "(ADDR) \n");
+        EXPECT_EQ(shown, expected.dump) << c.name;
+    }
+}
+
+TEST(QuillstreamTool, StatsAndDumpFailuresAndUsage) {
+    for (const char* command : {"stats", "dump"}) {
+        ToolRun missing = Quillstream(std::string(command) + " " + Quote(Scratch(L"gone.hmf")));
+        EXPECT_EQ(missing.code, 1) << command;
+        EXPECT_EQ(missing.out, "") << command;
+        EXPECT_NE(missing.err.find("could not be opened for reading"), std::string::npos);
+        const std::string text = Scratch(L"notes.hmf");
+        std::ofstream(text) << "just some text, not a cache\n";
+        EXPECT_EQ(Quillstream(std::string(command) + " " + Quote(text)).code, 1) << command;
+        for (const char* usage : {"", " a b", " x --scene-fps 0", " x --bogus"})
+            EXPECT_EQ(Quillstream(std::string(command) + usage).code, 2) << command << usage;
+    }
+}
+
+TEST(QuillstreamTool, RunPlaysTheReadmeSession) {
+    // The session the README shows, run from the source folder as the README runs it.
+    const std::filesystem::path source = std::filesystem::path(QS_EXAMPLES_DIR).parent_path();
+    const std::string script = Slurp((source / "examples" / "session.qss").string());
+    ASSERT_FALSE(script.empty());
+    EXPECT_NE(Slurp((source / "README.md").string()).find(script), std::string::npos)
+        << "the README shows examples/session.qss as it is";
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(source);
+    ToolRun run = Quillstream("run examples/session.qss");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // What it printed when it was written, read by eye: the frame-rate warnings, the dump of
+    // the 48 entries naming node Wave01, the two interval dumps, Record's text without a
+    // line end.
+    EXPECT_EQ(WithoutAddresses(run.out),
+              Slurp((source / "tests" / "tools" / "session.out").string()));
+}
+
+TEST(QuillstreamTool, RunReportsTheFirstBadLineAndGoesOnWhenAsked) {
+    const std::string cache = Scratch(L"run.hmf");
+    ASSERT_EQ(Quillstream("make " + Quote(cache) + " --grid 2 --frames 4").code, 0);
+    const std::string script = Scratch(L"bad.qss");
+    std::ofstream(script) << "create A\n"
+                             "set A filename \"" +
+                                 cache +
+                                 "\"\n"
+                                 "call A UpdateFile\n"
+                                 "frobnicate A\n"            // 4: unknown statement
+                                 "call A FillRange 1\n"      // 5: too few arguments
+                                 "call A FillRange one 2\n"  // 6: not a number
+                                 "call A GetObject 1\n"
+                                 "delete A\n"
+                                 "call A Version\n"  // 9: the object is gone
+                                 "set B radius 2\n"  // 10: no such node
+                                 "open \"" +
+                                 Scratch(L"none.scene") +
+                                 "\"\n"                      // 11: missing file
+                                 "call \"A\n"                // 12: open quote
+                          << std::string(5000, 'x') << "\n"  // 13: too long
+                          << "create A\ncreate A\n"          // 15: exists
+                          << "call A FillAll\n";
+    ToolRun first = Quillstream("run " + Quote(script));
+    EXPECT_EQ(first.code, 1);
+    EXPECT_EQ(first.out, "-> true\n");
+    EXPECT_EQ(first.err, "quillstream run: line 4: unknown statement \"frobnicate\"\n");
+
+    ToolRun all = Quillstream("run " + Quote(script) + " --keep-going");
+    EXPECT_EQ(all.code, 1);
+    EXPECT_EQ(all.out, "-> true\n-> undefined\n-> false\n");
+    std::vector<int> lines;
+    std::istringstream err(all.err);
+    for (std::string line; std::getline(err, line);) {
+        EXPECT_EQ(line.rfind("quillstream run: line ", 0), 0u) << line;
+        lines.push_back(std::atoi(line.c_str() + std::strlen("quillstream run: line ")));
+    }
+    EXPECT_EQ(lines, (std::vector<int>{4, 5, 6, 9, 10, 11, 12, 13, 15}));
+    EXPECT_NE(all.err.find("FillRange takes 2 arguments, 1 given"), std::string::npos);
+    EXPECT_NE(all.err.find("no node named \"A\""), std::string::npos);
+
+    EXPECT_EQ(Quillstream("run " + Quote(Scratch(L"gone.qss"))).code, 1);
+    EXPECT_EQ(Quillstream("run").code, 2);
 }

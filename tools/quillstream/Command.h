@@ -25,6 +25,9 @@ Command AddMakeCommand(CLI::App& parent);
 Command AddCheckCommand(CLI::App& parent);
 Command AddEvalCommand(CLI::App& parent);
 Command AddPlayCommand(CLI::App& parent);
+Command AddStatsCommand(CLI::App& parent);
+Command AddDumpCommand(CLI::App& parent);
+Command AddRunCommand(CLI::App& parent);
 
 // A path argument (UTF-8 on the command line) as the library's wide text.
 std::wstring WidePath(const std::string& utf8);

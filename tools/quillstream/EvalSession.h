@@ -12,6 +12,7 @@
 #include "EvalReport.h"
 #include "PluginHost.h"
 
+class ClassDesc2;
 class IParamBlock2;
 class IQuillstreamDiagnostics;
 class INode;
@@ -67,6 +68,10 @@ public:
 
     // The object's mesh as the last evaluation left it.
     const Mesh& EvalMesh() const;
+    // The plug-in's class, the object and its diagnostics (null before Open).
+    ClassDesc2* Class() const { return plugin_.Class(); }
+    SimpleObject2* Object() const { return object_; }
+    IQuillstreamDiagnostics* Diagnostics() const { return diagnostics_; }
     // Memory held by the object's decoded samples now.
     std::uint64_t LoadedMemory();
     // Largest memory held by decoded samples right after a build (before render releases).

@@ -33,6 +33,9 @@ int main(int argc, char** argv) {
     app.allow_windows_style_options(false);
     std::vector<Command> commands{AddInfoCommand(app), AddMakeCommand(app), AddCheckCommand(app),
                                   AddEvalCommand(app), AddPlayCommand(app)};
+    commands.push_back(AddStatsCommand(app));
+    commands.push_back(AddDumpCommand(app));
+    commands.push_back(AddRunCommand(app));
 
     // Options are read as UTF-8 on every system (Windows hands argv over in the ANSI code page).
     std::vector<std::string> args = platform::Utf8Arguments(argc, argv);
