@@ -11,14 +11,15 @@ enum class StandardCursor { Arrow, Wait };
 
 // The system's cursor of that shape (LoadCursorW with no instance and a standard id).
 HCURSOR LoadStandardCursor(StandardCursor shape);
-// Shows `cursor` and returns the one shown before (SetCursor).
-HCURSOR SetCursor(HCURSOR cursor);
+// Shows `cursor` and returns the one shown before (the system's SetCursor; named apart from
+// it so that a file may include the system headers too).
+HCURSOR SetCursorShape(HCURSOR cursor);
 
 // Shows the wait cursor for its lifetime and puts the previous one back on every way out.
 class WaitCursor {
 public:
-    WaitCursor() : previous_(SetCursor(LoadStandardCursor(StandardCursor::Wait))) {}
-    ~WaitCursor() { SetCursor(previous_); }
+    WaitCursor() : previous_(SetCursorShape(LoadStandardCursor(StandardCursor::Wait))) {}
+    ~WaitCursor() { SetCursorShape(previous_); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 

@@ -257,7 +257,7 @@ HCURSOR LoadStandardCursor(StandardCursor shape) {
     return reinterpret_cast<HCURSOR>(shape == StandardCursor::Wait ? &wait : &arrow);
 }
 
-HCURSOR SetCursor(HCURSOR cursor) {
+HCURSOR SetCursorShape(HCURSOR cursor) {
     return headless::HeadlessHost::Get().SetShownCursor(cursor);
 }
 

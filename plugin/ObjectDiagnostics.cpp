@@ -7,6 +7,7 @@
 #include "plugin/ZirudadaVozaraObject.h"
 #include "registry/CacheRegistry.h"
 #include "registry/CacheStats.h"
+#include "registry/HolderAccess.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ public:
 
     std::wstring StatsText() override {
         CacheHolder* cache = Cache();
-        return cache ? BuildStatsText(*cache, cache->multiFile) : L"Cache Is Empty";
+        return cache ? BuildStatsText(*cache, holder::IsMultiFile(*cache)) : L"Cache Is Empty";
     }
 
     std::uint64_t LoadedMemory() override {

@@ -40,8 +40,14 @@ inline int InstanceCount(const CacheHolder& cache) {
 inline CacheLink* InstanceAt(const CacheHolder& cache, int i) {
     return cache.instances[i];
 }
+inline const std::wstring& StatsText(const CacheHolder& cache) {
+    return cache.statsText;
+}
 inline void SetStatsText(CacheHolder& cache, const std::wstring& text) {
     cache.statsText = text;
+}
+inline std::uint64_t TotalMemory(const CacheHolder& cache) {
+    return cache.totalMemory;
 }
 inline void SetTotalMemory(CacheHolder& cache, std::uint64_t bytes) {
     cache.totalMemory = bytes;

@@ -387,7 +387,7 @@ TEST_F(PublishedInterface, FillAndFlushCommandsRunWhatTheDialogChose) {
     auto all = [](HWND, FillFlushExchange&) { return 1; };
     EXPECT_EQ(FlushCommand(*o.object, parent, all), 1);
     EXPECT_EQ(Held(cache), "0000000000");
-    EXPECT_EQ(cache.statsText.rfind(L" Frames: 5, Steps: 2\n", 0), 0u);
+    EXPECT_EQ(holder::StatsText(cache).rfind(L" Frames: 5, Steps: 2\n", 0), 0u);
 }
 
 TEST_F(PublishedInterface, AFileNamedButNotLoadedStillOpensTheDialog) {

@@ -88,8 +88,8 @@ TEST_F(CacheOps, StatsCountSharedArraysOnceAtTheEntryThatHoldsThem) {
               L" Frames: 4, Steps: 1\n FPS: 30, Entries: 4\n Verts: 12 (67.9%)\n"
               L" Faces: 1 (9.4%)\n TVerts: 3 (17.0%)\n TFaces: 1 (5.7%)\n"
               L" Cache Size: 0.2 KB\n Instances: 0");
-    EXPECT_EQ(cache.statsText, BuildStatsText(cache, 0));
-    EXPECT_EQ(cache.totalMemory, 212u);
+    EXPECT_EQ(holder::StatsText(cache), BuildStatsText(cache, 0));
+    EXPECT_EQ(holder::TotalMemory(cache), 212u);
 }
 
 TEST_F(CacheOps, StatsCountTextureFacesOnlyWhereTheFacesHaveOwnTextureVertices) {
@@ -133,13 +133,13 @@ TEST_F(CacheOps, StatsCountPastThirtyTwoBits) {
     const std::wstring text = BuildStatsText(cache, 0);
     EXPECT_NE(text.find(L" Verts: 6000000000 (100.0%)\n"), std::wstring::npos) << text;
     EXPECT_NE(text.find(L" Cache Size: 67.1 GB\n Instances: 0"), std::wstring::npos) << text;
-    EXPECT_EQ(cache.totalMemory, 72'000'000'068ull);
+    EXPECT_EQ(holder::TotalMemory(cache), 72'000'000'068ull);
 }
 
 TEST_F(CacheOps, StatsOfEmptyAndMultiFileCaches) {
     CacheHolder empty;
     EXPECT_EQ(BuildStatsText(empty, 0), L"Cache Is Empty");
-    EXPECT_EQ(empty.statsText, L"Cache Is Empty");
+    EXPECT_EQ(holder::StatsText(empty), L"Cache Is Empty");
 
     // Valid samples that hold no bytes (counts of zero) are as good as none.
     CacheDesc hollow;
@@ -157,9 +157,9 @@ TEST_F(CacheOps, StatsOfEmptyAndMultiFileCaches) {
     CacheHolder multi;
     ASSERT_TRUE(qs_test::LoadPath(multi, files[0]));
     holder::SetTotalMemory(multi, 77);
-    EXPECT_EQ(BuildStatsText(multi, multi.multiFile),
+    EXPECT_EQ(BuildStatsText(multi, holder::IsMultiFile(multi)),
               L" Multifile Cache\n Frames: 3, Steps: 2\n Total Entries: 6\n Instances: 0");
-    EXPECT_EQ(multi.totalMemory, 77u);
+    EXPECT_EQ(holder::TotalMemory(multi), 77u);
 }
 
 // --- dumps ---
@@ -170,26 +170,25 @@ TEST_F(CacheOps, DumpCacheListsInstancesAndEveryEntry) {
     reg.Register(&link);
     CacheHolder* cache = reg.GetCache(&link);
     Load(*cache, TriangleCache(2));
-    cache->filePath = L"C:\\shots\\a.hmf";
     EXPECT_EQ(DumpCache(*cache), 1);
     // A link without an object (and an object no node shows) prints an empty name.
     const std::wstring address =
         FormatText(L"%0X", static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&link)));
-    EXPECT_EQ(host().ListenerText(),
-              L" Name: C:\\shots\\a.hmf\n\t** Instance Detail **\n\tInstances: 1\n"
-              L"\t0 - (" +
-                  address +
-                  L") \n"
-                  L"\t ** Cache Detail **\n\tEntries: 2\n"
-                  L"\tEntry: 0\n"
-                  L"\t\tValid: 1\tTime: 0\tMemSize: 104\n"
-                  L"\t\tVerts: 3\tFaces: 1\tTVerts: 3\n"
-                  L"\t\tVIndex: -1\tFIndex: -1\tTVIndex: -1\n"
-                  L"\tEntry: 1\n"
-                  L"\t\tValid: 1\tTime: 160\tMemSize: 36\n"
-                  L"\t\tVerts: 3\tFaces: 1\tTVerts: 3\n"
-                  L"\t\tVIndex: -1\tFIndex: 0\tTVIndex: 0\n"
-                  L"\n");
+    EXPECT_EQ(host().ListenerText(), L" Name: " + qs_test::ScratchPath(L"c.hmf") +
+                                         L"\n\t** Instance Detail **\n\tInstances: 1\n"
+                                         L"\t0 - (" +
+                                         address +
+                                         L") \n"
+                                         L"\t ** Cache Detail **\n\tEntries: 2\n"
+                                         L"\tEntry: 0\n"
+                                         L"\t\tValid: 1\tTime: 0\tMemSize: 104\n"
+                                         L"\t\tVerts: 3\tFaces: 1\tTVerts: 3\n"
+                                         L"\t\tVIndex: -1\tFIndex: -1\tTVIndex: -1\n"
+                                         L"\tEntry: 1\n"
+                                         L"\t\tValid: 1\tTime: 160\tMemSize: 36\n"
+                                         L"\t\tVerts: 3\tFaces: 1\tTVerts: 3\n"
+                                         L"\t\tVIndex: -1\tFIndex: 0\tTVIndex: 0\n"
+                                         L"\n");
 }
 
 TEST_F(CacheOps, DumpAllListsEverySlotIncludingEmptyOnes) {

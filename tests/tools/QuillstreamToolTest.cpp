@@ -22,6 +22,7 @@
 #include "host/TextConvert.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheStats.h"
+#include "registry/HolderAccess.h"
 #include "tests/support/CacheFixtures.h"
 #include "tests/support/TestHost.h"
 
@@ -549,7 +550,7 @@ LibraryTexts LibraryTextsOf(const std::string& path) {
     EXPECT_TRUE(qs_test::LoadPath(cache, wide));
     cache.IncrementInstances(&link);
     LibraryTexts t;
-    t.stats = WideToUtf8(BuildStatsText(cache, cache.multiFile));
+    t.stats = WideToUtf8(BuildStatsText(cache, holder::IsMultiFile(cache)));
     headless::HeadlessHost::Get().ClearOutputs();
     DumpCache(cache);
     t.dump = "Quillstream Version: 180\nNumber of Caches: 1\n Cache: 0\n" +
@@ -687,4 +688,64 @@ TEST(QuillstreamTool, RunReportsTheFirstBadLineAndGoesOnWhenAsked) {
 
     EXPECT_EQ(Quillstream("run " + Quote(Scratch(L"gone.qss"))).code, 1);
     EXPECT_EQ(Quillstream("run").code, 2);
+}
+
+TEST(QuillstreamTool, RunDrivesNodesScenesTimeAndEsc) {
+    const std::string cache = Scratch(L"scene-cache.hmf");
+    ASSERT_EQ(Quillstream("make " + Quote(cache) + " --grid 2 --frames 4").code, 0);
+    const std::string scene = Scratch(L"shot.scene");
+    const std::string script = Scratch(L"scene.qss");
+    std::ofstream(script) << "create A\n"
+                             "set A filename \"" +
+                                 cache +
+                                 "\"\n"
+                                 "call A updatefile\n"  // names compare without case
+                                 "clone A B\n"
+                                 "call A AddObject B\n"
+                                 "call B AddObject A\n"  // A lists B: a loop
+                                 "call A GetObject 1\n"
+                                 "get A nodeList\n"
+                                 "select B\n"
+                                 "save \"" +
+                                 scene +
+                                 "\"\n"
+                                 "delete A\n"
+                                 "delete B\n"
+                                 "open \"" +
+                                 scene +
+                                 "\"\n"
+                                 "get B filename\n"
+                                 "get A nodeList\n"
+                                 "fps 25\n"
+                                 "time 2f\n"
+                                 "set A frameOffset 3\n"
+                                 "get A frameOffset\n"
+                                 "set A strength 0.5\n"
+                                 "get A showGizmo\n"
+                                 "render begin\n"
+                                 "render end\n"
+                                 "answer yes\n"
+                                 "esc 1\n"
+                                 "call A UpdateFile\n"  // joins the loaded cache: nothing is read
+                                 "call A Reload\n";     // reads the file again: ESC cancels it
+    ToolRun run = Quillstream("run " + Quote(script));
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "-> true\n"
+              "-> true\n"
+              "-> false\n"
+              "-> $B\n"
+              "A.nodeList = #($B)\n"
+              "B.filename = \"" +
+                  cache +
+                  "\"\n"
+                  "A.nodeList = #($B)\n"
+                  "A.frameOffset = 3\n"
+                  "A.showGizmo = true\n"
+                  "-> true\n"
+                  "Quillstream: Saving file " +
+                  cache +
+                  " cancelled by user action.\n"
+                  "-> true\n");
 }
