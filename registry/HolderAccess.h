@@ -1,6 +1,5 @@
-// The cache operations' one window onto a CacheHolder's fields: what statistics, dumps, fill
-// and flush read of a holder and the one way they release a sample. Kept in one place so the
-// operations follow the holder's own interface as it grows.
+// The cache operations' one window onto a CacheHolder: what statistics, dumps, fill and flush
+// read of a holder and the one way they release a sample, kept in one place.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +10,14 @@
 namespace holder {
 
 inline int EntryCount(const CacheHolder& cache) {
-    return cache.entries.Count();
+    return cache.EntryCount();
 }
 inline const CacheEntry& Entry(const CacheHolder& cache, int index) {
-    return cache.entries[index];
+    return cache.EntryAt(index);
 }
 // At least 1: a holder that never loaded a file still has one sample per frame.
 inline std::int32_t Steps(const CacheHolder& cache) {
-    return cache.steps > 0 ? cache.steps : 1;
+    return cache.Steps() > 0 ? cache.Steps() : 1;
 }
 // Whole frames of the table (a last frame with only some of its samples counts).
 inline std::int64_t FrameCount(const CacheHolder& cache) {
@@ -26,41 +25,39 @@ inline std::int64_t FrameCount(const CacheHolder& cache) {
     return (std::int64_t{EntryCount(cache)} + steps - 1) / steps;
 }
 inline bool IsMultiFile(const CacheHolder& cache) {
-    return cache.multiFile != 0;
+    return cache.IsMultiFile();
 }
 inline std::int32_t Fps(const CacheHolder& cache) {
-    return cache.fps;
+    return cache.Fps();
 }
 inline const std::wstring& FilePath(const CacheHolder& cache) {
-    return cache.filePath;
+    return cache.FilePath();
 }
 inline int InstanceCount(const CacheHolder& cache) {
     return cache.InstanceCount();
 }
 inline CacheLink* InstanceAt(const CacheHolder& cache, int i) {
-    return cache.instances[i];
+    return cache.Instances()[i];
 }
 inline const std::wstring& StatsText(const CacheHolder& cache) {
-    return cache.statsText;
+    return cache.StatsText();
 }
 inline void SetStatsText(CacheHolder& cache, const std::wstring& text) {
-    cache.statsText = text;
+    cache.SetStatsText(text);
 }
 inline std::uint64_t TotalMemory(const CacheHolder& cache) {
-    return cache.totalMemory;
+    return cache.TotalMemory();
 }
 inline void SetTotalMemory(CacheHolder& cache, std::uint64_t bytes) {
-    cache.totalMemory = bytes;
+    cache.SetTotalMemory(bytes);
 }
 inline std::uint64_t LoadedMemory(const CacheHolder& cache) {
-    return cache.loadedMemory;
+    return cache.LoadedMemory();
 }
 
-// Releases the sample's arrays; the loaded memory goes down only by what was really held.
+// Releases the sample's arrays; the holder lowers its loaded memory only by what was held.
 inline void Release(CacheHolder& cache, int index) {
-    CacheEntry& entry = cache.entries[index];
-    if (cache.ReleaseEntry(entry))
-        cache.loadedMemory -= entry.memSize;
+    cache.ReleaseEntry(cache.EntryAt(index));
 }
 
 }  // namespace holder
