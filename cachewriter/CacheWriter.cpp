@@ -5,6 +5,7 @@
 
 #include "ByteBuilder.h"
 #include "WideFile.h"
+#include "host/BinaryFile.h"
 #include "host/FormatText.h"
 
 namespace cachewriter {
@@ -80,11 +81,19 @@ void AppendSample(ByteBuilder& b, const CacheDesc& cache, const SampleDesc& samp
     b.FramChunk(MakeRecord(cache, sample), MakeBlock(cache, sample));
 }
 
-std::vector<unsigned char> FinishFile(ByteBuilder& b, const CacheDesc& cache) {
+ByteBuilder& FinishFile(ByteBuilder& b, const CacheDesc& cache) {
     if (cache.writeEnd)
         b.EndChunk();
-    b.Bytes(cache.trailing);
-    return b.Take();
+    return b.Bytes(cache.trailing);
+}
+
+// The length of the block MakeBlock writes.
+std::uint64_t BlockSize(const CacheDesc& cache, const SampleDesc& s) {
+    if (s.rawBlock)
+        return s.rawBlock->size();
+    return hmf::LayoutLength(s.faceIndex, s.vertIndex, s.tvertIndex,
+                             static_cast<std::uint32_t>(s.faces.size()),
+                             static_cast<std::uint32_t>(s.verts.size()), NumTVerts(cache, s));
 }
 
 int FrameOf(const CacheDesc& cache, std::int32_t index) {
@@ -148,6 +157,7 @@ std::vector<unsigned char> MakeBlock(const CacheDesc& cache, const SampleDesc& s
     if (s.rawBlock)
         return *s.rawBlock;
     std::vector<unsigned char> out;
+    out.reserve(BlockSize(cache, s));
     if (s.faceIndex == hmf::kOwnArray) {
         for (const FaceRecord& f : s.faces) {
             for (std::uint32_t v : f.v)
@@ -171,11 +181,20 @@ std::vector<unsigned char> MakeBlock(const CacheDesc& cache, const SampleDesc& s
     return out;
 }
 
+std::uint64_t SampleChunkSize(const CacheDesc& cache, const SampleDesc& sample) {
+    return hmf::kChunkHeaderSize + hmf::kRecordSize + BlockSize(cache, sample);
+}
+
+std::uint64_t FileFrameSize(const CacheDesc& cache) {
+    ByteBuilder end;
+    return StartFile(cache).Size() + FinishFile(end, cache).Size();
+}
+
 std::vector<unsigned char> BuildCacheBytes(const CacheDesc& cache) {
     ByteBuilder b = StartFile(cache);
     for (const SampleDesc& s : cache.samples)
         AppendSample(b, cache, s);
-    return FinishFile(b, cache);
+    return FinishFile(b, cache).Take();
 }
 
 std::vector<unsigned char> BuildFrameFileBytes(const CacheDesc& cache, int frame) {
@@ -183,7 +202,7 @@ std::vector<unsigned char> BuildFrameFileBytes(const CacheDesc& cache, int frame
     for (const SampleDesc& s : cache.samples)
         if (s.index >= 0 && FrameOf(cache, s.index) == frame)
             AppendSample(b, cache, s);
-    return FinishFile(b, cache);
+    return FinishFile(b, cache).Take();
 }
 
 int FrameFileCount(const CacheDesc& cache) {
@@ -211,6 +230,37 @@ std::vector<std::wstring> WriteFrameFiles(const CacheDesc& cache, const std::wst
         paths.push_back(std::move(path));
     }
     return paths;
+}
+
+CacheFileStream::CacheFileStream() = default;
+CacheFileStream::~CacheFileStream() = default;
+
+bool CacheFileStream::Open(const CacheDesc& cache, const std::wstring& path) {
+    cache_ = &cache;
+    written_ = 0;
+    file_ = BinaryOutFile::Create(path);
+    return file_ && Put(StartFile(cache).Data());
+}
+
+bool CacheFileStream::Add(const SampleDesc& sample) {
+    // The record first, then the block straight from its own buffer: a block can be hundreds
+    // of megabytes, and it is held once.
+    return Put(ByteBuilder().FramChunk(MakeRecord(*cache_, sample)).Data()) &&
+           Put(MakeBlock(*cache_, sample));
+}
+
+bool CacheFileStream::Finish() {
+    ByteBuilder end;
+    const bool ok = Put(FinishFile(end, *cache_).Data()) && file_->Close();
+    file_.reset();
+    return ok;
+}
+
+bool CacheFileStream::Put(std::span<const unsigned char> bytes) {
+    if (!file_ || !file_->Write(bytes.data(), bytes.size()))
+        return false;
+    written_ += bytes.size();
+    return true;
 }
 
 }  // namespace cachewriter

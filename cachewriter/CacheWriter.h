@@ -6,13 +6,17 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cachefile/Format.h"
 #include "host/Box3.h"
 #include "host/Point3.h"
+
+class BinaryOutFile;
 
 namespace cachewriter {
 
@@ -102,6 +106,11 @@ hmf::SampleRecord MakeRecord(const CacheDesc& cache, const SampleDesc& sample);
 // The sample's array block as written after its record.
 std::vector<unsigned char> MakeBlock(const CacheDesc& cache, const SampleDesc& sample);
 
+// Bytes of the FRAM chunk the writer stores for `sample`.
+std::uint64_t SampleChunkSize(const CacheDesc& cache, const SampleDesc& sample);
+// Bytes of a file besides its FRAM chunks: header, extension and HEAD, END_ and trailing bytes.
+std::uint64_t FileFrameSize(const CacheDesc& cache);
+
 // One file holding every sample of the description.
 std::vector<unsigned char> BuildCacheBytes(const CacheDesc& cache);
 // Frame file `frame` of a multi-file set: the samples whose index lies in that frame.
@@ -117,5 +126,32 @@ bool WriteCacheFile(const CacheDesc& cache, const std::wstring& path);
 // Writes every frame file of a multi-file set named from `base`; returns their paths, empty
 // when one cannot be written.
 std::vector<std::wstring> WriteFrameFiles(const CacheDesc& cache, const std::wstring& base);
+
+// Writes one file sample by sample, for caches too large to assemble in memory: what comes
+// before the samples when it opens, each sample's FRAM chunk as it is added, END_ and the
+// trailing bytes when it finishes. The bytes are BuildCacheBytes' (or BuildFrameFileBytes')
+// for the same samples added in the same order. `cache` is borrowed until Finish; its
+// `samples` need hold only those that added samples share arrays with.
+class CacheFileStream {
+public:
+    CacheFileStream();
+    ~CacheFileStream();
+
+    // Creates or truncates `path` and writes the start of the file. False when it cannot be
+    // created or written; errno then tells why.
+    bool Open(const CacheDesc& cache, const std::wstring& path);
+    bool Add(const SampleDesc& sample);
+    // Ends the file and closes it; false when that fails.
+    bool Finish();
+
+    std::uint64_t BytesWritten() const { return written_; }
+
+private:
+    bool Put(std::span<const unsigned char> bytes);
+
+    const CacheDesc* cache_ = nullptr;
+    std::unique_ptr<BinaryOutFile> file_;
+    std::uint64_t written_ = 0;
+};
 
 }  // namespace cachewriter

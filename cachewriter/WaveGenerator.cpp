@@ -51,6 +51,7 @@ std::vector<Point3> GridTVerts(int grid) {
     std::vector<Point3> tverts;
     if (grid < 2)
         return tverts;
+    tverts.reserve(static_cast<std::size_t>(grid) * static_cast<std::size_t>(grid));
     for (int y = 0; y < grid; ++y)
         for (int x = 0; x < grid; ++x)
             tverts.push_back(
@@ -58,36 +59,46 @@ std::vector<Point3> GridTVerts(int grid) {
     return tverts;
 }
 
-CacheDesc MakeWaveCache(const WaveOptions& o) {
+CacheDesc MakeWaveHead(const WaveOptions& o) {
     CacheDesc c;
     c.version = o.version;
     c.readerVersion = o.readerVersion;
     c.info = o.info;
     const int frames = std::max(1, o.frames);
-    const int steps = std::max(1, o.steps);
     c.startFrame = o.startFrame;
     c.endFrame = o.startFrame + frames - (o.version >= hmf::kInclusiveEndVersion ? 1 : 0);
     c.fps = static_cast<std::uint16_t>(o.fps);
-    c.steps = static_cast<std::uint16_t>(steps);
+    c.steps = static_cast<std::uint16_t>(std::max(1, o.steps));
     c.multiFile = o.multiFile;
+    return c;
+}
 
-    const std::vector<FaceRecord> faces = GridFaces(o.grid);
-    const std::vector<Point3> tverts = o.textureVerts ? GridTVerts(o.grid) : std::vector<Point3>{};
-    c.samples.reserve(static_cast<std::size_t>(frames) * static_cast<std::size_t>(steps));
-    for (int i = 0; i < frames * steps; ++i) {
-        SampleDesc s;
-        s.index = i;
-        s.verts = WaveVerts(o.grid, static_cast<double>(i) / (frames * steps));
-        if (i == 0 || !o.sharedTopology) {
-            s.faces = faces;
-            s.tverts = tverts;
-        } else {
-            s.faceIndex = 0;
-            if (o.textureVerts)
-                s.tvertIndex = 0;
-        }
-        c.samples.push_back(std::move(s));
+int WaveSampleCount(const WaveOptions& o) {
+    return std::max(1, o.frames) * std::max(1, o.steps);
+}
+
+SampleDesc MakeWaveSample(const WaveOptions& o, int i) {
+    SampleDesc s;
+    s.index = i;
+    s.verts = WaveVerts(o.grid, static_cast<double>(i) / WaveSampleCount(o));
+    if (i == 0 || !o.sharedTopology) {
+        s.faces = GridFaces(o.grid);
+        if (o.textureVerts)
+            s.tverts = GridTVerts(o.grid);
+    } else {
+        s.faceIndex = 0;
+        if (o.textureVerts)
+            s.tvertIndex = 0;
     }
+    return s;
+}
+
+CacheDesc MakeWaveCache(const WaveOptions& o) {
+    CacheDesc c = MakeWaveHead(o);
+    const int n = WaveSampleCount(o);
+    c.samples.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        c.samples.push_back(MakeWaveSample(o, i));
     return c;
 }
 

@@ -36,4 +36,10 @@ std::vector<Point3> GridTVerts(int grid);
 // from version 6, exclusive before).
 CacheDesc MakeWaveCache(const WaveOptions& options);
 
+// The same cache a sample at a time, for writing caches larger than memory: the description
+// without samples, the number of samples, and sample i of them.
+CacheDesc MakeWaveHead(const WaveOptions& options);
+int WaveSampleCount(const WaveOptions& options);
+SampleDesc MakeWaveSample(const WaveOptions& options, int i);
+
 }  // namespace cachewriter

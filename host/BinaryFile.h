@@ -22,5 +22,20 @@ public:
     static std::unique_ptr<BinaryFile> OpenRead(const std::wstring& path);
 };
 
+// A file written from its start, piece by piece, for files too large to assemble in memory.
+// When a call fails, errno tells why (the C runtime of every platform sets it).
+class BinaryOutFile {
+public:
+    virtual ~BinaryOutFile() = default;
+    // Appends `n` bytes; false when not all of them were written.
+    virtual bool Write(const void* src, size_t n) = 0;
+    // Writes what is still buffered and closes the file; false when that fails. Destroying an
+    // open file closes it without reporting.
+    virtual bool Close() = 0;
+
+    // Creates or truncates `path`; null when it cannot be created.
+    static std::unique_ptr<BinaryOutFile> Create(const std::wstring& path);
+};
+
 // Creates or truncates `path` and writes `bytes` to it; false when it cannot be written whole.
 bool WriteBinaryFile(const std::wstring& path, std::span<const unsigned char> bytes);

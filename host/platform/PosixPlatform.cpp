@@ -55,7 +55,49 @@ private:
     std::int64_t pos_ = 0;
 };
 
+// Unbuffered: its writers hand over whole records and array blocks.
+class PosixOutFile : public BinaryOutFile {
+public:
+    explicit PosixOutFile(int fd) : fd_(fd) {}
+    ~PosixOutFile() override {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool Write(const void* src, size_t n) override {
+        const char* p = static_cast<const char*>(src);
+        while (n > 0 && fd_ >= 0) {
+            ssize_t put = ::write(fd_, p, n);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return false;
+            p += put;
+            n -= static_cast<size_t>(put);
+        }
+        return fd_ >= 0;
+    }
+    bool Close() override {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd >= 0 && ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
 }  // namespace
+
+std::unique_ptr<BinaryOutFile> BinaryOutFile::Create(const std::wstring& path) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    int fd = ::open(WideToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<PosixOutFile>(fd);
+}
 
 std::unique_ptr<BinaryFile> BinaryFile::OpenRead(const std::wstring& path) {
     if (path.empty())

@@ -12,6 +12,7 @@
 
 #include <io.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 
@@ -44,6 +45,26 @@ private:
     FILE* f_;
 };
 
+class WindowsOutFile : public BinaryOutFile {
+public:
+    explicit WindowsOutFile(FILE* f) : f_(f) {}
+    ~WindowsOutFile() override {
+        if (f_)
+            std::fclose(f_);
+    }
+    bool Write(const void* src, size_t n) override {
+        return f_ && (n == 0 || std::fwrite(src, 1, n, f_) == n);
+    }
+    bool Close() override {
+        FILE* f = f_;
+        f_ = nullptr;
+        return f && std::fclose(f) == 0;
+    }
+
+private:
+    FILE* f_;
+};
+
 std::wstring SystemErrorText(DWORD code) {
     wchar_t* text = nullptr;
     DWORD n = FormatMessageW(
@@ -67,6 +88,17 @@ std::unique_ptr<BinaryFile> BinaryFile::OpenRead(const std::wstring& path) {
     if (!f)
         return nullptr;
     return std::make_unique<WindowsFile>(f);
+}
+
+std::unique_ptr<BinaryOutFile> BinaryOutFile::Create(const std::wstring& path) {
+    if (path.empty()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    if (!f)
+        return nullptr;
+    return std::make_unique<WindowsOutFile>(f);
 }
 
 bool WriteBinaryFile(const std::wstring& path, std::span<const unsigned char> bytes) {

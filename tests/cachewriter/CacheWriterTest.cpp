@@ -321,6 +321,75 @@ TEST(CacheWriter, WritesSingleFilesToWidePaths) {
     EXPECT_FALSE(WriteCacheFile(desc, qs_test::ScratchPath(L"no/such/folder.hmf")));
 }
 
+// The stream holds only the samples others share with, yet writes the in-memory writer's
+// bytes, and the sizes it states beforehand are the sizes written.
+TEST(CacheFileStream, WritesTheSameBytesAsTheWholeDescriptionSampleBySample) {
+    struct Case {
+        const char* name;
+        bool sharedTopology, textureVerts, multiFile;
+        int steps;
+    };
+    const Case cases[] = {
+        {"shared topology", true, true, false, 1},
+        {"own topology per sample", false, true, false, 2},
+        {"no texture vertices", true, false, false, 1},
+        {"frame files", true, true, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WaveOptions o;
+        o.grid = 4;
+        o.frames = 3;
+        o.steps = c.steps;
+        o.sharedTopology = c.sharedTopology;
+        o.textureVerts = c.textureVerts;
+        o.multiFile = c.multiFile;
+        o.info.notes = "streamed";
+        const CacheDesc whole = MakeWaveCache(o);
+
+        CacheDesc held = MakeWaveHead(o);
+        held.samples.push_back(MakeWaveSample(o, 0));
+        const int perFile = c.multiFile ? c.steps : WaveSampleCount(o);
+        std::uint64_t stated = 0;
+        CacheFileStream stream;
+        std::wstring path;
+        std::vector<std::wstring> paths;
+        for (int i = 0; i < WaveSampleCount(o); ++i) {
+            if (i % perFile == 0) {
+                if (i > 0) {
+                    ASSERT_TRUE(stream.Finish());
+                }
+                path = qs_test::ScratchPath(L"streamed" + std::to_wstring(i / perFile) + L".hmf");
+                paths.push_back(path);
+                ASSERT_TRUE(stream.Open(held, path));
+                stated += FileFrameSize(held);
+            }
+            const SampleDesc sample = MakeWaveSample(o, i);
+            stated += SampleChunkSize(held, sample);
+            ASSERT_TRUE(stream.Add(sample));
+        }
+        ASSERT_TRUE(stream.Finish());
+
+        std::uint64_t written = 0;
+        for (size_t k = 0; k < paths.size(); ++k) {
+            const std::vector<unsigned char> bytes = ReadFile(paths[k]);
+            written += bytes.size();
+            EXPECT_EQ(bytes, c.multiFile ? BuildFrameFileBytes(whole, static_cast<int>(k))
+                                         : BuildCacheBytes(whole))
+                << k;
+        }
+        EXPECT_EQ(paths.size(), c.multiFile ? 3u : 1u);
+        EXPECT_EQ(written, stated);
+    }
+
+    // A file that cannot be created, and one whose writing fails, report it.
+    CacheFileStream stream;
+    const CacheDesc desc = MakeWaveHead(WaveOptions{});
+    EXPECT_FALSE(stream.Open(desc, qs_test::ScratchPath(L"no/such/folder.hmf")));
+    EXPECT_FALSE(stream.Add(SampleDesc{}));
+    EXPECT_FALSE(stream.Finish());
+}
+
 TEST(ByteBuilder, AssemblesAndTruncatesArbitraryPieces) {
     hmf::HeadBody head;
     head.endFrame = hmf::kEndFrameNeverWritten;
