@@ -80,13 +80,20 @@ FileSummaryTexts SummariseCache(ByteSource& source) {
     hmf::HeadBody head;
     bool haveHead = false;
 
+    out.bytes = file->Size();
     hmf::ChunkWalker walk(*file);
     const hmf::ReadFault headerFault = walk.ReadHeader();
     const hmf::FileHeader& header = walk.Header();
-    if (headerFault == hmf::ReadFault::ShortHeader ||
-        headerFault == hmf::ReadFault::NotACacheFile) {
+    out.magicMatched =
+        headerFault != hmf::ReadFault::ShortHeader && headerFault != hmf::ReadFault::NotACacheFile;
+    out.versionAccepted = out.magicMatched && headerFault != hmf::ReadFault::IncompatibleVersion;
+    if (out.magicMatched) {
+        out.formatVersion = header.version;
+        out.readerVersion = header.readerVersion;
+    }
+    if (!out.magicMatched) {
         reason = L"Invalid Format";
-    } else if (headerFault == hmf::ReadFault::IncompatibleVersion) {
+    } else if (!out.versionAccepted) {
         reason = FormatText(L"Unsupported File Version: %d", header.version);
     } else {
         artist = FieldText(header, hmf::kInfoArtistOffset, hmf::kInfoShortTextSize);
@@ -107,6 +114,8 @@ FileSummaryTexts SummariseCache(ByteSource& source) {
     out.project = PanelText(project, kShortTextUnits);
     out.notes = reason.empty() ? PanelText(notes, kNotesUnits) : reason;
 
+    out.headRead = haveHead;
+    out.head = head;
     if (haveHead) {
         out.size = SizeText(file->Size());
         out.frames = FramesText(head, header.version);

@@ -3,7 +3,10 @@
 // first chunk, independently of any loaded cache; every problem shows in the texts.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "Format.h"
 
 struct FileSummaryTexts {
     bool opened = false;  // the file could be opened for reading
@@ -14,6 +17,16 @@ struct FileSummaryTexts {
     std::wstring artist;
     std::wstring project;
     std::wstring notes;  // or the reason the file cannot be read
+
+    // The same facts as values, for tools: the size whenever the file opened, the versions
+    // once the magic matched, the HEAD once its chunk was read.
+    std::int64_t bytes = -1;
+    bool magicMatched = false;
+    bool versionAccepted = false;
+    std::uint16_t formatVersion = 0;
+    std::uint16_t readerVersion = 0;
+    bool headRead = false;
+    hmf::HeadBody head;
 };
 
 class ByteSource;

@@ -1,6 +1,7 @@
 // The quillstream program, run as a user runs it: output texts and exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cachefile/Format.h"
 #include "cachewriter/CacheWriter.h"
 #include "cachewriter/WaveGenerator.h"
 #include "host/Box3.h"
@@ -116,6 +118,13 @@ std::string Quote(const std::string& s) {
     return "\"" + s + "\"";
 }
 
+// One line on stderr, starting with `prefix`.
+::testing::AssertionResult OneErrorLine(const ToolRun& r, const std::string& prefix) {
+    if (r.err.rfind(prefix, 0) != 0 || r.err.find('\n') != r.err.size() - 1)
+        return ::testing::AssertionFailure() << "stderr: [" << r.err << "]";
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST(QuillstreamTool, MakeThenInfoShowsTheSevenPanelLines) {
@@ -141,12 +150,54 @@ TEST(QuillstreamTool, MakeThenInfoShowsTheSevenPanelLines) {
     EXPECT_EQ(json.code, 0);
     nlohmann::json j = nlohmann::json::parse(json.out);
     ASSERT_TRUE(j.is_object());
-    EXPECT_EQ(j.size(), 7u);
+    EXPECT_EQ(j.size(), 17u);
     for (const char* key : {"frames", "size", "version", "meshName", "artist", "project", "notes"})
         EXPECT_TRUE(j.contains(key) && j[key].is_string()) << key;
     EXPECT_EQ(j["frames"], "12 (24 fps)");
     EXPECT_EQ(j["artist"], "Ann \xC3\x89vora");
     EXPECT_EQ(j["version"], "6");
+    // The same facts typed, for scripts.
+    EXPECT_EQ(j["valid"], true);
+    for (const char* key : {"formatVersion", "readerVersion", "startFrame", "endFrame", "fps",
+                            "steps", "samples", "bytes"})
+        EXPECT_TRUE(j[key].is_number_integer()) << key;
+    EXPECT_EQ(j["formatVersion"], 6);
+    EXPECT_EQ(j["readerVersion"], 6);
+    EXPECT_EQ(j["multiFile"], false);
+    EXPECT_EQ(j["startFrame"], 0);
+    EXPECT_EQ(j["endFrame"], 11);
+    EXPECT_EQ(j["fps"], 24);
+    EXPECT_EQ(j["steps"], 1);
+    EXPECT_EQ(j["samples"], 12);
+    EXPECT_EQ(j["bytes"], std::filesystem::file_size(std::filesystem::u8path(file)));
+}
+
+// Whatever the version's convention for the HEAD's end, endFrame is the last cached frame.
+TEST(QuillstreamTool, InfoJsonCountsFramesAndSamplesOfEveryVersion) {
+    struct Case {
+        const char* args;
+        const wchar_t* inspected;  // make writes "set.hmf", or the frame files "setNNNN.hmf"
+        bool multiFile;
+        int start, end, steps, samples;
+    };
+    const Case cases[] = {
+        {"--version 6 --start 10 --frames 5 --steps 3", L"set.hmf", false, 10, 14, 3, 15},
+        {"--version 5 --frames 4", L"set.hmf", false, 0, 3, 1, 4},
+        {"--version 4 --start -2 --frames 2 --steps 2", L"set.hmf", false, -2, -1, 2, 4},
+        {"--version 5 --frames 3 --steps 2 --multi-file", L"set0001.hmf", true, 0, 2, 2, 6},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Quillstream("make " + Quote(Scratch(L"set.hmf")) + " --grid 2 " + c.args).code, 0)
+            << c.args;
+        ToolRun r = Quillstream("info --json " + Quote(Scratch(c.inspected)));
+        EXPECT_EQ(r.code, 0) << c.args << r.err;
+        const nlohmann::json j = nlohmann::json::parse(r.out);
+        EXPECT_EQ(j["multiFile"], c.multiFile) << c.args;
+        EXPECT_EQ(j["startFrame"], c.start) << c.args;
+        EXPECT_EQ(j["endFrame"], c.end) << c.args;
+        EXPECT_EQ(j["steps"], c.steps) << c.args;
+        EXPECT_EQ(j["samples"], c.samples) << c.args;
+    }
 }
 
 TEST(QuillstreamTool, MakeWritesVersionsAndFrameFileSets) {
@@ -169,15 +220,103 @@ TEST(QuillstreamTool, MakeWritesVersionsAndFrameFileSets) {
               std::string::npos);
 }
 
-TEST(QuillstreamTool, ExitCodesSeparateFailureFromUsage) {
+TEST(QuillstreamTool, MakeStatesTheSizeItWillWriteAndWarnsOnRefusedVersions) {
+    const auto size = [](const std::string& path) {
+        return std::filesystem::file_size(std::filesystem::u8path(path));
+    };
+    const auto statedBytes = [](const std::string& out) {
+        const size_t samples = out.find(" samples, ");
+        return samples == std::string::npos ? 0 : std::stoull(out.substr(samples + 10));
+    };
+    const std::string one = Scratch(L"wave.hmf");
+    ToolRun single = Quillstream("make " + Quote(one) + " --grid 5 --frames 7 --steps 2");
+    ASSERT_EQ(single.code, 0) << single.err;
+    EXPECT_EQ(single.err, "");  // no progress bar when stderr is not a terminal
+    EXPECT_EQ(single.out.rfind("Writing " + one + ": 14 samples, ", 0), 0u) << single.out;
+    EXPECT_EQ(statedBytes(single.out), size(one));
+
+    const std::string base = Scratch(L"set");
+    ToolRun set = Quillstream("make " + Quote(base + ".hmf") + " --multi-file --frames 3 --grid 4");
+    ASSERT_EQ(set.code, 0) << set.err;
+    EXPECT_EQ(statedBytes(set.out),
+              size(base + "0000.hmf") + size(base + "0001.hmf") + size(base + "0002.hmf"))
+        << set.out;
+
+    struct Case {
+        const char* args;
+        bool warned;
+    };
+    const Case cases[] = {{"--version 3", true},
+                          {"--reader-version 7", true},
+                          {"--version 7 --reader-version 6", false},
+                          {"--version 4", false}};
+    for (const Case& c : cases) {
+        ToolRun r = Quillstream("make " + Quote(one) + " --frames 2 " + c.args);
+        EXPECT_EQ(r.code, 0) << c.args;
+        if (c.warned) {
+            EXPECT_TRUE(OneErrorLine(r, "quillstream make: warning: readers refuse")) << c.args;
+        } else {
+            EXPECT_EQ(r.err, "") << c.args;
+        }
+    }
+}
+
+TEST(QuillstreamTool, InfoExitsOneAfterTheSummaryOfWhatReadersRefuse) {
+    const std::string cache = Scratch(L"good.hmf");
+    ASSERT_EQ(Quillstream("make " + Quote(cache) + " --grid 2 --frames 2").code, 0);
+    const auto cut = [&](const wchar_t* name, std::uintmax_t size) {
+        const std::string path = Scratch(name);
+        std::filesystem::copy_file(std::filesystem::u8path(cache), std::filesystem::u8path(path));
+        std::filesystem::resize_file(std::filesystem::u8path(path), size);
+        return path;
+    };
     const std::string text = Scratch(L"notes.hmf");
     std::ofstream(text) << "just some text, not a cache\n";
-    ToolRun invalid = Quillstream("info " + Quote(text));
-    EXPECT_EQ(invalid.code, 0);
-    EXPECT_EQ(invalid.out,
-              "Frames: \nSize: \nVer: \nMesh Name: \nArtist: \nProject/Revision: \nNotes: Invalid "
-              "Format\n");
+    const std::string empty = Scratch(L"empty.hmf");
+    std::ofstream{empty};
+    const std::string v3 = Scratch(L"v3.hmf"), r7 = Scratch(L"r7.hmf");
+    ASSERT_EQ(Quillstream("make " + Quote(v3) + " --version 3 --frames 2").code, 0);
+    ASSERT_EQ(Quillstream("make " + Quote(r7) + " --reader-version 7 --frames 2").code, 0);
+    struct Case {
+        std::string path;
+        const char* notes;
+        int formatVersion;  // -1: null
+    };
+    const Case cases[] = {
+        {text, "Invalid Format", -1},
+        {empty, "Invalid Format", -1},
+        {cut(L"cut256.hmf", 256), "Invalid Format", -1},
+        {cut(L"headless.hmf", hmf::kHeaderSize + 4), "", 6},
+        {v3, "Unsupported File Version: 3", 3},
+        {r7, "Unsupported File Version: 6", 6},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = Quillstream("info " + Quote(c.path));
+        EXPECT_EQ(r.code, 1) << c.path;
+        EXPECT_EQ(r.out, std::string("Frames: \nSize: \nVer: \nMesh Name: \nArtist: \n"
+                                     "Project/Revision: \nNotes: ") +
+                             c.notes + "\n")
+            << c.path;
+        EXPECT_EQ(r.err.rfind("quillstream info: " + c.path + " ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 
+        ToolRun json = Quillstream("info --json " + Quote(c.path));
+        EXPECT_EQ(json.code, 1) << c.path;
+        const nlohmann::json j = nlohmann::json::parse(json.out);
+        EXPECT_EQ(j["valid"], false) << c.path;
+        EXPECT_EQ(j["notes"], c.notes) << c.path;
+        if (c.formatVersion < 0) {
+            EXPECT_TRUE(j["formatVersion"].is_null()) << c.path;
+        } else {
+            EXPECT_EQ(j["formatVersion"], c.formatVersion) << c.path;
+        }
+        for (const char* key : {"multiFile", "startFrame", "endFrame", "fps", "steps", "samples"})
+            EXPECT_TRUE(j[key].is_null()) << c.path << " " << key;
+        EXPECT_EQ(j["bytes"], std::filesystem::file_size(std::filesystem::u8path(c.path)));
+    }
+}
+
+TEST(QuillstreamTool, ExitCodesSeparateFailureFromUsage) {
     ToolRun missing = Quillstream("info " + Quote(Scratch(L"missing.hmf")));
     EXPECT_EQ(missing.code, 1);
     EXPECT_EQ(missing.out, "");
@@ -202,6 +341,84 @@ TEST(QuillstreamTool, ExitCodesSeparateFailureFromUsage) {
                                "--multi-file", "--no-tverts", "--per-sample-topology", "--artist",
                                "--project", "--mesh-name", "--notes"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+TEST(QuillstreamTool, VersionHelpAndUnknownCommands) {
+    ToolRun version = Quillstream("--version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind(std::string("quillstream ") + QS_PROJECT_VERSION + "\n", 0), 0u)
+        << version.out;
+    // The module the program would load, found where the build put it.
+    const std::string module = std::string("plug-in module ") + QS_PROJECT_VERSION + ": ";
+    const size_t at = version.out.find(module);
+    ASSERT_NE(at, std::string::npos) << version.out;
+    std::string modulePath = version.out.substr(at + module.size());
+    modulePath.erase(modulePath.find_last_not_of("\r\n") + 1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::u8path(modulePath)))
+        << modulePath;
+
+    const char* const commands[] = {"info", "make", "check", "eval", "play"};
+    ToolRun help = Quillstream("help");
+    EXPECT_EQ(help.code, 0);
+    for (const char* c : commands)
+        EXPECT_NE(help.out.find("\n  " + std::string(c) + " "), std::string::npos) << c;
+    ToolRun makeHelp = Quillstream("help make");
+    EXPECT_EQ(makeHelp.code, 0);
+    EXPECT_EQ(makeHelp.out, Quillstream("make --help").out);
+
+    for (const char* args : {"bogus", "", "help bogus"}) {
+        ToolRun r = Quillstream(args);
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_EQ(r.out, "") << args;
+        EXPECT_TRUE(OneErrorLine(r, "quillstream")) << args;
+        EXPECT_NE(r.err.find("info, make, check, eval, play"), std::string::npos) << r.err;
+    }
+}
+
+TEST(QuillstreamTool, ErrorsAreOneLineNamingTheCommandAndTheSystemsReason) {
+    const std::string file = Quote(Scratch(L"wave.hmf"));
+    ASSERT_EQ(Quillstream("make " + file + " --grid 3 --frames 4").code, 0);
+    struct Case {
+        std::string args;
+        int code;
+        std::string prefix;
+    };
+    const std::string missing = Scratch(L"missing.hmf");
+    const std::string noFolder = Scratch(L"no/such/dir.hmf");
+    const Case cases[] = {
+        // The parser's own errors.
+        {"info", 2, "quillstream info: "},
+        {"info " + file + " --jsn", 2, "quillstream info: "},
+        {"make x --grid 1", 2, "quillstream make: --grid: 1 lies outside 2 to 2048"},
+        {"eval " + file + " --frame 0 --frame-offset 1.5", 2, "quillstream eval: --frame-offset"},
+        {"play " + file + " --show-every 2.5 --viewport", 2, "quillstream play: --show-every"},
+        // Where a number is expected, NaN and the infinities are not one.
+        {"eval " + file + " --frame 0 --strength nan", 2, "quillstream eval: --strength: nan "},
+        {"eval " + file + " --frame 0 --frame-scale inf", 2, "quillstream eval: --frame-scale"},
+        {"play " + file + " --strength -inf", 2, "quillstream play: --strength"},
+        {"play " + file + " --frame-scale NaN", 2, "quillstream play: --frame-scale"},
+        // Files that cannot be opened or written, with the system's reason.
+        {"info " + Quote(missing), 1,
+         "quillstream info: " + missing +
+             " could not be opened for reading: No such file or directory"},
+        {"eval " + Quote(missing) + " --frame 0", 1,
+         "quillstream eval: " + missing + " could not be opened for reading: "},
+        {"make " + Quote(noFolder), 1,
+         "quillstream make: " + noFolder + " could not be written: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = Quillstream(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args;
+        EXPECT_TRUE(OneErrorLine(r, c.prefix)) << c.args;
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(noFolder)));
+
+    // The help states each option's own type.
+    const std::string eval = Quillstream("eval --help").out;
+    for (const char* shown : {"--frame-offset INT in [", "--show-every INT in [",
+                              "--strength FLOAT in [", "--in hide|hold|repeat"})
+        EXPECT_NE(eval.find(shown), std::string::npos) << shown;
+    EXPECT_EQ(eval.find("INT:"), std::string::npos) << eval;
 }
 
 TEST(QuillstreamTool, CheckPassesWhatMakeWritesAndNamesEachProblem) {

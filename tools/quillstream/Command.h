@@ -1,9 +1,16 @@
-// The subcommands of quillstream. Each one adds itself to the program's option parser and
-// returns the function that runs it once the command line has been parsed.
+// The subcommands of quillstream and what they share. Each command adds itself to the
+// program's option parser and returns the function that runs it once the command line has been
+// parsed. The conventions every command keeps: errors are one line on stderr, "quillstream
+// <command>: <message>", with the system's reason when a file could not be opened or written;
+// number options show their real type and range in the help and refuse what is not a finite
+// number in it; exit codes are those below.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -31,5 +38,22 @@ Command AddRunCommand(CLI::App& parent);
 
 // A path argument (UTF-8 on the command line) as the library's wide text.
 std::wstring WidePath(const std::string& utf8);
+
+// The error line "<who>: <message>" on stderr; `who` is "quillstream <command>".
+void PrintError(const std::string& who, const std::string& message);
+// The system's text for an errno value ("No such file or directory").
+std::string SystemReason(int error);
+// "<path> could not be opened for reading: <reason>", the reason found by opening it again.
+std::string CannotOpenText(const std::string& path);
+// A byte count for people: "812 bytes", "8.0 KB", "619.1 MB", "1.2 GB", "50.0 TB".
+std::string ByteCountText(std::uint64_t bytes);
+
+// A whole-number option taking a value from `min` to `max`, shown as "INT in [min - max]".
+CLI::Option* IntRange(CLI::Option* option, std::int64_t min, std::int64_t max);
+// A number option taking a finite value from `min` to `max`, shown as "FLOAT in [min - max]".
+// Without the check, "nan" would pass any range comparison and "inf" would be clamped.
+CLI::Option* FloatRange(CLI::Option* option, double min, double max);
+// An option taking one of `names`, stored as its value; shown as "name1|name2|...".
+CLI::Option* Choice(CLI::Option* option, std::vector<std::pair<std::string, int>> names);
 
 }  // namespace quillstream

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <system_error>
 
@@ -27,54 +26,63 @@
 namespace quillstream {
 namespace {
 
-// The range the parameter's spinner allows, as the descriptor states it.
-CLI::Validator ParamRange(ParamID id) {
+// The range the parameter's spinner allows, as the descriptor states it, in the parameter's
+// own type.
+CLI::Option* ParamRange(CLI::Option* option, ParamID id) {
     const ParamDef* def = GetQuillstreamParamBlockDesc().GetParamDefByID(id);
-    return CLI::Range(def->range->min, def->range->max);
+    if (def->type == TYPE_FLOAT)
+        return FloatRange(option, def->range->min, def->range->max);
+    return IntRange(option, static_cast<std::int64_t>(def->range->min),
+                    static_cast<std::int64_t>(def->range->max));
 }
 
 }  // namespace
 
 void AddEvalOptions(CLI::App& app, EvalOptions& o) {
-    const std::map<std::string, int> timeTypes{
+    const std::vector<std::pair<std::string, int>> timeTypes{
         {"offset", kTimeOffset}, {"trackview", kTimeTrackview}, {"scale", kTimeScale}};
-    const std::map<std::string, int> rangeTypes{
+    const std::vector<std::pair<std::string, int>> rangeTypes{
         {"hide", kRangeHide}, {"hold", kRangeHold}, {"repeat", kRangeRepeat}};
-    const std::map<std::string, int> strengthTypes{{"object", 0}, {"vertex", 1}};
+    const std::vector<std::pair<std::string, int>> strengthTypes{{"object", 0}, {"vertex", 1}};
 
     app.add_option("FILE", o.file, "The .hmf file (any file of a multi-file set)")->required();
-    app.add_option("--scene-fps", o.sceneFps, "Scene frames per second; a frame is 4800/N ticks")
-        ->check(CLI::Range(1, static_cast<int>(TIME_TICKSPERSEC)))
+    IntRange(app.add_option("--scene-fps", o.sceneFps,
+                            "Scene frames per second; a frame is 4800/N ticks"),
+             1, TIME_TICKSPERSEC)
         ->capture_default_str();
-    app.add_option("--time-type", o.timeType,
-                   "How scene time maps to cache time: offset (default), trackview or scale")
-        ->transform(CLI::CheckedTransformer(timeTypes));
-    app.add_option("--frame-offset", o.frameOffset,
-                   "Scene frame at which the cache starts (offset)")
-        ->check(ParamRange(pb_frameOffset));
-    app.add_option("--frame-scale", o.frameScale, "Playback speed, constant over time (scale)")
-        ->check(ParamRange(pb_frameScale));
+    Choice(app.add_option("--time-type", o.timeType,
+                          "How scene time maps to cache time: offset (default), trackview or "
+                          "scale"),
+           timeTypes);
+    ParamRange(app.add_option("--frame-offset", o.frameOffset,
+                              "Scene frame at which the cache starts (offset)"),
+               pb_frameOffset);
+    ParamRange(
+        app.add_option("--frame-scale", o.frameScale, "Playback speed, constant over time (scale)"),
+        pb_frameScale);
     app.add_option("--trackview-time", o.trackviewTime,
                    "Cache time played, in ticks, constant over time (trackview)");
-    app.add_option("--in", o.inType, "Before the cache: hide (default), hold or repeat")
-        ->transform(CLI::CheckedTransformer(rangeTypes));
-    app.add_option("--out", o.outType, "After the cache: hide (default), hold or repeat")
-        ->transform(CLI::CheckedTransformer(rangeTypes));
-    app.add_option("--strength", o.strength, "Strength of the motion (default 1)")
-        ->check(ParamRange(pb_strength));
-    app.add_option(
-           "--strength-type", o.strengthType,
-           "Strength about the object's origin (object, default) or the first sample (vertex)")
-        ->transform(CLI::CheckedTransformer(strengthTypes));
+    Choice(app.add_option("--in", o.inType, "Before the cache: hide (default), hold or repeat"),
+           rangeTypes);
+    Choice(app.add_option("--out", o.outType, "After the cache: hide (default), hold or repeat"),
+           rangeTypes);
+    ParamRange(app.add_option("--strength", o.strength, "Strength of the motion (default 1)"),
+               pb_strength);
+    Choice(app.add_option(
+               "--strength-type", o.strengthType,
+               "Strength about the object's origin (object, default) or the first sample (vertex)"),
+           strengthTypes);
     app.add_flag("--interpolate", o.interpolate,
                  "Interpolate between samples (the render or the viewport setting, by the build)");
     CLI::Option* viewport = app.add_flag("--viewport", o.viewport,
                                          "Build as a viewport does (default: as a render does)");
-    app.add_option("--show-every", o.showEvery, "Viewport: show every N ticks of cache time only")
-        ->check(ParamRange(pb_showEveryNFrames))
+    ParamRange(app.add_option("--show-every", o.showEvery,
+                              "Viewport: show every N ticks of cache time only"),
+               pb_showEveryNFrames)
         ->needs(viewport);
-    app.add_option("--skip", o.skip, "Viewport: every N-th face (or vertex with --vertex-mode)")
-        ->check(CLI::PositiveNumber)
+    IntRange(app.add_option("--skip", o.skip,
+                            "Viewport: every N-th face (or vertex with --vertex-mode)"),
+             1, INT32_MAX)
         ->needs(viewport);
     app.add_flag("--vertex-mode", o.vertexMode, "Viewport: vertices only, no faces")
         ->needs(viewport);
@@ -134,7 +142,7 @@ void EvalSession::ApplyOptions() {
 bool EvalSession::Open(const std::string& who) {
     std::string error;
     if (!plugin_.Load(error)) {
-        std::cerr << who << ": " << error << "\n";
+        PrintError(who, error);
         return false;
     }
     auto* anim = static_cast<Animatable*>(plugin_.Class()->Create(FALSE));
@@ -142,7 +150,7 @@ bool EvalSession::Open(const std::string& who) {
     if (!object_) {
         if (anim)
             anim->DeleteThis();
-        std::cerr << who << ": the plug-in could not create its object\n";
+        PrintError(who, "the plug-in could not create its object");
         return false;
     }
     node_ = headless::HeadlessHost::Get().GetScene().CreateNode(object_, L"Quillstream001");
@@ -150,7 +158,7 @@ bool EvalSession::Open(const std::string& who) {
     diagnostics_ = static_cast<IQuillstreamDiagnostics*>(
         object_->GetInterface(QUILLSTREAM_DIAGNOSTICS_INTERFACE));
     if (!block_ || !diagnostics_) {
-        std::cerr << who << ": the plug-in's object has no parameters\n";
+        PrintError(who, "the plug-in's object has no parameters");
         return false;
     }
     ApplyOptions();
@@ -160,7 +168,7 @@ bool EvalSession::Open(const std::string& who) {
     // A folder opens for reading on some systems; it is not a cache.
     const bool folder = std::filesystem::is_directory(u8, ec);
     if (folder || !FileSource::Open(WidePath(options_.file))) {
-        std::cerr << who << ": " << options_.file << " could not be opened for reading\n";
+        PrintError(who, CannotOpenText(options_.file));
         return false;
     }
     // The object keeps the full path, as a scene does.
@@ -169,7 +177,7 @@ bool EvalSession::Open(const std::string& who) {
     const std::wstring path = WidePath(std::string(fullU8.begin(), fullU8.end()));
     block_->SetValue(pb_filename, 0, path.c_str());
     if (!diagnostics_->UpdateFile()) {
-        std::cerr << who << ": a file error occurred while reading from " << options_.file << "\n";
+        PrintError(who, "a file error occurred while reading from " + options_.file);
         return false;
     }
     return true;

@@ -1,12 +1,20 @@
-// `quillstream make OUT [options]`: writes a synthetic wave cache with the project's writer.
+// `quillstream make OUT [options]`: writes a synthetic wave cache with the project's writer,
+// sample by sample, so that its memory stays about one sample whatever the cache's size.
+#include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <system_error>
+
+#include <fmt/format.h>
 
 #include "Command.h"
+#include "ProgressBar.h"
 #include "cachefile/Format.h"
 #include "cachewriter/CacheWriter.h"
 #include "cachewriter/WaveGenerator.h"
+#include "host/Platform.h"
 #include "host/TextConvert.h"
 
 namespace quillstream {
@@ -27,20 +35,103 @@ struct MakeOptions {
     std::string artist, project, meshName, notes;
 };
 
+const char* const kWho = "quillstream make";
+
 // A text must fit its field with room for the terminator.
 bool TextFits(const std::string& option, const std::string& text, size_t field) {
     std::wstring wide;
     if (!Utf8ToWide(text, wide)) {
-        std::cerr << "quillstream make: " << option << " is not valid UTF-8\n";
+        PrintError(kWho, option + " is not valid UTF-8");
         return false;
     }
     if (text.size() + 1 > field) {
-        std::cerr << "quillstream make: " << option << " takes at most " << field - 1
-                  << " bytes of UTF-8\n";
+        PrintError(kWho,
+                   option + " takes at most " + std::to_string(field - 1) + " bytes of UTF-8");
         return false;
     }
     return true;
 }
+
+std::filesystem::path FsPath(const std::string& utf8) {
+    return std::u8string(utf8.begin(), utf8.end());
+}
+
+// Writes the wave's samples in order, a file at a time, each sample made just before it is
+// written: what is held is the sample being written and sample 0, whose faces and texture
+// vertices the others share (their records take the counts from it).
+class WaveFiles {
+public:
+    WaveFiles(const cachewriter::WaveOptions& wave, std::string out)
+        : wave_(wave), out_(std::move(out)), cache_(cachewriter::MakeWaveHead(wave)) {
+        cache_.samples.push_back(cachewriter::MakeWaveSample(wave_, 0));
+        count_ = cachewriter::WaveSampleCount(wave_);
+        perFile_ = wave_.multiFile ? cache_.steps : count_;
+        if (wave_.multiFile) {
+            base_ = out_;
+            if (base_.size() >= 4 && base_.compare(base_.size() - 4, 4, ".hmf") == 0)
+                base_.resize(base_.size() - 4);
+        }
+    }
+
+    int SampleCount() const { return count_; }
+    int FileCount() const { return count_ / perFile_; }
+    std::string FilePath(int file) const {
+        return wave_.multiFile ? WideToUtf8(cachewriter::FrameFilePath(WidePath(base_), file))
+                               : out_;
+    }
+
+    // The bytes all files will take: every sample after the first has the same layout.
+    std::uint64_t TotalBytes() const {
+        const std::uint64_t rest =
+            count_ > 1 ? cachewriter::SampleChunkSize(cache_, cachewriter::MakeWaveSample(wave_, 1))
+                       : 0;
+        return FileCount() * cachewriter::FileFrameSize(cache_) +
+               cachewriter::SampleChunkSize(cache_, cache_.samples[0]) + (count_ - 1) * rest;
+    }
+
+    // Writes everything; on failure prints why, removes the file it was writing and returns
+    // false.
+    bool Write() {
+        ProgressBar bar(platform::StderrIsTerminal(), count_, "samples");
+        cachewriter::CacheFileStream stream;
+        std::string path;
+        for (int i = 0; i < count_; ++i) {
+            if (i % perFile_ == 0) {
+                if (i > 0 && !stream.Finish())
+                    return Failed(bar, path);
+                path = FilePath(i / perFile_);
+                if (!stream.Open(cache_, WidePath(path)))
+                    return Failed(bar, path);
+            }
+            const bool added = i == 0 ? stream.Add(cache_.samples[0])
+                                      : stream.Add(cachewriter::MakeWaveSample(wave_, i));
+            if (!added)
+                return Failed(bar, path);
+            bar.Update(i + 1);
+        }
+        if (!stream.Finish())
+            return Failed(bar, path);
+        bar.Clear();
+        return true;
+    }
+
+private:
+    bool Failed(ProgressBar& bar, const std::string& path) {
+        const int error = errno;
+        bar.Clear();
+        std::error_code ec;
+        std::filesystem::remove(FsPath(path), ec);
+        PrintError(kWho, path + " could not be written: " + SystemReason(error));
+        return false;
+    }
+
+    cachewriter::WaveOptions wave_;
+    std::string out_;
+    std::string base_;
+    cachewriter::CacheDesc cache_;
+    int count_ = 0;
+    int perFile_ = 1;
+};
 
 int RunMake(const MakeOptions& o) {
     if (!TextFits("--artist", o.artist, hmf::kInfoShortTextSize) ||
@@ -49,7 +140,7 @@ int RunMake(const MakeOptions& o) {
         !TextFits("--notes", o.notes, hmf::kInfoNotesSize))
         return kExitUsage;
     if (std::int64_t{o.start} + o.frames > INT32_MAX) {
-        std::cerr << "quillstream make: --start plus --frames passes the largest frame number\n";
+        PrintError(kWho, "--start plus --frames passes the largest frame number");
         return kExitUsage;
     }
 
@@ -66,27 +157,42 @@ int RunMake(const MakeOptions& o) {
     w.textureVerts = !o.noTVerts;
     w.sharedTopology = !o.perSampleTopology;
     w.info = {o.artist, o.project, o.meshName, o.notes};
-    cachewriter::CacheDesc cache = cachewriter::MakeWaveCache(w);
 
-    if (!o.multiFile) {
-        if (!cachewriter::WriteCacheFile(cache, WidePath(o.out))) {
-            std::cerr << "quillstream make: " << o.out << " could not be written\n";
-            return kExitFailure;
-        }
-        std::cout << "Wrote " << o.out << "\n";
-        return kExitOk;
-    }
-    std::string base = o.out;
-    if (base.size() >= 4 && base.compare(base.size() - 4, 4, ".hmf") == 0)
-        base.resize(base.size() - 4);
-    std::vector<std::wstring> paths = cachewriter::WriteFrameFiles(cache, WidePath(base));
-    if (paths.empty()) {
-        std::cerr << "quillstream make: the frame files " << base
-                  << "NNNN.hmf could not be written\n";
+    // Files readers refuse are written as asked (tests want them), with a word of warning.
+    hmf::FileHeader versions;
+    versions.version = w.version;
+    versions.readerVersion = w.readerVersion.value_or(w.version);
+    if (!versions.VersionAccepted())
+        PrintError(kWho, fmt::format("warning: readers refuse version {} requiring reader "
+                                     "version {}; they take version {} and later requiring "
+                                     "reader version {} or earlier",
+                                     versions.version, versions.readerVersion, hmf::kMinVersion,
+                                     hmf::kReaderVersion));
+
+    WaveFiles files(w, o.out);
+    const std::uint64_t bytes = files.TotalBytes();
+    const std::string what =
+        o.multiFile ? fmt::format("{} frame files, {} to {}", files.FileCount(), files.FilePath(0),
+                                  files.FilePath(files.FileCount() - 1))
+                    : o.out;
+    std::cout << "Writing " << what << ": " << files.SampleCount()
+              << (files.SampleCount() == 1 ? " sample, " : " samples, ") << bytes << " bytes ("
+              << ByteCountText(bytes) << ")" << std::endl;
+
+    // Better to refuse now than to fill the disk and fail at the end.
+    std::error_code ec;
+    const std::filesystem::path dir =
+        std::filesystem::absolute(FsPath(files.FilePath(0)), ec).parent_path();
+    const std::filesystem::space_info space = std::filesystem::space(dir, ec);
+    if (!ec && space.available < bytes) {
+        PrintError(kWho, fmt::format("{} needs {}; its disk has {} free", what,
+                                     ByteCountText(bytes), ByteCountText(space.available)));
         return kExitFailure;
     }
-    std::cout << "Wrote " << paths.size() << " frame files, " << WideToUtf8(paths.front()) << " to "
-              << WideToUtf8(paths.back()) << "\n";
+
+    if (!files.Write())
+        return kExitFailure;
+    std::cout << "Wrote " << what << "\n";
     return kExitOk;
 }
 
@@ -95,31 +201,35 @@ int RunMake(const MakeOptions& o) {
 Command AddMakeCommand(CLI::App& parent) {
     auto o = std::make_shared<MakeOptions>();
     CLI::App* app =
-        parent.add_subcommand("make", "Write a synthetic cache: a grid mesh animated by a wave");
+        parent.add_subcommand("make",
+                              "Write a synthetic cache, a grid mesh animated by a wave, sample "
+                              "by sample; prints its size first");
     app->add_option(
            "OUT", o->out,
            "The file to write; with --multi-file, OUT less its .hmf extension is the base of "
            "the frame files BASE0000.hmf, BASE0001.hmf, ...")
         ->required();
-    app->add_option("--grid", o->grid, "Vertices per side of the grid")
-        ->check(CLI::Range(2, 2048))
+    IntRange(app->add_option("--grid", o->grid, "Vertices per side of the grid"), 2, 2048)
         ->capture_default_str();
-    app->add_option("--frames", o->frames, "Cached frames")
-        ->check(CLI::Range(1, 1000000))
+    IntRange(app->add_option("--frames", o->frames, "Cached frames"), 1, 1000000)
         ->capture_default_str();
-    app->add_option("--steps", o->steps, "Samples per frame")
-        ->check(CLI::Range(hmf::kMinSteps, hmf::kMaxSteps))
+    IntRange(app->add_option("--steps", o->steps, "Samples per frame"), hmf::kMinSteps,
+             hmf::kMaxSteps)
         ->capture_default_str();
-    app->add_option("--start", o->start, "First cached frame")->capture_default_str();
-    app->add_option("--fps", o->fps, "Frames per second of the cache")
-        ->check(CLI::Range(hmf::kMinFps, hmf::kMaxFps))
+    IntRange(app->add_option("--start", o->start, "First cached frame"), INT32_MIN, INT32_MAX)
         ->capture_default_str();
-    app->add_option("--version", o->version, "Format version written (4, 5 and 6 are defined)")
-        ->check(CLI::Range(0, 65535))
+    IntRange(app->add_option("--fps", o->fps, "Frames per second of the cache"), hmf::kMinFps,
+             hmf::kMaxFps)
         ->capture_default_str();
-    app->add_option("--reader-version", o->readerVersion,
-                    "Reader version the file requires (default: --version)")
-        ->check(CLI::Range(0, 65535));
+    IntRange(app->add_option("--version", o->version,
+                             "Format version written (4, 5 and 6 are defined; readers take 4 "
+                             "and later)"),
+             0, 65535)
+        ->capture_default_str();
+    IntRange(app->add_option("--reader-version", o->readerVersion,
+                             "Reader version the file requires (default: --version; readers "
+                             "take 6 or earlier)"),
+             0, 65535);
     app->add_flag("--multi-file", o->multiFile, "One file per frame");
     app->add_flag("--no-tverts", o->noTVerts, "No texture vertices or texture faces");
     app->add_flag(

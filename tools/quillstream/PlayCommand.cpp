@@ -9,6 +9,7 @@
 
 #include "Command.h"
 #include "EvalSession.h"
+#include "ProgressBar.h"
 #include "host/Mesh.h"
 #include "host/Platform.h"
 
@@ -21,41 +22,6 @@ struct PlayCommandOptions {
     std::optional<std::int64_t> to;
     bool jsonLines = false;
     bool dumpVerts = false;
-};
-
-// A bar on stderr, redrawn when the share of frames done changes by a percent. When the table
-// goes to the same terminal, the bar is taken away before each row and drawn again after it.
-class ProgressBar {
-public:
-    ProgressBar(bool on, std::int64_t total) : on_(on), total_(total) {}
-
-    void Update(std::int64_t done) {
-        if (!on_)
-            return;
-        const int percent = static_cast<int>(done * 100 / total_);
-        if (percent == percent_ && shown_)
-            return;
-        percent_ = percent;
-        const int filled = percent * kWidth / 100;
-        std::cerr << "\r[" << std::string(static_cast<size_t>(filled), '#')
-                  << std::string(static_cast<size_t>(kWidth - filled), '.') << "] " << done << "/"
-                  << total_ << " frames" << std::flush;
-        shown_ = true;
-    }
-    // Erases the bar's line.
-    void Clear() {
-        if (!shown_)
-            return;
-        std::cerr << "\r" << std::string(kWidth + 48, ' ') << "\r" << std::flush;
-        shown_ = false;
-    }
-
-private:
-    static constexpr int kWidth = 30;
-    bool on_;
-    std::int64_t total_;
-    int percent_ = -1;
-    bool shown_ = false;
 };
 
 std::string MemoryText(std::uint64_t bytes) {
@@ -113,7 +79,7 @@ int RunPlay(const PlayCommandOptions& o) {
     const Mesh& mesh = session.EvalMesh();
     if (!o.jsonLines)
         std::cout << " frame  scene time  cache time   entry  built    verts    faces  changed\n";
-    ProgressBar progress(platform::StderrIsTerminal(), count);
+    ProgressBar progress(platform::StderrIsTerminal(), count, "frames");
     const bool sharedTerminal = platform::StdoutIsTerminal();
     session.BeginRun(firstTime);
     for (std::int64_t f = first; f <= last; ++f) {
@@ -125,8 +91,8 @@ int RunPlay(const PlayCommandOptions& o) {
             std::cout << FrameJson(r, true, o.dumpVerts ? &mesh : nullptr) << "\n";
         else
             PrintRow(f, r);
-        if (sharedTerminal)
-            std::cout << std::flush;
+        // A line at a time, for whatever reads the output as it comes.
+        std::cout << std::flush;
         progress.Update(f - first + 1);
     }
     session.EndRun(lastTime);

@@ -1,21 +1,53 @@
 // quillstream: a headless host for inspecting, making, evaluating and playing ".hmf" mesh caches.
 #include <exception>
 #include <iostream>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "Command.h"
+#include "Version.h"
 #include "host/HeadlessHost.h"
 #include "host/Platform.h"
 #include "host/TextConvert.h"
 
 namespace quillstream {
+namespace {
 
-std::wstring WidePath(const std::string& utf8) {
-    std::wstring wide;
-    Utf8ToWide(utf8, wide);
-    return wide;
+const char* const kProgram = "quillstream";
+
+// "info, make, check, eval, play".
+std::string CommandNames(const std::vector<Command>& commands) {
+    std::string names;
+    for (const Command& c : commands)
+        names += (names.empty() ? "" : ", ") + c.app->get_name();
+    return names;
 }
 
+// "quillstream" and the command the parser had reached, for the error line.
+std::string Who(const CLI::App& app) {
+    const auto reached = app.get_subcommands();
+    return reached.empty() ? kProgram : std::string(kProgram) + " " + reached.front()->get_name();
+}
+
+// What `help [COMMAND]` prints.
+int RunHelp(const CLI::App& app, const std::string& topic, const std::vector<Command>& commands) {
+    // The formatter itself: App::help would describe the `help` command, which was parsed.
+    if (topic.empty()) {
+        std::cout << app.get_formatter()->make_help(&app, kProgram, CLI::AppFormatMode::Normal);
+        return kExitOk;
+    }
+    for (const Command& c : commands)
+        if (c.app->get_name() == topic) {
+            std::cout << c.app->help(kProgram);
+            return kExitOk;
+        }
+    PrintError(std::string(kProgram) + " help",
+               "unknown command \"" + topic + "\"; the commands are " + CommandNames(commands));
+    return kExitUsage;
+}
+
+}  // namespace
 }  // namespace quillstream
 
 int main(int argc, char** argv) {
@@ -26,38 +58,69 @@ int main(int argc, char** argv) {
     // Nobody reads the status-line history here; a long load would only grow it.
     headless::HeadlessHost::Get().SetRecordPromptEvents(false);
 
-    CLI::App app{"Inspect, check, make, evaluate and play .hmf mesh cache files.", "quillstream"};
-    app.require_subcommand(1, 1);
+    CLI::App app{"Inspect, check, make, evaluate and play .hmf mesh cache files.", kProgram};
+    app.require_subcommand(0, 1);
     // Options are "--name" everywhere: on Windows the parser would also take "/name" as one,
     // and a path starting with a slash for an unknown option. Set before the subcommands copy it.
     app.allow_windows_style_options(false);
+    app.set_version_flag("--version", VersionText,
+                         "Show the version of the program and of the plug-in module it loads");
+    app.footer(
+        "`quillstream COMMAND --help` describes a command. Exit codes: 0 done, 1 the work "
+        "could not be done (the reason on stderr), 2 a wrong command line.");
     std::vector<Command> commands{AddInfoCommand(app), AddMakeCommand(app), AddCheckCommand(app),
                                   AddEvalCommand(app), AddPlayCommand(app)};
     commands.push_back(AddStatsCommand(app));
     commands.push_back(AddDumpCommand(app));
     commands.push_back(AddRunCommand(app));
+    std::string helpTopic;
+    CLI::App* help = app.add_subcommand("help", "List the commands, or describe one: help COMMAND");
+    help->add_option("COMMAND", helpTopic, "The command to describe");
 
     // Options are read as UTF-8 on every system (Windows hands argv over in the ANSI code page).
     std::vector<std::string> args = platform::Utf8Arguments(argc, argv);
+    const std::string knownCommands = CommandNames(commands);
+    // The parser would take a word that names no command for a stray argument.
+    const auto named = [&app](const std::string& word) {
+        for (const CLI::App* sub : app.get_subcommands({}))
+            if (sub->get_name() == word)
+                return true;
+        return false;
+    };
+    if (args.size() > 1 && !args[1].empty() && args[1][0] != '-' && !named(args[1])) {
+        PrintError(kProgram, "unknown command \"" + args[1] + "\"; the commands are " +
+                                 knownCommands + " (quillstream help describes them)");
+        return kExitUsage;
+    }
     std::vector<char*> utf8Argv;
     for (std::string& a : args)
         utf8Argv.push_back(a.data());
     try {
         app.parse(static_cast<int>(utf8Argv.size()), utf8Argv.data());
-    } catch (const CLI::ParseError& e) {
-        // --help answers 0; every other parse problem is a usage error.
+    } catch (const CLI::Success& e) {
+        // --help and --version.
         return app.exit(e) == 0 ? kExitOk : kExitUsage;
+    } catch (const CLI::ParseError& e) {
+        PrintError(Who(app), std::string(e.what()) + " (see " + Who(app) + " --help)");
+        return kExitUsage;
     }
+    if (help->parsed())
+        return RunHelp(app, helpTopic, commands);
     for (const Command& c : commands) {
         if (!c.app->parsed())
             continue;
+        const std::string who = std::string(kProgram) + " " + c.app->get_name();
         try {
             return c.run();
+        } catch (const std::bad_alloc&) {
+            PrintError(who, "out of memory");
         } catch (const std::exception& e) {
-            // Out of memory or a failing file system: a failed operation, not a crash.
-            std::cerr << "quillstream: " << e.what() << "\n";
-            return kExitFailure;
+            // A failing file system or a library error: a failed operation, not a crash.
+            PrintError(who, e.what());
         }
+        return kExitFailure;
     }
+    PrintError(kProgram, "a command is required; the commands are " + knownCommands +
+                             " (quillstream help describes them)");
     return kExitUsage;
 }
