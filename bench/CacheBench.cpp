@@ -222,8 +222,9 @@ int main(int argc, char** argv) {
     // The host's status line is the host's cost; the headless host's record of every change
     // is for tests.
     headless::HeadlessHost::Get().SetRecordPromptEvents(false);
+    const bool color = bench::ColorOutput(argc, argv);
     benchmark::Initialize(&argc, argv);
-    bench::RatioReport report;
+    bench::RatioReport report(color);
     benchmark::RunSpecifiedBenchmarks(&report);
 
     report.Ratio("load_vs_record_scan", "BM_LoadCache", "BM_RecordScan", "<= 1.5");

@@ -154,8 +154,9 @@ BENCHMARK(BM_ScaleLoop)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     headless::HeadlessHost::Get().Reset();
+    const bool color = bench::ColorOutput(argc, argv);
     benchmark::Initialize(&argc, argv);
-    bench::RatioReport report;
+    bench::RatioReport report(color);
     benchmark::RunSpecifiedBenchmarks(&report);
     report.Ratio("render_build_vs_memcpy", "BM_RenderBuild", "BM_Memcpy", "<= 1.25");
     report.Ratio("interpolated_vs_blend_loop", "BM_InterpolatedBuild", "BM_BlendLoop", "<= 1.5");
