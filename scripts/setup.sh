@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Set-up of a fresh Debian machine: installs the Debian packages that are missing, builds,
-# then either plays the bundled example (`example`) or runs the whole test suite (`test`), on
-# Linux and then, cross-built, on Windows under Wine (scripts/windows-tests.sh).
+# Set-up of a fresh Debian machine: installs the Debian packages that are missing (all of them
+# before anything is built), builds, then either shows and plays the bundled example
+# (`example`) or runs the whole test suite (`test`), on Linux and then, cross-built, on Windows
+# under Wine (scripts/windows-tests.sh).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -12,7 +13,7 @@ packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
           libfmt-dev libcli11-dev nlohmann-json3-dev)
 # The fuzzers need clang and its libFuzzer runtime.
 fuzz_packages=(clang libclang-rt-14-dev)
-# The Windows build of `test`: the cross compiler, Wine, and GoogleTest's sources.
+# The Windows build of `test`: the mingw-w64 cross compiler, Wine, and GoogleTest's sources.
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
 
 install_missing() {
@@ -42,9 +43,11 @@ example)
     build build -DCMAKE_BUILD_TYPE=Release -DQUILLSTREAM_BUILD_TESTS=OFF
     ./build/tools/quillstream/quillstream info examples/wave.hmf
     ./build/tools/quillstream/quillstream play examples/wave.hmf
+    echo "The program is ./build/tools/quillstream/quillstream; next try: ./build/tools/quillstream/quillstream check examples/wave.hmf (or: quillstream help)"
     ;;
 test)
-    install_missing "${packages[@]}" "${fuzz_packages[@]}"
+    # Every package any stage needs, before anything is built: a missing one shows at once.
+    install_missing "${packages[@]}" "${fuzz_packages[@]}" "${windows_packages[@]}"
     build build -DCMAKE_BUILD_TYPE=Release -DQUILLSTREAM_BUILD_TESTS=ON -DQUILLSTREAM_BUILD_BENCHMARKS=ON
     ctest --test-dir build --output-on-failure
     # The sanitizer configuration: address + undefined behaviour, leaks checked at exit.
@@ -53,7 +56,6 @@ test)
         ctest --test-dir build-sanitize --output-on-failure
     # About a minute of fuzzing in all.
     bash scripts/fuzz.sh 20  # three targets
-    install_missing "${windows_packages[@]}"
     bash scripts/windows-tests.sh
     ;;
 *)
