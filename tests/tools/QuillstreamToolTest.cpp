@@ -412,6 +412,17 @@ TEST(QuillstreamTool, ErrorsAreOneLineNamingTheCommandAndTheSystemsReason) {
         EXPECT_TRUE(OneErrorLine(r, c.prefix)) << c.args;
     }
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(noFolder)));
+#ifndef _WIN32
+    // A write that fails half-way gives its reason; what the path names is not make's to remove
+    // unless it is a plain file.
+    const std::string full = Scratch(L"full.hmf");
+    std::filesystem::create_symlink("/dev/full", full);
+    ToolRun r = Quillstream("make " + Quote(full) + " --grid 40");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(OneErrorLine(
+        r, "quillstream make: " + full + " could not be written: No space left on device"));
+    EXPECT_TRUE(std::filesystem::is_symlink(full));
+#endif
 
     // The help states each option's own type.
     const std::string eval = Quillstream("eval --help").out;

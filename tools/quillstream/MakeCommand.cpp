@@ -56,6 +56,16 @@ std::filesystem::path FsPath(const std::string& utf8) {
     return std::u8string(utf8.begin(), utf8.end());
 }
 
+// A plain file, or none yet: what make may measure against the disk and remove when it could
+// not finish it. A device, a pipe or a link is written to but left where it is.
+bool PlainFileOrNone(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_type type =
+        std::filesystem::symlink_status(FsPath(path), ec).type();
+    return type == std::filesystem::file_type::regular ||
+           type == std::filesystem::file_type::not_found;
+}
+
 // Writes the wave's samples in order, a file at a time, each sample made just before it is
 // written: what is held is the sample being written and sample 0, whose faces and texture
 // vertices the others share (their records take the counts from it).
@@ -120,7 +130,8 @@ private:
         const int error = errno;
         bar.Clear();
         std::error_code ec;
-        std::filesystem::remove(FsPath(path), ec);
+        if (PlainFileOrNone(path))
+            std::filesystem::remove(FsPath(path), ec);
         PrintError(kWho, path + " could not be written: " + SystemReason(error));
         return false;
     }
@@ -184,7 +195,7 @@ int RunMake(const MakeOptions& o) {
     const std::filesystem::path dir =
         std::filesystem::absolute(FsPath(files.FilePath(0)), ec).parent_path();
     const std::filesystem::space_info space = std::filesystem::space(dir, ec);
-    if (!ec && space.available < bytes) {
+    if (!ec && PlainFileOrNone(files.FilePath(0)) && space.available < bytes) {
         PrintError(kWho, fmt::format("{} needs {}; its disk has {} free", what,
                                      ByteCountText(bytes), ByteCountText(space.available)));
         return kExitFailure;
