@@ -16,7 +16,9 @@ endforeach()
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 execute_process(COMMAND ${emulator} "${PREFIX}/${PROGRAM}" --version
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-# The module found is the installed one, not the build's.
+# The module found is the installed one, not the build's. A Windows program ends its lines
+# with CR LF and writes its paths with backslashes.
+string(REPLACE "\r" "" out "${out}")
 string(REPLACE "\\" "/" out "${out}")
 get_filename_component(leaf "${PREFIX}" NAME)
 string(FIND "${out}" "${leaf}/${MODULE}\n" found)
