@@ -27,8 +27,9 @@ if(NOT rc EQUAL 0 OR found EQUAL -1)
                       "module ${leaf}/${MODULE}:\n${out}${err}")
 endif()
 
-execute_process(COMMAND ${emulator} "${PREFIX}/${PROGRAM}" info "${EXAMPLE}"
+# eval loads the module and builds a mesh through it.
+execute_process(COMMAND ${emulator} "${PREFIX}/${PROGRAM}" eval "${EXAMPLE}" --frame 3 --json
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "Frames: ")
-  message(FATAL_ERROR "the installed program's info (${rc}):\n${out}${err}")
+if(NOT rc EQUAL 0 OR NOT out MATCHES "\"built\":true")
+  message(FATAL_ERROR "the installed program's eval (${rc}):\n${out}${err}")
 endif()

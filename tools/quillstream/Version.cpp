@@ -16,13 +16,15 @@ const char* ProgramVersion() {
 }
 
 std::string VersionText() {
-    const std::wstring module = FindPluginModule();
-    const std::string utf8 = WideToUtf8(module);
+    const std::string utf8 = WideToUtf8(FindPluginModule());
+    // Through UTF-8: a wide path would go through the locale's conversion on Linux.
+    const std::filesystem::path module =
+        std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).lexically_normal();
     std::error_code ec;
-    const bool found =
-        std::filesystem::is_regular_file(std::u8string(utf8.begin(), utf8.end()), ec);
-    return fmt::format("quillstream {0}\nplug-in module {0}: {1}{2}", ProgramVersion(), utf8,
-                       found ? "" : " (not found)");
+    const bool found = std::filesystem::is_regular_file(module, ec);
+    const std::u8string shown = module.u8string();
+    return fmt::format("quillstream {0}\nplug-in module {0}: {1}{2}", ProgramVersion(),
+                       std::string(shown.begin(), shown.end()), found ? "" : " (not found)");
 }
 
 }  // namespace quillstream
