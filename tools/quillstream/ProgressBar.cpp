@@ -2,6 +2,7 @@
 #include "ProgressBar.h"
 
 #include <iostream>
+#include <utility>
 
 namespace quillstream {
 
