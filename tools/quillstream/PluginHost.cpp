@@ -17,9 +17,23 @@ constexpr const wchar_t* kModuleName = L"QuillstreamReader.dll";
 constexpr const wchar_t* kModuleName = L"QuillstreamReader.so";
 #endif
 
+// Paths go through UTF-8: on Linux a wide path would go through the locale's conversion, which
+// in the C locale throws on any character outside ASCII (a program installed under "/opt/é").
+std::filesystem::path FsPath(const std::wstring& wide) {
+    const std::string utf8 = WideToUtf8(wide);
+    return std::u8string(utf8.begin(), utf8.end());
+}
+
+std::wstring WideText(const std::filesystem::path& path) {
+    const std::u8string utf8 = path.u8string();
+    std::wstring wide;
+    Utf8ToWide(std::string(utf8.begin(), utf8.end()), wide);
+    return wide;
+}
+
 std::filesystem::path ProgramFolder() {
     const std::wstring self = platform::ProgramPath();
-    return self.empty() ? std::filesystem::path() : std::filesystem::path(self).parent_path();
+    return self.empty() ? std::filesystem::path() : FsPath(self).parent_path();
 }
 
 }  // namespace
@@ -34,14 +48,13 @@ std::wstring FindPluginModule() {
         candidates.push_back(kModuleName);
     }
 #ifdef QS_BUILD_PLUGIN_MODULE
-    std::wstring built;
-    Utf8ToWide(QS_BUILD_PLUGIN_MODULE, built);
-    candidates.push_back(built);
+    const std::string built = QS_BUILD_PLUGIN_MODULE;
+    candidates.push_back(std::u8string(built.begin(), built.end()));
 #endif
     std::error_code ec;
     for (const std::filesystem::path& p : candidates)
         if (std::filesystem::is_regular_file(p, ec))
-            return p.wstring();
+            return WideText(p.lexically_normal());
     return kModuleName;
 }
 
