@@ -357,7 +357,8 @@ TEST(QuillstreamTool, VersionHelpAndUnknownCommands) {
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::u8path(modulePath)))
         << modulePath;
 
-    const char* const commands[] = {"info", "make", "check", "eval", "play"};
+    const char* const commands[] = {"info", "make",  "check", "eval",
+                                    "play", "stats", "dump",  "run"};
     ToolRun help = Quillstream("help");
     EXPECT_EQ(help.code, 0);
     for (const char* c : commands)
@@ -366,12 +367,18 @@ TEST(QuillstreamTool, VersionHelpAndUnknownCommands) {
     EXPECT_EQ(makeHelp.code, 0);
     EXPECT_EQ(makeHelp.out, Quillstream("make --help").out);
 
+    std::string listed;
+    for (const char* c : commands) {
+        if (!listed.empty())
+            listed += ", ";
+        listed += c;
+    }
     for (const char* args : {"bogus", "", "help bogus"}) {
         ToolRun r = Quillstream(args);
         EXPECT_EQ(r.code, 2) << args;
         EXPECT_EQ(r.out, "") << args;
         EXPECT_TRUE(OneErrorLine(r, "quillstream")) << args;
-        EXPECT_NE(r.err.find("info, make, check, eval, play"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("the commands are " + listed), std::string::npos) << r.err;
     }
 }
 
