@@ -703,9 +703,25 @@ TEST(QuillstreamTool, PlayReusesWhatTheMeshHoldsAndReportsEachFrame) {
         EXPECT_EQ(lines[f]["changed"]["faces"], changed[f][1]) << f;
     }
     EXPECT_EQ(lines[1]["validity"], nlohmann::json::array({0, 319}));
-    EXPECT_EQ(lines[4].size(), 2u);
-    EXPECT_EQ(lines[4]["frames"], 4);
-    EXPECT_TRUE(lines[4]["msPerFrame"].is_number());
+    EXPECT_TRUE(lines[0].contains("hash"));
+    ASSERT_EQ(lines[4].size(), 1u);
+    const nlohmann::json& summary = lines[4]["summary"];
+    EXPECT_EQ(summary["frames"], 4);
+    for (const char* key : {"msPerFrame", "msPerFrameMedian", "msPerFrameP90", "wallMsPerFrame"})
+        EXPECT_TRUE(summary[key].is_number()) << key;
+    EXPECT_LE(summary["msPerFrameMedian"].get<double>(), summary["msPerFrameP90"].get<double>());
+    EXPECT_GT(summary["memoryAtMost"].get<std::uint64_t>(), 0u);
+    EXPECT_LE(summary["memoryAtEnd"].get<std::uint64_t>(),
+              summary["memoryAtMost"].get<std::uint64_t>());
+
+    // Without hashes, the lines are the same otherwise.
+    ToolRun bare = Quillstream("play " + file + " --json-lines --no-hash");
+    std::istringstream bin(bare.out);
+    std::string firstBare;
+    std::getline(bin, firstBare);
+    const nlohmann::json noHash = nlohmann::json::parse(firstBare);
+    EXPECT_FALSE(noHash.contains("hash"));
+    EXPECT_EQ(noHash["validity"], lines[0]["validity"]);
 
     // Past the end with Hide the mesh empties once and then holds.
     ToolRun tail = Quillstream("play " + file + " --json-lines --from 3 --to 5");
@@ -718,13 +734,16 @@ TEST(QuillstreamTool, PlayReusesWhatTheMeshHoldsAndReportsEachFrame) {
     EXPECT_EQ(t[1]["changed"]["faces"], true);
     EXPECT_EQ(t[2]["built"], false);
     EXPECT_EQ(t[2]["changed"]["verts"], false);
-    EXPECT_EQ(t[3]["frames"], 3);
+    EXPECT_EQ(t[3]["summary"]["frames"], 3);
 
     // The README's first command ends by playing the bundled example.
     ToolRun example = Quillstream("play " + Quote(QS_EXAMPLES_DIR "/wave.hmf"));
     EXPECT_EQ(example.code, 0) << example.err;
-    EXPECT_NE(example.out.find(" ms per frame\nMemory held by the cache: "), std::string::npos)
+    EXPECT_NE(example.out.find(" ms per frame of wall time\nMemory held by the cache: "),
+              std::string::npos)
         << example.out;
+    EXPECT_NE(example.out.find("48 frames, "), std::string::npos) << example.out;
+    EXPECT_NE(example.out.find("90th percentile"), std::string::npos) << example.out;
 }
 
 TEST(QuillstreamTool, EvalAndPlayUsageErrorsAndMissingFiles) {

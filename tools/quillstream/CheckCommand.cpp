@@ -63,7 +63,7 @@ int RunCheck(const CheckOptions& o) {
     const std::wstring path = WidePath(o.file);
     const CacheCheckReport report = CheckCacheFile(path);
     if (!report.opened) {
-        std::cerr << "quillstream: " << o.file << " could not be opened for reading\n";
+        PrintError("quillstream check", CannotOpenText(o.file));
         return kExitFailure;
     }
     if (o.json)

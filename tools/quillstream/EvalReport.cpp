@@ -124,9 +124,11 @@ std::string FrameJson(const FrameReport& r, bool withChanged, const Mesh* verts)
     s += ",\"max\":";
     AppendPoint(s, r.bounds.pmax);
     s += "}";
-    s += ",\"hash\":{\"verts\":\"" + HashText(r.hashes.verts) + "\",\"faces\":\"" +
-         HashText(r.hashes.faces) + "\",\"tverts\":\"" + HashText(r.hashes.tverts) +
-         "\",\"tvFaces\":\"" + HashText(r.hashes.tvFaces) + "\"}";
+    if (r.hashed) {
+        s += ",\"hash\":{\"verts\":\"" + HashText(r.hashes.verts) + "\",\"faces\":\"" +
+             HashText(r.hashes.faces) + "\",\"tverts\":\"" + HashText(r.hashes.tverts) +
+             "\",\"tvFaces\":\"" + HashText(r.hashes.tvFaces) + "\"}";
+    }
     if (withChanged) {
         s += ",\"changed\":{\"verts\":";
         s += flag(r.vertsChanged);

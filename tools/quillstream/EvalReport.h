@@ -63,6 +63,8 @@ struct FrameReport {
     int numFaces = 0;
     int numTVerts = 0;
     Box3 bounds;
+    // The hashes were computed (they cost more than the build itself on large meshes).
+    bool hashed = false;
     MeshHashes hashes;
     // The update rebuilt the faces (the mesh's topology cache was invalidated), the vertices
     // (its geometry cache was, or the topology cache, which drops it too).

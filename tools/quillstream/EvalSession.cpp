@@ -218,7 +218,7 @@ FrameReport EvalSession::Evaluate(TimeValue t) {
     BOOL needDelete = FALSE;
     object_->GetRenderMesh(t, node_, view, needDelete);
     const auto end = std::chrono::steady_clock::now();
-    evalSeconds_ += std::chrono::duration<double>(end - start).count();
+    double seconds = std::chrono::duration<double>(end - start).count();
 
     FrameReport r = Report(t, rebuilt);
     r.facesChanged = mesh.TopologyCacheInvalidations() != topo;
@@ -229,9 +229,10 @@ FrameReport EvalSession::Evaluate(TimeValue t) {
         const auto before = std::chrono::steady_clock::now();
         RenderGlobalContext scene;
         BroadcastNotification(NOTIFY_POST_RENDERFRAME, &scene);
-        evalSeconds_ +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     }
+    evalSeconds_ += seconds;
+    frameSeconds_.push_back(seconds);
     return r;
 }
 
@@ -252,7 +253,9 @@ FrameReport EvalSession::Report(TimeValue t, bool rebuilt) {
     r.numFaces = mesh.getNumFaces();
     r.numTVerts = mesh.getNumTVerts();
     r.bounds = diagnostics_->MeshBounds();
-    r.hashes = HashMesh(mesh);
+    r.hashed = options_.hashes;
+    if (r.hashed)
+        r.hashes = HashMesh(mesh);
     return r;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -37,6 +38,8 @@ struct EvalOptions {
     bool noMaintainFrameRate = false;
     // A viewport build, with a fixed reduction; otherwise a render build.
     bool viewport = false;
+    // FNV-1a hashes of the mesh arrays in each report (the JSON forms).
+    bool hashes = true;
     int skip = 1;
     bool vertexMode = false;
 };
@@ -78,6 +81,8 @@ public:
     std::uint64_t PeakLoadedMemory() const { return peakLoaded_; }
     // Seconds spent in the updates and the host's notifications, not in the reports.
     double EvalSeconds() const { return evalSeconds_; }
+    // The same, frame by frame, in the order evaluated.
+    const std::vector<double>& FrameEvalSeconds() const { return frameSeconds_; }
 
     // The scene frames that play the cache from its first to its last sample, mapped back
     // through the offset or constant speed; false when the cache holds no samples.
@@ -96,6 +101,7 @@ private:
     bool lastBuilt_ = false;
     std::uint64_t peakLoaded_ = 0;
     double evalSeconds_ = 0.0;
+    std::vector<double> frameSeconds_;
 };
 
 }  // namespace quillstream

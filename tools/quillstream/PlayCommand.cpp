@@ -1,11 +1,15 @@
-// `quillstream play FILE [--from F] [--to G] [eval options] [--json-lines]`: evaluates scene
-// frames F to G in order with one object, as the host does while it plays or renders them.
+// `quillstream play FILE [--from F] [--to G] [eval options] [--json-lines [--no-hash]]`: evaluates
+// scene frames F to G in order with one object, as the host does while it plays or renders them.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Command.h"
 #include "EvalSession.h"
@@ -22,6 +26,7 @@ struct PlayCommandOptions {
     std::optional<std::int64_t> to;
     bool jsonLines = false;
     bool dumpVerts = false;
+    bool noHash = false;
 };
 
 std::string MemoryText(std::uint64_t bytes) {
@@ -43,12 +48,48 @@ void PrintRow(std::int64_t frame, const FrameReport& r) {
     std::cout << row;
 }
 
-int RunPlay(const PlayCommandOptions& o) {
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// The share `q` (0..1) of the sorted values at or below the result, as a nearest rank.
+double Quantile(std::vector<double> values, double q) {
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<size_t>(std::ceil(q * static_cast<double>(values.size())));
+    return values[rank == 0 ? 0 : rank - 1];
+}
+
+struct PlaySummary {
+    double msPerFrame = 0.0;  // the host's calls only
+    double msMedian = 0.0;
+    double msP90 = 0.0;
+    double wallMsPerFrame = 0.0;  // everything, the reports included
+    std::uint64_t memoryAtEnd = 0;
+    std::uint64_t memoryAtMost = 0;
+};
+
+PlaySummary Summarise(EvalSession& session, std::int64_t count, double wallSeconds) {
+    PlaySummary sum;
+    const auto frames = static_cast<double>(count);
+    sum.msPerFrame = session.EvalSeconds() * 1000.0 / frames;
+    sum.msMedian = Quantile(session.FrameEvalSeconds(), 0.5) * 1000.0;
+    sum.msP90 = Quantile(session.FrameEvalSeconds(), 0.9) * 1000.0;
+    sum.wallMsPerFrame = wallSeconds * 1000.0 / frames;
+    sum.memoryAtEnd = session.LoadedMemory();
+    sum.memoryAtMost = session.PeakLoadedMemory();
+    return sum;
+}
+
+int RunPlay(PlayCommandOptions& o) {
     const std::string who = "quillstream play";
     if (o.from && o.to && *o.from > *o.to) {
         std::cerr << who << ": --from " << *o.from << " comes after --to " << *o.to << "\n";
         return kExitUsage;
     }
+    // Hashing a large mesh costs more than building it: only the JSON lines carry hashes.
+    o.eval.hashes = o.jsonLines && !o.noHash;
     EvalSession session(o.eval);
     if (!session.Open(who))
         return kExitFailure;
@@ -76,6 +117,7 @@ int RunPlay(const PlayCommandOptions& o) {
     }
 
     const std::int64_t count = last - first + 1;
+    const auto wallStart = std::chrono::steady_clock::now();
     const Mesh& mesh = session.EvalMesh();
     if (!o.jsonLines)
         std::cout << " frame  scene time  cache time   entry  built    verts    faces  changed\n";
@@ -98,18 +140,26 @@ int RunPlay(const PlayCommandOptions& o) {
     session.EndRun(lastTime);
     progress.Clear();
 
-    const double msPerFrame = session.EvalSeconds() * 1000.0 / static_cast<double>(count);
+    const PlaySummary sum =
+        Summarise(session, count, Seconds(std::chrono::steady_clock::now() - wallStart));
     if (o.jsonLines) {
-        std::cout << "{\"frames\":" << count << ",\"msPerFrame\":" << DoubleText(msPerFrame)
-                  << "}\n";
+        std::cout << "{\"summary\":{\"frames\":" << count
+                  << ",\"msPerFrame\":" << DoubleText(sum.msPerFrame)
+                  << ",\"msPerFrameMedian\":" << DoubleText(sum.msMedian)
+                  << ",\"msPerFrameP90\":" << DoubleText(sum.msP90)
+                  << ",\"wallMsPerFrame\":" << DoubleText(sum.wallMsPerFrame)
+                  << ",\"memoryAtEnd\":" << sum.memoryAtEnd
+                  << ",\"memoryAtMost\":" << sum.memoryAtMost << "}}" << std::endl;
         return kExitOk;
     }
-    char perFrame[64];
-    std::snprintf(perFrame, sizeof perFrame, "%.3f", msPerFrame);
-    std::cout << count << (count == 1 ? " frame, " : " frames, ") << perFrame << " ms per frame\n";
-    const std::uint64_t held = session.LoadedMemory();
-    std::cout << "Memory held by the cache: " << MemoryText(held) << " at the end, "
-              << MemoryText(session.PeakLoadedMemory()) << " at most\n";
+    char figures[256];
+    std::snprintf(figures, sizeof figures,
+                  "%.3f ms per frame (median %.3f, 90th percentile %.3f); %.3f ms per frame of "
+                  "wall time\n",
+                  sum.msPerFrame, sum.msMedian, sum.msP90, sum.wallMsPerFrame);
+    std::cout << count << (count == 1 ? " frame, " : " frames, ") << figures;
+    std::cout << "Memory held by the cache: " << MemoryText(sum.memoryAtEnd) << " at the end, "
+              << MemoryText(sum.memoryAtMost) << " at most" << std::endl;
     return kExitOk;
 }
 
@@ -125,6 +175,8 @@ Command AddPlayCommand(CLI::App& parent) {
     CLI::Option* lines =
         app->add_flag("--json-lines", o->jsonLines, "One JSON object per frame, then a summary");
     app->add_flag("--dump-verts", o->dumpVerts, "Every vertex of each frame's mesh, in its line")
+        ->needs(lines);
+    app->add_flag("--no-hash", o->noHash, "Leave the mesh hashes out of the JSON lines")
         ->needs(lines);
     return {app, [o] { return RunPlay(*o); }};
 }

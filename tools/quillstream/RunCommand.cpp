@@ -27,7 +27,7 @@ int RunScript(const RunOptions& o) {
         if (!std::filesystem::is_directory(path, ec))
             file.open(path, std::ios::binary);
         if (!file) {
-            std::cerr << who << ": " << o.script << " could not be opened for reading\n";
+            PrintError(who, CannotOpenText(o.script));
             return kExitFailure;
         }
         in = &file;
