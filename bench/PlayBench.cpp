@@ -66,7 +66,7 @@ public:
         Utf8ToWide(PathOf(size), path);
         std::unique_ptr<FileSource> file = FileSource::Open(path);
         loaded_ = file && cache_->LoadFile(file.get(), nullptr, path, 1);
-        ComputeStaticSpans(link_);
+        ComputeStaticSpans(link_, cache_);
         BroadcastNotification(NOTIFY_PRE_RENDER);
     }
     ~Player() {
@@ -85,8 +85,8 @@ public:
         Box3 box;
         Interval valid = FOREVER;
         int vertsChanged = 1, facesChanged = 1;
-        const int built = BuildFromCache(link_, t, t, mesh_, box, valid, 1.0f, 0, interpolate,
-                                         vertsChanged, facesChanged, 0, 0, limits_);
+        const int built = BuildFromCache(cache_, link_, t, t, mesh_, box, valid, 1.0f, 0,
+                                         interpolate, vertsChanged, facesChanged, 0, 0, limits_);
         afterBuild();
         BroadcastNotification(NOTIFY_POST_RENDERFRAME, &context_);
         return built != 0;
