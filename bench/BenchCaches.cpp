@@ -33,7 +33,9 @@ cachewriter::SampleDesc GridSample(int grid, int index, double phase) {
     if (index == 0) {
         s.faces = cachewriter::GridFaces(grid);
     } else {
+        // The record counts the faces it shares: the sample is built with them.
         s.faceIndex = 0;
+        s.overrides.numFaces = static_cast<std::uint32_t>(2 * (grid - 1) * (grid - 1));
     }
     return s;
 }
@@ -87,7 +89,8 @@ void WriteGridCache(const std::string& path, int grid, int samples, bool dense) 
 }
 
 std::string CachePath(const char* kind, int grid, int samples, bool dense) {
-    std::string path = std::string(QS_BENCH_DATA_DIR) + "/" + kind +
+    // "-2": the layout in which shared faces are counted by every record.
+    std::string path = std::string(QS_BENCH_DATA_DIR) + "/" + kind + "-2" +
                        (grid == kGrid ? "" : "-grid" + std::to_string(grid)) + "-" +
                        std::to_string(samples) + ".hmf";
     if (!Exists(path))

@@ -222,9 +222,9 @@ double HeapInUse() {
     return static_cast<double>(m.uordblks + m.hblkhd);  // small blocks and mapped ones
 }
 
-// Heap at the playback's peak (frame after frame, from the second frame on, when the mesh
-// holds its topology) beyond the heap before the cache was loaded, over the topology plus
-// three samples' vertex arrays.
+// Heap at the playback's peak, frame after frame once a pass has played, beyond the heap before
+// the cache was loaded, over the topology plus three samples' vertex arrays (the mesh's, the
+// sample shown and the one before it, which the render releases after the frame).
 double PeakVsThreeSamples(const PlaySize& size) {
     headless::HeadlessHost::Get().ClearOutputs();
     malloc_trim(0);
@@ -238,8 +238,11 @@ double PeakVsThreeSamples(const PlaySize& size) {
         const CacheEntry& first = player.Cache().EntryAt(0);
         verts = std::uint64_t{first.numVerts} * hmf::kVertSize;
         topology = first.memSize - verts;
+        // One pass first: while the first frames play, the sample holding the topology is still
+        // held beside the mesh's copy of it until the render releases it with its frame.
         int frame = 1;
-        player.Play(frame, false);
+        for (int i = 0; i < size.samples; ++i, frame = NextFrame(frame, size))
+            player.Play(frame, false);
         for (int i = 0; i < 3 * size.samples; ++i) {
             frame = NextFrame(frame, size);
             player.Play(frame, false, [&] { peak = std::max(peak, HeapInUse()); });
