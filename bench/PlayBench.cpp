@@ -1,13 +1,17 @@
-// Playing a cache frame after frame as a render does (object link, mesh request, on-demand
-// decode, release of the earlier frames' samples), at 250,000 and 1,000,000 vertices, next to
-// the plain loops that read and copy (or blend) the same bytes. Each frame plays a sample the
-// previous frames did not read, from a file in the page cache.
+// Playing a cache frame after frame as `quillstream play` does (the plug-in module loaded, its
+// object created through the class descriptor, the mesh requested as a render requests it, the
+// samples decoded on demand and released after each rendered frame), at 250,000 and 1,000,000
+// vertices, next to the plain loops that read and copy (or blend) the same bytes. Each frame
+// plays a sample the previous frames did not read, from a file in the page cache. Only the
+// host's calls are timed, as play times them (not its report of each frame).
 //
 //   ratio play_render_vs_read_copy_{250k,1m}     render playback / pread into a reused buffer
 //                                                and a copy into a mesh-sized array (<= 1.3)
 //   ratio play_interp_vs_read2_blend_{250k,1m}   playback at half frames, two samples blended /
 //                                                two preads and a blend (<= 1.5)
-//   ratio play_peak_vs_three_samples_{250k,1m}   heap in use at the playback's peak, once the
+//   ratio play_peak_vs_three_samples_{250k,1m}   (the library's objects played in process, so
+//                                                that the heap is the playback's alone)
+//                                                heap in use at the playback's peak, once the
 //                                                mesh holds its topology, beyond what it was
 //                                                before the cache was loaded / the topology
 //                                                plus three samples' vertex arrays (<= 1.0)
@@ -36,6 +40,16 @@
 #include "host/TextConvert.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheRegistry.h"
+#include "tools/quillstream/EvalSession.h"
+
+// The program's own command lines are UTF-8; the session takes its path as one.
+namespace quillstream {
+std::wstring WidePath(const std::string& utf8) {
+    std::wstring wide;
+    Utf8ToWide(utf8, wide);
+    return wide;
+}
+}  // namespace quillstream
 
 namespace {
 
@@ -104,22 +118,33 @@ private:
     bool loaded_ = false;
 };
 
+// Through the loaded module, as play does; the time of the host's calls only.
 void PlayFrames(benchmark::State& state, const PlaySize& size, bool interpolate) {
-    Player player(size);
-    if (!player.Loaded()) {
-        state.SkipWithError("load failed");
+    quillstream::EvalOptions options;
+    options.file = PathOf(size);
+    options.interpolate = interpolate;
+    quillstream::EvalSession session(options);
+    if (!session.Open("qs_play_bench")) {
+        state.SkipWithError("the module or the cache could not be loaded");
         return;
     }
+    const TimeValue tpf = GetTicksPerFrame();
+    auto timeOf = [&](int frame) { return frame * tpf + (interpolate ? tpf / 2 : 0); };
     int frame = 1;
+    session.BeginRun(timeOf(frame));
+    // Warm: the file in the page cache, the mesh sized, the topology in the mesh.
     for (int i = 0; i < size.samples; ++i, frame = NextFrame(frame, size))
-        player.Play(frame, interpolate);  // warm: the file in the page cache, the mesh sized
+        session.Evaluate(timeOf(frame));
     for (auto _ : state) {
-        if (!player.Play(frame, interpolate)) {
+        const double before = session.EvalSeconds();
+        if (!session.Evaluate(timeOf(frame)).built) {
             state.SkipWithError("build failed");
             break;
         }
+        state.SetIterationTime(session.EvalSeconds() - before);
         frame = NextFrame(frame, size);
     }
+    session.EndRun(timeOf(frame));
 }
 
 // The plain loops: the same sample bytes, pread into a reused buffer.
@@ -208,13 +233,13 @@ void BM_PlayInterp_1m(benchmark::State& s) {
 void BM_ReadTwoBlend_1m(benchmark::State& s) {
     ReadFrames(s, kSizes[1], true);
 }
-BENCHMARK(BM_PlayRender_250k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayRender_250k)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ReadCopy_250k)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlayInterp_250k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayInterp_250k)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ReadTwoBlend_250k)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlayRender_1m)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayRender_1m)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ReadCopy_1m)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlayInterp_1m)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayInterp_1m)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ReadTwoBlend_1m)->Unit(benchmark::kMillisecond);
 
 double HeapInUse() {
