@@ -25,15 +25,17 @@ cachewriter::CacheDesc GridCacheDesc(int samples) {
 }
 
 // Sample `index`: its own vertices, the faces of sample 0.
-cachewriter::SampleDesc GridSample(int index, double phase) {
+cachewriter::SampleDesc GridSample(int grid, int index, double phase) {
     cachewriter::SampleDesc s;
     s.index = index;
-    s.verts = cachewriter::WaveVerts(kGrid, phase);
+    s.verts = cachewriter::WaveVerts(grid, phase);
     s.bounds = Box3(Point3(-50, -50, -5), Point3(50, 50, 5));
     if (index == 0) {
-        s.faces = cachewriter::GridFaces(kGrid);
+        s.faces = cachewriter::GridFaces(grid);
     } else {
+        // The record counts the faces it shares: the sample is built with them.
         s.faceIndex = 0;
+        s.overrides.numFaces = static_cast<std::uint32_t>(2 * (grid - 1) * (grid - 1));
     }
     return s;
 }
@@ -49,7 +51,7 @@ void WriteAll(int fd, const std::vector<unsigned char>& bytes, off_t at) {
 }
 
 // Writes header, HEAD, every record (with its block or a hole) and END_ to `path`.
-void WriteGridCache(const std::string& path, int samples, bool dense) {
+void WriteGridCache(const std::string& path, int grid, int samples, bool dense) {
     const cachewriter::CacheDesc desc = GridCacheDesc(samples);
     const std::string temp = path + ".part";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -62,13 +64,13 @@ void WriteGridCache(const std::string& path, int samples, bool dense) {
     WriteAll(fd, head.Data(), 0);
     off_t at = static_cast<off_t>(head.Size());
 
-    cachewriter::SampleDesc sample = GridSample(0, 0.0);
+    cachewriter::SampleDesc sample = GridSample(grid, 0, 0.0);
     for (int i = 0; i < samples; ++i) {
         if (i == 1)
-            sample = GridSample(1, 0.0);
+            sample = GridSample(grid, 1, 0.0);
         sample.index = i;
         if (dense && i > 0)
-            sample.verts = cachewriter::WaveVerts(kGrid, double(i) / samples);
+            sample.verts = cachewriter::WaveVerts(grid, double(i) / samples);
         cachewriter::ByteBuilder record;
         record.ChunkHeader(hmf::kTagFram).Record(cachewriter::MakeRecord(desc, sample));
         WriteAll(fd, record.Data(), at);
@@ -86,21 +88,23 @@ void WriteGridCache(const std::string& path, int samples, bool dense) {
         throw std::runtime_error("cannot rename " + temp);
 }
 
-std::string CachePath(const char* kind, int samples, bool dense) {
-    std::string path =
-        std::string(QS_BENCH_DATA_DIR) + "/" + kind + "-" + std::to_string(samples) + ".hmf";
+std::string CachePath(const char* kind, int grid, int samples, bool dense) {
+    // "-2": the layout in which shared faces are counted by every record.
+    std::string path = std::string(QS_BENCH_DATA_DIR) + "/" + kind + "-2" +
+                       (grid == kGrid ? "" : "-grid" + std::to_string(grid)) + "-" +
+                       std::to_string(samples) + ".hmf";
     if (!Exists(path))
-        WriteGridCache(path, samples, dense);
+        WriteGridCache(path, grid, samples, dense);
     return path;
 }
 
 }  // namespace
 
 std::string SparseCachePath(int samples) {
-    return CachePath("sparse", samples, false);
+    return CachePath("sparse", kGrid, samples, false);
 }
-std::string DenseCachePath(int samples) {
-    return CachePath("dense", samples, true);
+std::string DenseCachePath(int samples, int grid) {
+    return CachePath("dense", grid, samples, true);
 }
 
 }  // namespace bench

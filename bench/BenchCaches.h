@@ -15,7 +15,7 @@ constexpr std::uint32_t kVerts = kGrid * kGrid;
 // and its load still has to step over every block.
 std::string SparseCachePath(int samples);
 
-// The same layout with real vertex data, for reading samples back.
-std::string DenseCachePath(int samples);
+// The same layout with real vertex data, for reading samples back; `grid` x `grid` vertices.
+std::string DenseCachePath(int samples, int grid = kGrid);
 
 }  // namespace bench

@@ -517,13 +517,18 @@ std::unique_ptr<unsigned char[]> CacheHolder::TakeBlock(std::uint64_t size) {
             return block;
         }
     }
+    // Spares of another size are of samples no longer played: they go before anything new
+    // is allocated.
+    spares_.clear();
     return AllocateBlock(size);
 }
 
-// The newest spares are kept: they are the size the playback reads now.
+// Only spares of the newest size are kept: the size the playback reads now. (The sample that
+// holds the topology, read once at the start, is not kept once the samples after it are.)
 void CacheHolder::KeepSpare(std::unique_ptr<unsigned char[]> block, std::uint64_t size) {
     if (!block || kSpareBlocks == 0)
         return;
+    std::erase_if(spares_, [size](const SpareBlock& s) { return s.size != size; });
     if (spares_.size() == kSpareBlocks)
         spares_.erase(spares_.begin());
     spares_.push_back({size, std::move(block)});

@@ -358,10 +358,6 @@ bool SampleBuilder::Faces(CacheEntry& e) {
         return true;
     }
     const int fi = e.faceIndex == -1 ? index_ : e.faceIndex;
-    CacheEntry* f = fi == index_ ? &e : cache_.GetEntry(fi);
-    if (!f)
-        return false;
-
     const int stride = a_.skip > 1 ? a_.skip : 1;
     const int count = static_cast<int>(e.numFaces / static_cast<std::uint32_t>(stride));
 
@@ -370,6 +366,12 @@ bool SampleBuilder::Faces(CacheEntry& e) {
         // The faces stay; they must still fit this sample's vertices.
         return count == 0 || limits_.vertLimit <= e.numVerts;
     }
+    // The source is fetched only when its faces are copied: a render releases the sample
+    // that holds the topology after every frame, and reading it again for each frame would
+    // cost more than the frame itself.
+    CacheEntry* f = fi == index_ ? &e : cache_.GetEntry(fi);
+    if (!f)
+        return false;
 
     if (!f->faces) {
         mesh_.setNumFaces(0);
@@ -543,12 +545,13 @@ bool SampleBuilder::TextureVertices(CacheEntry& e) {
         return true;
     }
     const int ti = e.tvertIndex == -1 ? index_ : e.tvertIndex;
-    const CacheEntry* t = ti == index_ ? &e : cache_.GetEntry(ti);
-    if (!t)
-        return false;
     if (SameSource(cache_, link_.tvertSource, ti, &CacheEntry::tvertIndex) &&
         std::int64_t{mesh_.getNumTVerts()} == std::int64_t{e.numTVerts})
         return true;
+    // Fetched only to be copied, as the faces are.
+    const CacheEntry* t = ti == index_ ? &e : cache_.GetEntry(ti);
+    if (!t)
+        return false;
 
     link_.tvertSource = -1;
     if (!t->tverts) {

@@ -118,6 +118,21 @@ protected:
 
 // --- arrays, sharing and reuse ---
 
+// Faces and texture vertices already in the mesh are kept without reading their source
+// again: a render releases the sample that holds the topology after each frame, and reading it
+// back for every frame would cost more than the frame.
+TEST_F(MeshBuild, KeptTopologyIsNotReadAgain) {
+    ASSERT_NE(obj->Load(TriangleCache(4)), 0);
+    ASSERT_EQ(Build(160), 1);
+    ASSERT_EQ(obj->mesh.getNumFaces(), 1);
+    ASSERT_EQ(obj->mesh.getNumTVerts(), 3);
+    obj->Cache()->ReleaseEntry(Entry(0));
+    ASSERT_EQ(Build(320), 1);
+    EXPECT_EQ(facesChanged, 0);
+    EXPECT_TRUE(Entry(0).deferred);
+    EXPECT_EQ(obj->Cache()->LoadedMemory(), Entry(1).memSize + Entry(2).memSize);
+}
+
 TEST_F(MeshBuild, SampleArraysReachTheMeshBitForBit) {
     CacheDesc d = TriangleCache(3);
     d.samples[1].bounds = Box3({-1, -2, -3}, {4, 5, 6});
