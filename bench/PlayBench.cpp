@@ -281,8 +281,9 @@ double PeakVsThreeSamples(const PlaySize& size) {
 int main(int argc, char** argv) {
     headless::HeadlessHost::Get().Reset();
     headless::HeadlessHost::Get().SetRecordPromptEvents(false);
+    const bool color = bench::ColorOutput(argc, argv);
     benchmark::Initialize(&argc, argv);
-    bench::RatioReport report;
+    bench::RatioReport report(color);
     benchmark::RunSpecifiedBenchmarks(&report);
 
     for (const char* n : {"250k", "1m"}) {
