@@ -14,6 +14,7 @@
 #include "host/INode.h"
 #include "host/Notify.h"
 #include "host/ParamBlock.h"
+#include "host/Viewport.h"
 #include "plugin/FileLoading.h"
 #include "plugin/GizmoOutline.h"
 #include "plugin/Module.h"
@@ -24,6 +25,7 @@
 #include "plugin/QuillstreamParamBlock.h"
 #include "plugin/Rollouts.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
+#include "plugin/ZirudadaVozaraObjCreateCallBack.h"
 #include "registry/CacheRegistry.h"
 #include "ui/FrameInfo.h"
 
@@ -130,8 +132,9 @@ void ZirudadaVozaraObject::InvalidateUI() {
 }
 
 CreateMouseCallBack* ZirudadaVozaraObject::GetCreateMouseCallBack() {
-    // Interactive creation with the mouse comes with the viewport work.
-    return nullptr;
+    ZirudadaVozaraObjCreateCallBack& callback = ZirudadaVozaraCreateCallBack();
+    callback.SetObj(this);
+    return &callback;
 }
 
 // --- the mirror, the gizmo, the mapping's reads ---
