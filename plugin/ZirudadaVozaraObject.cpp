@@ -66,6 +66,10 @@ ZirudadaVozaraObject::ZirudadaVozaraObject(BOOL loading) {
 
     ownerNode_ = nullptr;
     gizmoBox_.MakeCube(Point3(0.0f, 0.0f, 0.0f), 1.0f);
+    // A new object shows its gizmo at the radius it starts with; a loaded one rebuilds it once
+    // its block is read.
+    if (!loading)
+        RebuildGizmo();
 
     GetCOREInterface()->RegisterTimeChangeCallback(this);
     RegisterNotification(&ZirudadaVozaraObject::SelectionSetChanged, this,

@@ -146,7 +146,9 @@ TEST_F(ObjectDisplayTest, LabelIsCentredOnTheObjectOriginWithoutLimits) {
 }
 
 TEST_F(ObjectDisplayTest, LocalBoxIsTheMeshAndTheGizmo) {
-    o->Set(pb_radius, 3.0f);
+    // A new object's gizmo already has the starting radius, 3.
+    EXPECT_EQ(o->object->GizmoBox(), Box3(Point3(-3, -3, 0), Point3(3, 3, 0.73216f * 3.0f)));
+    EXPECT_EQ(o->object->GizmoPoints()[0], Point3(3, 0, 0));
     Show(false, false);
     Box3 box;
     o->object->GetLocalBoundBox(0, node, &vpt, box);

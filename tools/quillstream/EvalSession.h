@@ -75,6 +75,8 @@ public:
     ClassDesc2* Class() const { return plugin_.Class(); }
     SimpleObject2* Object() const { return object_; }
     IQuillstreamDiagnostics* Diagnostics() const { return diagnostics_; }
+    // The scene node that shows the object (null before Open).
+    INode* Node() const { return node_; }
     // Memory held by the object's decoded samples now.
     std::uint64_t LoadedMemory();
     // Largest memory held by decoded samples right after a build (before render releases).
