@@ -101,6 +101,28 @@ bool FrameToTime(std::int64_t frame, TimeValue& t) {
     return true;
 }
 
+void AddSceneTimeOptions(CLI::App& app, SceneTimeOptions& o) {
+    CLI::Option* time = app.add_option("--time", o.time, "Scene time in ticks (4800 a second)");
+    app.add_option("--frame", o.frame, "Scene frame: the time F times the ticks per frame")
+        ->excludes(time);
+}
+
+bool ResolveSceneTime(const std::string& who, const SceneTimeOptions& o, TimeValue& t) {
+    if (!o.time && !o.frame) {
+        std::cerr << who << ": give the scene time with --time TICKS or --frame F\n";
+        return false;
+    }
+    if (o.time) {
+        t = *o.time;
+        return true;
+    }
+    if (!FrameToTime(*o.frame, t)) {
+        std::cerr << who << ": --frame " << *o.frame << " lies outside the scene's time range\n";
+        return false;
+    }
+    return true;
+}
+
 EvalSession::EvalSession(const EvalOptions& o) : options_(o) {
     headless::HeadlessHost::Get().SetFrameRate(o.sceneFps);
 }

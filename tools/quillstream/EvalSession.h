@@ -50,6 +50,16 @@ void AddEvalOptions(CLI::App& app, EvalOptions& o);
 // Scene frame `frame` at the host's frame rate as a time; false when it is not a 32-bit time.
 bool FrameToTime(std::int64_t frame, TimeValue& t);
 
+// One scene time, given as --time TICKS or --frame F.
+struct SceneTimeOptions {
+    std::optional<TimeValue> time;
+    std::optional<std::int64_t> frame;
+};
+void AddSceneTimeOptions(CLI::App& app, SceneTimeOptions& o);
+// The time the options give, at the scene rate set up by the session; false after printing the
+// usage error (prefixed with `who`) when there is none.
+bool ResolveSceneTime(const std::string& who, const SceneTimeOptions& o, TimeValue& t);
+
 class EvalSession {
 public:
     explicit EvalSession(const EvalOptions& options);

@@ -22,8 +22,7 @@ namespace {
 
 struct ViewCommandOptions {
     EvalOptions eval;
-    std::optional<TimeValue> time;
-    std::optional<std::int64_t> frame;
+    SceneTimeOptions when;
     std::string svg;
     std::string name = "Quillstream001";
     int width = 1024;
@@ -34,18 +33,10 @@ struct ViewCommandOptions {
 
 int RunView(const ViewCommandOptions& o) {
     const std::string who = "quillstream view";
-    if (!o.time && !o.frame) {
-        std::cerr << who << ": give the scene time with --time TICKS or --frame F\n";
-        return kExitUsage;
-    }
     EvalSession session(o.eval);
     TimeValue t = 0;
-    if (o.time) {
-        t = *o.time;
-    } else if (!FrameToTime(*o.frame, t)) {
-        std::cerr << who << ": --frame " << *o.frame << " lies outside the scene's time range\n";
+    if (!ResolveSceneTime(who, o.when, t))
         return kExitUsage;
-    }
     if (!session.Open(who))
         return kExitFailure;
     SimpleObject2* object = session.Object();
@@ -97,9 +88,7 @@ Command AddViewCommand(CLI::App& parent) {
     CLI::App* app = parent.add_subcommand(
         "view", "Draw the object at one scene time as a viewport does and write it as SVG");
     AddEvalOptions(*app, o->eval);
-    CLI::Option* time = app->add_option("--time", o->time, "Scene time in ticks (4800 a second)");
-    app->add_option("--frame", o->frame, "Scene frame: the time F times the ticks per frame")
-        ->excludes(time);
+    AddSceneTimeOptions(*app, o->when);
     app->add_option("--svg", o->svg, "The picture to write")->required();
     app->add_option("--name", o->name, "The node's name, drawn as the label")
         ->capture_default_str();
