@@ -60,6 +60,15 @@ void AddSceneTimeOptions(CLI::App& app, SceneTimeOptions& o);
 // usage error (prefixed with `who`) when there is none.
 bool ResolveSceneTime(const std::string& who, const SceneTimeOptions& o, TimeValue& t);
 
+class EvalSession;
+
+// The scene frames from `from` to `to`, the cache's own range where not given: kExitOk, or the
+// exit code after printing why there are none (prefixed with `who`; `verb` says what would
+// have been done with them).
+int ResolveFrameRange(const std::string& who, EvalSession& session, const std::string& file,
+                      std::optional<std::int64_t> from, std::optional<std::int64_t> to,
+                      const char* verb, std::int64_t& first, std::int64_t& last);
+
 class EvalSession {
 public:
     explicit EvalSession(const EvalOptions& options);
