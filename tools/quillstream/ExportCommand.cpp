@@ -3,6 +3,7 @@
 // frame (positions, texture coordinates where the mesh has them, faces), or one Point Cache 2
 // file of every frame's vertex positions. Every file is written under a temporary name and
 // renamed when complete.
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -131,7 +132,8 @@ int RunExport(const ExportCommandOptions& o) {
             AtomicFile file(path);
             if (!file.Open()) {
                 progress.Clear();
-                std::cerr << who << ": " << path << " could not be opened for writing\n";
+                std::cerr << who << ": " << path
+                          << " could not be opened for writing: " << SystemReason(errno) << "\n";
                 return kExitFailure;
             }
             WriteObj(file.Stream(), mesh, o.eval.file, f);
@@ -147,7 +149,9 @@ int RunExport(const ExportCommandOptions& o) {
                 pc2 = std::make_unique<AtomicFile>(o.out);
                 if (!pc2->Open()) {
                     progress.Clear();
-                    std::cerr << who << ": " << o.out << " could not be opened for writing\n";
+                    std::cerr << who << ": " << o.out
+                              << " could not be opened for writing: " << SystemReason(errno)
+                              << "\n";
                     return kExitFailure;
                 }
                 const std::string header =
@@ -196,6 +200,8 @@ Command AddExportCommand(CLI::App& parent) {
     CLI::App* app = parent.add_subcommand(
         "export", "Write the mesh of every frame of a range as OBJ files or one PC2 file");
     AddEvalOptions(*app, o->eval);
+    // Nothing here reports the mesh's hashes.
+    o->eval.hashes = false;
     const std::map<std::string, ExportFormat> formats{{"obj", ExportFormat::Obj},
                                                       {"pc2", ExportFormat::Pc2}};
     app->add_option("--format", o->format, "obj (one file per frame) or pc2 (one point cache)")

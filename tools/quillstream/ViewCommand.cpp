@@ -1,5 +1,6 @@
 // `quillstream view FILE (--time TICKS | --frame F) [eval options] --svg OUT`: draws the object
 // at one scene time as a viewport draws it (mesh, gizmo, label) and writes the picture as SVG.
+#include <cerrno>
 #include <cstdint>
 #include <iostream>
 #include <memory>
@@ -67,7 +68,8 @@ int RunView(const ViewCommandOptions& o) {
 
     AtomicFile out(o.svg);
     if (!out.Open()) {
-        std::cerr << who << ": " << o.svg << " could not be opened for writing\n";
+        std::cerr << who << ": " << o.svg
+                  << " could not be opened for writing: " << SystemReason(errno) << "\n";
         return kExitFailure;
     }
     out.Stream().write(picture.data(), static_cast<std::streamsize>(picture.size()));
@@ -88,6 +90,8 @@ Command AddViewCommand(CLI::App& parent) {
     CLI::App* app = parent.add_subcommand(
         "view", "Draw the object at one scene time as a viewport does and write it as SVG");
     AddEvalOptions(*app, o->eval);
+    // Nothing here reports the mesh's hashes.
+    o->eval.hashes = false;
     AddSceneTimeOptions(*app, o->when);
     app->add_option("--svg", o->svg, "The picture to write")->required();
     app->add_option("--name", o->name, "The node's name, drawn as the label")
