@@ -10,6 +10,7 @@
 #include "Notify.h"
 #include "PerformanceCounter.h"
 #include "Platform.h"
+#include "Viewport.h"
 
 namespace headless {
 
@@ -31,6 +32,7 @@ void HeadlessHost::Reset() {
     dirs_.clear();
     drawHook_ = nullptr;
     scene_.Clear();
+    ResetViewportSettings();
     ClearOutputs();
 }
 
@@ -212,6 +214,9 @@ public:
     BOOL IsAnimPlaying() override { return HeadlessHost::Get().AnimPlaying() ? TRUE : FALSE; }
     BOOL GetRealTimePlayback() override {
         return HeadlessHost::Get().RealTimePlayback() ? TRUE : FALSE;
+    }
+    float SnapAngle(float angle, BOOL fastSnap, BOOL forceSnap) override {
+        return headless::SnapAngle(angle, fastSnap, forceSnap);
     }
 
 private:

@@ -36,6 +36,8 @@ public:
     // Animation playback, and whether it plays in real time (frames dropped to keep pace).
     virtual BOOL IsAnimPlaying() = 0;
     virtual BOOL GetRealTimePlayback() = 0;
+    // `angle` (radians) snapped to the angle-snap step when angle snap is on or `forceSnap`.
+    virtual float SnapAngle(float angle, BOOL fastSnap = TRUE, BOOL forceSnap = FALSE) = 0;
 };
 
 // What the host hands an object being edited.

@@ -2,6 +2,8 @@
 // (p' = p x M). Single precision.
 #pragma once
 
+#include <cmath>
+
 #include "Box3.h"
 #include "Point3.h"
 
@@ -23,6 +25,14 @@ public:
     constexpr void Scale(const Point3& s) {
         for (Point3& r : rows_)
             r = {r.x * s.x, r.y * s.y, r.z * s.z};
+    }
+
+    // Rotates about the local Z axis before this transform (angle in radians).
+    void PreRotateZ(float angle) {
+        const float c = std::cos(angle), s = std::sin(angle);
+        const Point3 x = rows_[0], y = rows_[1];
+        rows_[0] = x * c + y * s;
+        rows_[1] = y * c - x * s;
     }
 
     constexpr Point3 PointTransform(const Point3& p) const { return VectorTransform(p) + rows_[3]; }

@@ -4,6 +4,7 @@
 #include "HeadlessHost.h"
 #include "INode.h"
 #include "ParamBlock.h"
+#include "Viewport.h"
 
 namespace {
 
@@ -47,10 +48,45 @@ int SimpleObject2::CanConvertToType(Class_ID id) {
     return id == triObjectClassID ? TRUE : FALSE;
 }
 
-int SimpleObject2::Display(TimeValue t, INode* node, ViewExp*, int) {
+int SimpleObject2::Display(TimeValue t, INode* node, ViewExp* vpt, int) {
     UpdateMesh(t);
     headless::HeadlessHost::Get().RecordMeshDraw(this, node, t);
+    if (vpt) {
+        GraphicsWindow* gw = vpt->getGW();
+        gw->setTransform(node ? node->GetObjectTM(t) : Matrix3());
+        gw->mesh(mesh, node && node->GetVertTicks());
+    }
     return 0;
+}
+
+int SimpleObject2::HitTest(TimeValue t, INode* node, int type, int crossing, int, IPoint2* p,
+                           ViewExp* vpt) {
+    if (!vpt)
+        return 0;
+    UpdateMesh(t);
+    GraphicsWindow* gw = vpt->getGW();
+    HitRegion region;
+    MakeHitRegion(region, type, crossing, 4, p);
+    gw->setHitRegion(&region);
+    const DWORD limits = gw->getRndLimits();
+    gw->setRndLimits((limits | GW_PICK) & ~GW_ILLUM);
+    gw->clearHitCode();
+    gw->setTransform(node ? node->GetObjectTM(t) : Matrix3());
+    gw->mesh(mesh, node && node->GetVertTicks());
+    const int hit = gw->checkHitCode() ? 1 : 0;
+    gw->setRndLimits(limits);
+    return hit;
+}
+
+void SimpleObject2::GetLocalBoundBox(TimeValue t, INode*, ViewExp*, Box3& box) {
+    UpdateMesh(t);
+    box = mesh.getBoundingBox();
+}
+
+void SimpleObject2::GetWorldBoundBox(TimeValue t, INode* node, ViewExp*, Box3& box) {
+    UpdateMesh(t);
+    const Matrix3 tm = node ? node->GetObjectTM(t) : Matrix3();
+    box = mesh.getBoundingBox(&tm);
 }
 
 RefResult SimpleObject2::NotifyRefChanged(const Interval&, RefTargetHandle, PartID&,

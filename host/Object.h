@@ -13,16 +13,26 @@ class INode;
 class IParamBlock2;
 class ViewExp;
 class Object;
+struct IPoint2;
 
 // The results of a creation mouse procedure.
 constexpr int CREATE_CONTINUE = 1;
 constexpr int CREATE_STOP = 0;
 constexpr int CREATE_ABORT = -1;
 
+// Mouse messages to a creation procedure, and the modifier flags that come with them.
+constexpr int MOUSE_ABORT = 0;
+constexpr int MOUSE_POINT = 1;
+constexpr int MOUSE_MOVE = 2;
+constexpr int MOUSE_FREEMOVE = 6;
+constexpr int MOUSE_SHIFT = 0x1;
+constexpr int MOUSE_CTRL = 0x2;
+constexpr int MOUSE_ALT = 0x4;
+
 class CreateMouseCallBack {
 public:
     virtual ~CreateMouseCallBack() = default;
-    virtual int proc(ViewExp* vpt, int msg, int point, int flags, int mx, int my, Matrix3& mat) = 0;
+    virtual int proc(ViewExp* vpt, int msg, int point, int flags, IPoint2 m, Matrix3& mat) = 0;
     virtual int override(int mode) { return mode; }
     virtual BOOL StartNewCreation() { return TRUE; }
     virtual BOOL TolerateOrthoMode() { return FALSE; }
@@ -45,6 +55,13 @@ public:
     virtual int RenderEnd(TimeValue) { return 0; }
     virtual CreateMouseCallBack* GetCreateMouseCallBack() { return nullptr; }
     virtual void InvalidateUI() {}
+
+    // Viewport drawing, picking and bounds; an object without them draws nothing.
+    virtual int Display(TimeValue, INode*, ViewExp*, int) { return 0; }
+    // 1 on a hit.
+    virtual int HitTest(TimeValue, INode*, int, int, int, IPoint2*, ViewExp*) { return 0; }
+    virtual void GetWorldBoundBox(TimeValue, INode*, ViewExp*, Box3& box) { box.Init(); }
+    virtual void GetLocalBoundBox(TimeValue, INode*, ViewExp*, Box3& box) { box.Init(); }
 
     // The pipeline's evaluation at t.
     virtual ObjectState Eval(TimeValue) { return ObjectState{this}; }
@@ -82,8 +99,14 @@ public:
     Mesh* GetRenderMesh(TimeValue t, INode* node, View& view, BOOL& needDelete) override;
     int CanConvertToType(Class_ID id) override;
 
-    // The host's drawing of the mesh in a viewport; the headless host records each draw.
-    virtual int Display(TimeValue t, INode* node, ViewExp* vpt, int flags);
+    // The host's drawing of the mesh in a viewport: counted by the headless host, and drawn
+    // into the viewport's window (when there is one) with the node's object transform.
+    int Display(TimeValue t, INode* node, ViewExp* vpt, int flags) override;
+    // The host's pick of the mesh against a `type` region of 4 pixels about `p`.
+    int HitTest(TimeValue t, INode* node, int type, int crossing, int flags, IPoint2* p,
+                ViewExp* vpt) override;
+    void GetWorldBoundBox(TimeValue t, INode* node, ViewExp* vpt, Box3& box) override;
+    void GetLocalBoundBox(TimeValue t, INode* node, ViewExp* vpt, Box3& box) override;
 
     // Any change of a referenced target (the block) makes the mesh invalid.
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle target, PartID& partId,

@@ -14,6 +14,7 @@
 #include "host/INode.h"
 #include "host/Notify.h"
 #include "host/ParamBlock.h"
+#include "host/Viewport.h"
 #include "plugin/FileLoading.h"
 #include "plugin/GizmoOutline.h"
 #include "plugin/Module.h"
@@ -24,6 +25,7 @@
 #include "plugin/QuillstreamParamBlock.h"
 #include "plugin/Rollouts.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
+#include "plugin/ZirudadaVozaraObjCreateCallBack.h"
 #include "registry/CacheRegistry.h"
 #include "ui/FrameInfo.h"
 
@@ -64,6 +66,10 @@ ZirudadaVozaraObject::ZirudadaVozaraObject(BOOL loading) {
 
     ownerNode_ = nullptr;
     gizmoBox_.MakeCube(Point3(0.0f, 0.0f, 0.0f), 1.0f);
+    // A new object shows its gizmo at the radius it starts with; a loaded one rebuilds it once
+    // its block is read.
+    if (!loading)
+        RebuildGizmo();
 
     GetCOREInterface()->RegisterTimeChangeCallback(this);
     RegisterNotification(&ZirudadaVozaraObject::SelectionSetChanged, this,
@@ -130,8 +136,9 @@ void ZirudadaVozaraObject::InvalidateUI() {
 }
 
 CreateMouseCallBack* ZirudadaVozaraObject::GetCreateMouseCallBack() {
-    // Interactive creation with the mouse comes with the viewport work.
-    return nullptr;
+    ZirudadaVozaraObjCreateCallBack& callback = ZirudadaVozaraCreateCallBack();
+    callback.SetObj(this);
+    return &callback;
 }
 
 // --- the mirror, the gizmo, the mapping's reads ---

@@ -62,6 +62,13 @@ public:
     void proc(ILoad* iload) override;  // after loading
     void TimeChanged(TimeValue t) override;
     CreateMouseCallBack* GetCreateMouseCallBack() override;
+    // Viewport drawing, picking and bounds: the mesh as the host draws it, then the gizmo and
+    // the node's name when they are shown.
+    int Display(TimeValue t, INode* inode, ViewExp* vpt, int flags) override;
+    int HitTest(TimeValue t, INode* inode, int type, int crossing, int flags, IPoint2* p,
+                ViewExp* vpt) override;
+    void GetWorldBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) override;
+    void GetLocalBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) override;
     int CanConvertToType(Class_ID id) override;
     void InvalidateUI() override;
     void BuildMesh(TimeValue t) override;

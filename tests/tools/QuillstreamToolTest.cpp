@@ -26,6 +26,7 @@
 #include "registry/CacheStats.h"
 #include "registry/HolderAccess.h"
 #include "tests/support/CacheFixtures.h"
+#include "tests/support/MiniXml.h"
 #include "tests/support/TestHost.h"
 
 #ifdef _WIN32
@@ -1002,4 +1003,225 @@ TEST(QuillstreamTool, RunDrivesNodesScenesTimeAndEsc) {
                   cache +
                   " cancelled by user action.\n"
                   "-> true\n");
+}
+
+// --- view ---
+
+TEST(QuillstreamTool, ViewDrawsTheMeshGizmoAndLabelAsInertSvg) {
+    // A path with an ampersand and a quote, a node name that is markup.
+    const std::wstring source = qs_test::ScratchPath(L"R&D's shot.hmf");
+    std::wstring example;
+    ASSERT_TRUE(Utf8ToWide(QS_EXAMPLES_DIR "/wave.hmf", example));
+    std::filesystem::copy_file(qs_test::FsPath(example), qs_test::FsPath(source));
+    const std::string svg = Scratch(L"frame.svg");
+    ToolRun r = Quillstream("view " + Quote(WideToUtf8(source)) + " --frame 3 --svg " + Quote(svg) +
+                            " --name \"<script>alert(1)</script>\"");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Wrote"), std::string::npos);
+    // Written through a temporary name that is gone.
+    for (const auto& entry :
+         std::filesystem::directory_iterator(qs_test::FsPath(qs_test::ScratchDir())))
+        EXPECT_NE(entry.path().extension(), ".partial") << entry.path();
+
+    std::string error;
+    auto root = qs_test::ParseXml(Slurp(svg), error);
+    ASSERT_NE(root, nullptr) << error;
+    EXPECT_TRUE(root->FindAll("script").empty());
+    const std::string title = root->FindAll("title").at(0)->text;
+    EXPECT_NE(title.find("R&D's shot.hmf"), std::string::npos) << title;
+    EXPECT_NE(title.find("frame 3"), std::string::npos) << title;
+
+    const auto paths = root->FindAll("path");
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_GT(paths[0]->attributes.at("d").size(), 100u);
+    const auto gizmo = root->FindAll("polyline");
+    ASSERT_EQ(gizmo.size(), 40u);
+    const auto texts = root->FindAll("text");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->text, "<script>alert(1)</script>");
+    EXPECT_EQ(texts[1]->text, title);
+
+    // The label is centred on the object's origin, the centre of the gizmo's ground ring.
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    std::istringstream ring(gizmo[0]->attributes.at("points"));
+    float x = 0, y = 0;
+    char comma = 0;
+    while (ring >> x >> comma >> y) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    const float labelX = std::stof(texts[0]->attributes.at("x")) +
+                         std::stof(texts[0]->attributes.at("textLength")) / 2;
+    const float labelY = std::stof(texts[0]->attributes.at("y")) +
+                         std::stof(texts[0]->attributes.at("font-size")) / 2;
+    EXPECT_NEAR(labelX, (minX + maxX) / 2, 1.0f);
+    EXPECT_NEAR(labelY, (minY + maxY) / 2, 1.0f);
+
+    ToolRun bare = Quillstream("view " + Quote(WideToUtf8(source)) +
+                               " --time 0 --viewport --skip 3 "
+                               "--no-gizmo --no-label --svg " +
+                               Quote(svg));
+    ASSERT_EQ(bare.code, 0) << bare.err;
+    root = qs_test::ParseXml(Slurp(svg), error);
+    ASSERT_NE(root, nullptr) << error;
+    EXPECT_TRUE(root->FindAll("polyline").empty());
+    EXPECT_EQ(root->FindAll("text").size(), 1u);
+    EXPECT_EQ(root->FindAll("path").size(), 1u);
+}
+
+TEST(QuillstreamTool, ViewRefusesWhatItCannotDraw) {
+    const std::string example = Quote(QS_EXAMPLES_DIR "/wave.hmf");
+    const std::string svg = Scratch(L"out.svg");
+    for (const std::string& args :
+         {"view " + example + " --svg " + Quote(svg), "view " + example + " --frame 0",
+          "view " + example + " --frame 0 --time 0 --svg " + Quote(svg),
+          "view " + example + " --frame 0 --width 2 --svg " + Quote(svg)}) {
+        ToolRun r = Quillstream(args);
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_NE(r.err, "") << args;
+    }
+    ToolRun nowhere =
+        Quillstream("view " + example + " --frame 0 --svg " + Quote(Scratch(L"no/such/dir.svg")));
+    EXPECT_EQ(nowhere.code, 1);
+    EXPECT_NE(nowhere.err.find("could not be opened for writing"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(qs_test::FsPath(qs_test::ScratchPath(L"out.svg"))));
+}
+
+// --- export ---
+
+namespace {
+
+// The vertex lines `eval --dump-verts` prints after its report, as text.
+std::vector<std::string> DumpedVerts(const std::string& file, std::int64_t frame) {
+    ToolRun r = Quillstream("eval " + file + " --frame " + std::to_string(frame) + " --dump-verts");
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> lines;
+    std::istringstream in(r.out.substr(r.out.find('\n', r.out.find("Hashes:")) + 1));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+struct ObjFile {
+    std::vector<std::string> verts;  // "x y z" as written
+    int tverts = 0;
+    std::vector<std::string> faces;
+};
+
+ObjFile ReadObj(const std::string& path) {
+    ObjFile obj;
+    std::istringstream in(Slurp(path));
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("v ", 0) == 0)
+            obj.verts.push_back(line.substr(2));
+        else if (line.rfind("vt ", 0) == 0)
+            ++obj.tverts;
+        else if (line.rfind("f ", 0) == 0)
+            obj.faces.push_back(line.substr(2));
+    }
+    return obj;
+}
+
+std::uint32_t U32At(const std::string& b, size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<size_t>(i)]);
+    return v;
+}
+
+float F32At(const std::string& b, size_t at) {
+    const std::uint32_t bits = U32At(b, at);
+    float f = 0;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+std::string BinarySlurp(const std::wstring& name) {
+    std::ifstream in(qs_test::FsPath(qs_test::ScratchPath(name)), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+TEST(QuillstreamTool, ObjAndPc2ExportsGiveTheEvaluatedPositionsOfEveryFrame) {
+    const std::string example = Quote(QS_EXAMPLES_DIR "/wave.hmf");
+    const std::string objs = Scratch(L"shot.####.obj");
+    ToolRun obj =
+        Quillstream("export " + example + " --format obj --from 2 --to 6 -o " + Quote(objs));
+    ASSERT_EQ(obj.code, 0) << obj.err;
+    ToolRun pc2 = Quillstream("export " + example + " --format pc2 --from 2 --to 6 --output " +
+                              Quote(Scratch(L"shot.pc2")));
+    ASSERT_EQ(pc2.code, 0) << pc2.err;
+
+    const std::string cache = BinarySlurp(L"shot.pc2");
+    ASSERT_GE(cache.size(), 32u);
+    EXPECT_EQ(cache.substr(0, 12), std::string("POINTCACHE2\0", 12));
+    EXPECT_EQ(U32At(cache, 12), 1u);
+    const std::uint32_t points = U32At(cache, 16);
+    EXPECT_EQ(F32At(cache, 20), 2.0f);
+    EXPECT_EQ(F32At(cache, 24), 1.0f);
+    EXPECT_EQ(U32At(cache, 28), 5u);
+    ASSERT_EQ(cache.size(), 32u + 5u * points * 12u);
+
+    for (std::int64_t frame = 2; frame <= 6; ++frame) {
+        const std::vector<std::string> expected = DumpedVerts(example, frame);
+        ASSERT_EQ(expected.size(), points) << frame;
+        const ObjFile read = ReadObj(Scratch(L"shot.000" + std::to_wstring(frame) + L".obj"));
+        EXPECT_EQ(read.verts, expected) << frame;
+        // The example is mapped: every face has its texture face, 1-based.
+        EXPECT_GT(read.tverts, 0);
+        ASSERT_FALSE(read.faces.empty());
+        EXPECT_EQ(std::count(read.faces[0].begin(), read.faces[0].end(), '/'), 3);
+        EXPECT_EQ(read.faces[0].find(" 0/"), std::string::npos);
+        for (std::uint32_t i = 0; i < points; ++i) {
+            std::istringstream line(expected[i]);
+            float x = 0, y = 0, z = 0;
+            line >> x >> y >> z;
+            const size_t at = 32 + ((static_cast<size_t>(frame) - 2) * points + i) * 12;
+            ASSERT_EQ(F32At(cache, at), x) << frame << " " << i;
+            ASSERT_EQ(F32At(cache, at + 4), y) << frame << " " << i;
+            ASSERT_EQ(F32At(cache, at + 8), z) << frame << " " << i;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(qs_test::FsPath(qs_test::ScratchPath(L"shot.0007.obj"))));
+}
+
+TEST(QuillstreamTool, Pc2RefusesAChangingVertexCountAndLeavesNoFile) {
+    // Frame 4 of this cache has one more vertex than the others.
+    cachewriter::CacheDesc desc = SmallWave();
+    desc.samples[4].vertIndex = hmf::kOwnArray;
+    desc.samples[4].verts = desc.samples[0].verts;
+    desc.samples[4].verts.push_back({9, 9, 9});
+    const std::string file = WriteCache(desc, L"growing.hmf");
+    const std::string out = Scratch(L"growing.pc2");
+    ToolRun r = Quillstream("export " + file + " --format pc2 --output " + Quote(out));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("quillstream export: frame 4 has 10 vertices where frame 0 has 9"),
+              std::string::npos)
+        << r.err;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(qs_test::FsPath(qs_test::ScratchDir())))
+        EXPECT_TRUE(entry.path().extension() != ".pc2" && entry.path().extension() != ".partial")
+            << entry.path();
+    // Up to the frame before it, and as OBJ files, the range exports.
+    EXPECT_EQ(Quillstream("export " + file + " --format pc2 --to 3 --output " + Quote(out)).code,
+              0);
+    EXPECT_EQ(
+        Quillstream("export " + file + " --format obj --output " + Quote(Scratch(L"g####.obj")))
+            .code,
+        0);
+    EXPECT_EQ(ReadObj(Scratch(L"g0004.obj")).verts.size(), 10u);
+
+    for (const std::string& usage :
+         {"export " + file + " --format obj --output " + Quote(Scratch(L"one.obj")),
+          "export " + file + " --format fbx --output x", "export " + file + " --format obj",
+          "export " + file + " --format pc2 --output x --from 5 --to 1"}) {
+        ToolRun u = Quillstream(usage);
+        EXPECT_EQ(u.code, 2) << usage;
+        EXPECT_NE(u.err, "") << usage;
+    }
 }

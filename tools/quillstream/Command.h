@@ -35,6 +35,8 @@ Command AddPlayCommand(CLI::App& parent);
 Command AddStatsCommand(CLI::App& parent);
 Command AddDumpCommand(CLI::App& parent);
 Command AddRunCommand(CLI::App& parent);
+Command AddViewCommand(CLI::App& parent);
+Command AddExportCommand(CLI::App& parent);
 
 // A path argument (UTF-8 on the command line) as the library's wide text.
 std::wstring WidePath(const std::string& utf8);

@@ -14,8 +14,7 @@ namespace {
 
 struct EvalCommandOptions {
     EvalOptions eval;
-    std::optional<TimeValue> time;
-    std::optional<std::int64_t> frame;
+    SceneTimeOptions when;
     bool json = false;
     bool dumpVerts = false;
 };
@@ -49,18 +48,10 @@ void PrintText(const FrameReport& r, const Mesh& mesh, int sceneFps, bool dumpVe
 
 int RunEval(const EvalCommandOptions& o) {
     const std::string who = "quillstream eval";
-    if (!o.time && !o.frame) {
-        std::cerr << who << ": give the scene time with --time TICKS or --frame F\n";
-        return kExitUsage;
-    }
     EvalSession session(o.eval);
     TimeValue t = 0;
-    if (o.time) {
-        t = *o.time;
-    } else if (!FrameToTime(*o.frame, t)) {
-        std::cerr << who << ": --frame " << *o.frame << " lies outside the scene's time range\n";
+    if (!ResolveSceneTime(who, o.when, t))
         return kExitUsage;
-    }
     if (!session.Open(who))
         return kExitFailure;
 
@@ -82,9 +73,7 @@ Command AddEvalCommand(CLI::App& parent) {
     CLI::App* app = parent.add_subcommand(
         "eval", "Build the mesh for one scene time as the host does and describe it");
     AddEvalOptions(*app, o->eval);
-    CLI::Option* time = app->add_option("--time", o->time, "Scene time in ticks (4800 a second)");
-    app->add_option("--frame", o->frame, "Scene frame: the time F times the ticks per frame")
-        ->excludes(time);
+    AddSceneTimeOptions(*app, o->when);
     app->add_flag("--json", o->json, "Print one JSON object instead of text lines");
     app->add_flag("--dump-verts", o->dumpVerts, "Also print every vertex of the mesh");
     return {app, [o] { return RunEval(*o); }};

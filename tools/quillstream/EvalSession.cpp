@@ -101,6 +101,58 @@ bool FrameToTime(std::int64_t frame, TimeValue& t) {
     return true;
 }
 
+void AddSceneTimeOptions(CLI::App& app, SceneTimeOptions& o) {
+    CLI::Option* time = app.add_option("--time", o.time, "Scene time in ticks (4800 a second)");
+    app.add_option("--frame", o.frame, "Scene frame: the time F times the ticks per frame")
+        ->excludes(time);
+}
+
+bool ResolveSceneTime(const std::string& who, const SceneTimeOptions& o, TimeValue& t) {
+    if (!o.time && !o.frame) {
+        std::cerr << who << ": give the scene time with --time TICKS or --frame F\n";
+        return false;
+    }
+    if (o.time) {
+        t = *o.time;
+        return true;
+    }
+    if (!FrameToTime(*o.frame, t)) {
+        std::cerr << who << ": --frame " << *o.frame << " lies outside the scene's time range\n";
+        return false;
+    }
+    return true;
+}
+
+int ResolveFrameRange(const std::string& who, EvalSession& session, const std::string& file,
+                      std::optional<std::int64_t> from, std::optional<std::int64_t> to,
+                      const char* verb, std::int64_t& first, std::int64_t& last) {
+    if (from && to && *from > *to) {
+        std::cerr << who << ": --from " << *from << " comes after --to " << *to << "\n";
+        return kExitUsage;
+    }
+    first = 0;
+    last = 0;
+    const bool cacheRange = session.CacheFrameRange(first, last);
+    if (!cacheRange && !(from && to)) {
+        std::cerr << who << ": " << file << " holds no samples; give --from and --to\n";
+        return kExitFailure;
+    }
+    first = from.value_or(first);
+    last = to.value_or(last);
+    if (first > last) {
+        std::cerr << who << ": the frames run from " << first << " to " << last
+                  << " (the cache's range where not given): nothing to " << verb << "\n";
+        return kExitUsage;
+    }
+    TimeValue t = 0;
+    if (!FrameToTime(first, t) || !FrameToTime(last, t)) {
+        std::cerr << who << ": the frames " << first << " to " << last
+                  << " lie outside the scene's time range\n";
+        return kExitUsage;
+    }
+    return kExitOk;
+}
+
 EvalSession::EvalSession(const EvalOptions& o) : options_(o) {
     headless::HeadlessHost::Get().SetFrameRate(o.sceneFps);
 }

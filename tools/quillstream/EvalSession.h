@@ -50,6 +50,25 @@ void AddEvalOptions(CLI::App& app, EvalOptions& o);
 // Scene frame `frame` at the host's frame rate as a time; false when it is not a 32-bit time.
 bool FrameToTime(std::int64_t frame, TimeValue& t);
 
+// One scene time, given as --time TICKS or --frame F.
+struct SceneTimeOptions {
+    std::optional<TimeValue> time;
+    std::optional<std::int64_t> frame;
+};
+void AddSceneTimeOptions(CLI::App& app, SceneTimeOptions& o);
+// The time the options give, at the scene rate set up by the session; false after printing the
+// usage error (prefixed with `who`) when there is none.
+bool ResolveSceneTime(const std::string& who, const SceneTimeOptions& o, TimeValue& t);
+
+class EvalSession;
+
+// The scene frames from `from` to `to`, the cache's own range where not given: kExitOk, or the
+// exit code after printing why there are none (prefixed with `who`; `verb` says what would
+// have been done with them).
+int ResolveFrameRange(const std::string& who, EvalSession& session, const std::string& file,
+                      std::optional<std::int64_t> from, std::optional<std::int64_t> to,
+                      const char* verb, std::int64_t& first, std::int64_t& last);
+
 class EvalSession {
 public:
     explicit EvalSession(const EvalOptions& options);
@@ -75,6 +94,8 @@ public:
     ClassDesc2* Class() const { return plugin_.Class(); }
     SimpleObject2* Object() const { return object_; }
     IQuillstreamDiagnostics* Diagnostics() const { return diagnostics_; }
+    // The scene node that shows the object (null before Open).
+    INode* Node() const { return node_; }
     // Memory held by the object's decoded samples now.
     std::uint64_t LoadedMemory();
     // Largest memory held by decoded samples right after a build (before render releases).

@@ -84,10 +84,6 @@ PlaySummary Summarise(EvalSession& session, std::int64_t count, double wallSecon
 
 int RunPlay(PlayCommandOptions& o) {
     const std::string who = "quillstream play";
-    if (o.from && o.to && *o.from > *o.to) {
-        std::cerr << who << ": --from " << *o.from << " comes after --to " << *o.to << "\n";
-        return kExitUsage;
-    }
     // Hashing a large mesh costs more than building it: only the JSON lines carry hashes.
     o.eval.hashes = o.jsonLines && !o.noHash;
     EvalSession session(o.eval);
@@ -96,25 +92,14 @@ int RunPlay(PlayCommandOptions& o) {
 
     std::int64_t first = 0;
     std::int64_t last = 0;
-    const bool cacheRange = session.CacheFrameRange(first, last);
-    if (!cacheRange && !(o.from && o.to)) {
-        std::cerr << who << ": " << o.eval.file << " holds no samples; give --from and --to\n";
-        return kExitFailure;
-    }
-    first = o.from.value_or(first);
-    last = o.to.value_or(last);
-    if (first > last) {
-        std::cerr << who << ": the frames run from " << first << " to " << last
-                  << " (the cache's range where not given): nothing to play\n";
-        return kExitUsage;
-    }
     TimeValue firstTime = 0;
     TimeValue lastTime = 0;
-    if (!FrameToTime(first, firstTime) || !FrameToTime(last, lastTime)) {
-        std::cerr << who << ": the frames " << first << " to " << last
-                  << " lie outside the scene's time range\n";
-        return kExitUsage;
-    }
+    if (const int code =
+            ResolveFrameRange(who, session, o.eval.file, o.from, o.to, "play", first, last);
+        code != kExitOk)
+        return code;
+    FrameToTime(first, firstTime);
+    FrameToTime(last, lastTime);
 
     const std::int64_t count = last - first + 1;
     const auto wallStart = std::chrono::steady_clock::now();

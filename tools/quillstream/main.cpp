@@ -73,6 +73,8 @@ int main(int argc, char** argv) {
     commands.push_back(AddStatsCommand(app));
     commands.push_back(AddDumpCommand(app));
     commands.push_back(AddRunCommand(app));
+    commands.push_back(AddViewCommand(app));
+    commands.push_back(AddExportCommand(app));
     std::string helpTopic;
     CLI::App* help = app.add_subcommand("help", "List the commands, or describe one: help COMMAND");
     help->add_option("COMMAND", helpTopic, "The command to describe");
