@@ -42,15 +42,6 @@
 #include "registry/CacheRegistry.h"
 #include "tools/quillstream/EvalSession.h"
 
-// The program's own command lines are UTF-8; the session takes its path as one.
-namespace quillstream {
-std::wstring WidePath(const std::string& utf8) {
-    std::wstring wide;
-    Utf8ToWide(utf8, wide);
-    return wide;
-}
-}  // namespace quillstream
-
 namespace {
 
 struct PlaySize {
