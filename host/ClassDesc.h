@@ -15,9 +15,6 @@ class IParamMap2;
 class ParamBlockDesc2;
 using MapID = short;
 using BlockID = short;
-using INT_PTR = long long;
-using WPARAM = unsigned long long;
-using LPARAM = long long;
 
 // The plug-in's window procedure of one rollout.
 class ParamMap2UserDlgProc {

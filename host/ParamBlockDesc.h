@@ -33,7 +33,7 @@ enum ParamControlType {
     TYPE_NODELISTBOX,     // ids {list box}; no further ids means no add/replace/delete buttons
 };
 
-enum EditSpinnerType {
+enum EditSpinnerType : int {
     EDITTYPE_NONE,
     EDITTYPE_INT,
     EDITTYPE_FLOAT,

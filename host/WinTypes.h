@@ -15,6 +15,14 @@ using DWORD = std::uint32_t;
 using UINT = unsigned int;
 using ULONG = unsigned long;
 using USHORT = unsigned short;
+using LONG = long;
+// Pointer-sized integers, 64 bits on both systems.
+using INT_PTR = long long;
+using UINT_PTR = unsigned long long;
+using LONG_PTR = long long;
+using WPARAM = unsigned long long;
+using LPARAM = long long;
+using LRESULT = long long;
 using HWND = struct HWND__*;
 using HINSTANCE = struct HINSTANCE__*;
 

@@ -1,0 +1,274 @@
+// Dialog windows and their controls: the part of the window system the plug-in's rollouts and
+// modal dialogs are written against. A dialog is built from a template the plug-in module
+// provides (its dialog resources); its procedure hears the initialisation, the commands of its
+// controls and the notifications of the open-file dialog. Headless: windows are trees of
+// controls in memory, nothing is drawn on a screen, and the embedding program plays the user
+// through host/HeadlessDialogs.h.
+//
+// The functions carry the window system's own names; they are declared with C++ linkage, so a
+// file must not include both this header and the operating system's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "WinTypes.h"
+
+// ---- Messages ----------------------------------------------------------------------------
+
+#ifndef WM_INITDIALOG
+#define WM_DESTROY 0x0002u
+#define WM_CLOSE 0x0010u
+#define WM_NOTIFY 0x004Eu
+#define WM_INITDIALOG 0x0110u
+#define WM_COMMAND 0x0111u
+#define WM_USER 0x0400u
+
+// Notification codes in the high word of a WM_COMMAND's wParam.
+#define BN_CLICKED 0
+#define CBN_SELCHANGE 1
+#define LBN_SELCHANGE 1
+#define EN_CHANGE 0x0300
+
+// Button states and messages.
+#define BST_UNCHECKED 0u
+#define BST_CHECKED 1u
+#define BM_GETCHECK 0x00F0u
+#define BM_SETCHECK 0x00F1u
+
+// Combo boxes.
+#define CB_ERR (-1)
+#define CB_ADDSTRING 0x0143u
+#define CB_GETCOUNT 0x0146u
+#define CB_GETCURSEL 0x0147u
+#define CB_RESETCONTENT 0x014Bu
+#define CB_SETCURSEL 0x014Eu
+
+// List boxes.
+#define LB_ERR (-1)
+#define LB_ADDSTRING 0x0180u
+#define LB_RESETCONTENT 0x0184u
+#define LB_SETCURSEL 0x0186u
+#define LB_GETCURSEL 0x0188u
+#define LB_GETCOUNT 0x018Bu
+#define LB_GETITEMDATA 0x0199u
+#define LB_SETITEMDATA 0x019Au
+
+// Window data slots (GetWindowLongPtrW / SetWindowLongPtrW).
+#define GWLP_USERDATA (-21)
+#define DWLP_USER 16
+
+// Window styles a template may give a control.
+#define WS_DISABLED 0x08000000u
+#define WS_GROUP 0x00020000u
+#define ES_MULTILINE 0x0004u
+#define ES_READONLY 0x0800u
+
+// SetWindowPos flags.
+#define SWP_NOSIZE 0x0001u
+#define SWP_NOMOVE 0x0002u
+#define SWP_NOZORDER 0x0004u
+#endif
+
+inline constexpr unsigned short LOWORD(std::uintptr_t v) {
+    return static_cast<unsigned short>(v & 0xFFFFu);
+}
+inline constexpr unsigned short HIWORD(std::uintptr_t v) {
+    return static_cast<unsigned short>((v >> 16) & 0xFFFFu);
+}
+inline constexpr WPARAM MAKEWPARAM(unsigned low, unsigned high) {
+    return static_cast<WPARAM>((low & 0xFFFFu) | ((high & 0xFFFFu) << 16));
+}
+
+// A resource id as the name argument of the resource functions.
+inline const wchar_t* MAKEINTRESOURCEW(int id) {
+    return reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(static_cast<unsigned short>(id)));
+}
+
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+// The header of every WM_NOTIFY.
+struct NMHDR {
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+};
+
+// A dialog procedure: TRUE when it handled the message.
+using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+
+// ---- Templates: the module's dialog resources ---------------------------------------------
+
+enum class ControlKind : std::uint8_t {
+    PushButton,
+    DefPushButton,
+    CheckBox,
+    RadioButton,
+    GroupBox,
+    Static,     // a text label, or a text the program writes
+    Edit,       // ES_MULTILINE and ES_READONLY apply
+    Spinner,    // the host's spinner, linked to an edit at run time
+    ComboBox,   // a drop-down list
+    ListBox,
+    RichEdit,   // multi-line, read-only text the user can select and copy
+    Bitmap,     // a picture; its text names it
+};
+
+// One control of a template; positions and sizes in dialog units of the template.
+struct ControlTemplate {
+    int id;  // -1 for labels nobody addresses
+    ControlKind kind;
+    const wchar_t* text;
+    short x;
+    short y;
+    short width;
+    short height;
+    DWORD style = 0;
+};
+
+struct DialogTemplate {
+    int id;
+    const wchar_t* caption;  // empty for rollouts and child panels
+    short width;
+    short height;
+    const ControlTemplate* controls;
+    std::size_t controlCount;
+};
+
+// The module's dialog resources, handed to the host when the module loads and taken back
+// before it unloads. The table must outlive the registration.
+void RegisterDialogResources(HINSTANCE module, const DialogTemplate* templates, std::size_t count);
+void UnregisterDialogResources(HINSTANCE module);
+// The template of that id among the module's resources; null when it has none.
+const DialogTemplate* FindDialogResource(HINSTANCE module, int id);
+
+// ---- Windows and controls -------------------------------------------------------------------
+
+// Runs a modal dialog built from template `templateName` (MAKEINTRESOURCEW) of `module`, owned
+// by `parent`; `proc` hears WM_INITDIALOG with `initParam`. Returns the value passed to
+// EndDialog, or -1 when the template does not exist.
+INT_PTR DialogBoxParamW(HINSTANCE module, const wchar_t* templateName, HWND parent, DLGPROC proc,
+                        LPARAM initParam);
+BOOL EndDialog(HWND dialog, INT_PTR result);
+
+HWND GetDlgItem(HWND dialog, int id);
+int GetDlgCtrlID(HWND control);
+HWND GetParent(HWND window);
+BOOL IsWindow(HWND window);
+
+BOOL SetWindowTextW(HWND window, const wchar_t* text);
+// Copies at most `max` - 1 characters and a terminator; returns the characters copied.
+int GetWindowTextW(HWND window, wchar_t* buffer, int max);
+int GetWindowTextLengthW(HWND window);
+BOOL SetDlgItemTextW(HWND dialog, int id, const wchar_t* text);
+
+BOOL EnableWindow(HWND window, BOOL enable);
+BOOL IsWindowEnabled(HWND window);
+
+LRESULT SendMessageW(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);
+
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+// Checks `check` and clears every other button from `first` to `last`.
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
+
+LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
+LONG_PTR GetWindowLongPtrW(HWND window, int index);
+
+// Screen rectangles of windows.
+BOOL GetWindowRect(HWND window, RECT* rect);
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+
+// The host's: centres `window` on `parent` (on the screen when `parent` is null).
+void CenterWindow(HWND window, HWND parent);
+
+// ---- The host's spinner control -------------------------------------------------------------
+
+#define CC_SPINNER_CHANGE (WM_USER + 600)
+#define CC_SPINNER_BUTTONDOWN (WM_USER + 601)
+#define CC_SPINNER_BUTTONUP (WM_USER + 602)
+
+enum EditSpinnerType : int;
+
+// A spinner control, reached from its window. Values are kept as floats and read back as
+// integers (rounded to the nearest) or floats; a value is clamped to the limits.
+class ISpinnerControl {
+public:
+    virtual ~ISpinnerControl() = default;
+    virtual void SetLimits(int min, int max, BOOL limitCurrent = TRUE) = 0;
+    virtual void SetLimits(float min, float max, BOOL limitCurrent = TRUE) = 0;
+    virtual void SetValue(int value, BOOL notify) = 0;
+    virtual void SetValue(float value, BOOL notify) = 0;
+    virtual int GetIVal() = 0;
+    virtual float GetFVal() = 0;
+    virtual void SetScale(float scale) = 0;
+    // The edit box that shows the value, as whole numbers or decimals.
+    virtual void LinkToEdit(HWND edit, EditSpinnerType type) = 0;
+};
+
+// Null when `window` is not a spinner. Every handle obtained is released.
+ISpinnerControl* GetISpinner(HWND window);
+void ReleaseISpinner(ISpinnerControl* spinner);
+
+// ---- The open-file dialog -------------------------------------------------------------------
+
+#define OFN_READONLY 0x00000001u
+#define OFN_HIDEREADONLY 0x00000004u
+#define OFN_ENABLEHOOK 0x00000020u
+#define OFN_ENABLETEMPLATE 0x00000040u
+#define OFN_PATHMUSTEXIST 0x00000800u
+#define OFN_FILEMUSTEXIST 0x00001000u
+#define OFN_EXPLORER 0x00080000u
+#define OFN_ENABLESIZING 0x00800000u
+
+// Notifications (WM_NOTIFY) the hook receives, and the message that asks the dialog for the
+// selected file's full path (wParam: buffer size in characters, lParam: the buffer; returns
+// the length with terminator, or a negative number on failure).
+#define CDN_FIRST (0u - 601u)
+#define CDN_INITDONE (CDN_FIRST - 0u)
+#define CDN_SELCHANGE (CDN_FIRST - 1u)
+#define CDN_FILEOK (CDN_FIRST - 5u)
+#define CDM_GETFILEPATH (WM_USER + 101)
+
+// The hook is a dialog procedure of the template's panel, a child of the open dialog: it hears
+// WM_INITDIALOG (lParam: the OPENFILENAMEW), WM_NOTIFY (lParam: an OFNOTIFYW) and WM_DESTROY.
+using LPOFNHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+
+struct OPENFILENAMEW {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    HINSTANCE hInstance;          // the module holding lpTemplateName
+    const wchar_t* lpstrFilter;   // pairs of description and pattern, each ended by a zero
+    wchar_t* lpstrCustomFilter;
+    DWORD nMaxCustFilter;
+    DWORD nFilterIndex;
+    wchar_t* lpstrFile;           // the file name: in, as suggested; out, the chosen path
+    DWORD nMaxFile;
+    wchar_t* lpstrFileTitle;      // out: the chosen file's name without its folder
+    DWORD nMaxFileTitle;
+    const wchar_t* lpstrInitialDir;
+    const wchar_t* lpstrTitle;
+    DWORD Flags;
+    unsigned short nFileOffset;   // out: where the name starts in lpstrFile
+    unsigned short nFileExtension;
+    const wchar_t* lpstrDefExt;
+    LPARAM lCustData;
+    LPOFNHOOKPROC lpfnHook;
+    const wchar_t* lpTemplateName;
+};
+
+struct OFNOTIFYW {
+    NMHDR hdr;
+    OPENFILENAMEW* lpOFN;
+    wchar_t* pszFile;
+};
+
+// Runs the modal open-file dialog. TRUE when the user chose a file (in lpstrFile), FALSE on
+// cancel or when the chosen path does not fit in nMaxFile.
+BOOL GetOpenFileNameW(OPENFILENAMEW* ofn);
