@@ -1,0 +1,26 @@
+#include "ui/DialogResources.h"
+
+#include <vector>
+
+namespace {
+
+// Copies of the templates (each a few pointers); the control tables they point at are the
+// constant data of the files that define them.
+std::vector<DialogTemplate>& Table() {
+    static std::vector<DialogTemplate> table;
+    return table;
+}
+
+}  // namespace
+
+void RegisterModuleDialogs(HINSTANCE module) {
+    Table() = {
+        // One line per template, added with the procedure that drives it.
+    };
+    RegisterDialogResources(module, Table().data(), Table().size());
+}
+
+void UnregisterModuleDialogs(HINSTANCE module) {
+    UnregisterDialogResources(module);
+    Table().clear();
+}
