@@ -114,6 +114,7 @@ void PlayFrames(benchmark::State& state, const PlaySize& size, bool interpolate)
     quillstream::EvalOptions options;
     options.file = PathOf(size);
     options.interpolate = interpolate;
+    options.hashes = false;  // as play prints its frames: no hashes outside its JSON lines
     quillstream::EvalSession session(options);
     if (!session.Open("qs_play_bench")) {
         state.SkipWithError("the module or the cache could not be loaded");
