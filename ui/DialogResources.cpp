@@ -23,9 +23,15 @@ std::vector<DialogTemplate>& Table() {
 void RegisterModuleDialogs(HINSTANCE module) {
     Table() = {
         // One line per template, added with the procedure that drives it.
-        kParametersRolloutTemplate, kAdaptiveRolloutTemplate, kCacheRolloutTemplate,
-        kStatisticsRolloutTemplate, kFileSummaryTemplate,     kFillCacheTemplate,
+        // clang-format off
+        kParametersRolloutTemplate,
+        kAdaptiveRolloutTemplate,
+        kCacheRolloutTemplate,
+        kStatisticsRolloutTemplate,
+        kFileSummaryTemplate,
+        kFillCacheTemplate,
         kFlushCacheTemplate,
+        // clang-format on
     };
     RegisterDialogResources(module, Table().data(), Table().size());
 }
