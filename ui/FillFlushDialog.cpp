@@ -27,12 +27,12 @@ constexpr ControlTemplate kFlushControls[] = {
     {-1, ControlKind::Static, L"Clear from Memory:", 8, 6, 100, 8},
     {IDC_ENTIRE_CACHE, ControlKind::RadioButton, L"Entire cache", 14, 18, 90, 10, WS_GROUP},
     {IDC_FRAMES, ControlKind::RadioButton, L"All but frames:", 14, 32, 90, 10},
+    {IDC_SUBFRAMES, ControlKind::RadioButton, L"Only subframes", 14, 62, 100, 10},
     {IDC_START_EDIT, ControlKind::Edit, L"", 24, 46, 30, 12},
     {IDC_START_SPINNER, ControlKind::Spinner, L"", 55, 46, 10, 12},
     {-1, ControlKind::Static, L"to", 70, 48, 10, 8},
     {IDC_END_EDIT, ControlKind::Edit, L"", 82, 46, 30, 12},
     {IDC_END_SPINNER, ControlKind::Spinner, L"", 113, 46, 10, 12},
-    {IDC_SUBFRAMES, ControlKind::RadioButton, L"Only subframes", 14, 62, 100, 10},
     {IDC_OK, ControlKind::DefPushButton, L"OK", 30, 80, 40, 14},
     {IDC_CANCEL, ControlKind::PushButton, L"Cancel", 76, 80, 40, 14},
 };

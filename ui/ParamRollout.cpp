@@ -29,10 +29,10 @@ constexpr ControlTemplate kControls[] = {
 
     {-1, ControlKind::GroupBox, L"Time", 4, 144, 100, 86},
     {3084, ControlKind::RadioButton, L"Time Offset", 10, 156, 50, 10, WS_GROUP},
-    {1001, ControlKind::Edit, L"", 62, 155, 28, 12},
-    {1215, ControlKind::Spinner, L"", 91, 155, 10, 12},
     {3088, ControlKind::RadioButton, L"Use Trackview", 10, 170, 80, 10},
     {3092, ControlKind::RadioButton, L"Time Scale", 10, 184, 50, 10},
+    {1001, ControlKind::Edit, L"", 62, 155, 28, 12},
+    {1215, ControlKind::Spinner, L"", 91, 155, 10, 12},
     {1004, ControlKind::Edit, L"", 62, 183, 28, 12},
     {1219, ControlKind::Spinner, L"", 91, 183, 10, 12},
     {-1, ControlKind::Static, L"In Type:", 10, 201, 36, 8},

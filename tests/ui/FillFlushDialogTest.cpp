@@ -108,7 +108,7 @@ TEST_F(FillFlushDialog, OkGivesBackTheUsersChoice) {
 TEST_F(FillFlushDialog, TheRolloutsButtonsFillAndFlushWhatTheUserChose) {
     TestObject o;
     ASSERT_EQ(LoadInto(o, WriteCache(L"fill.hmf", 5, 2)), 1);
-    Edit(o);
+    qs_test::Editing editing(o);
     const HWND rollout = Window(IDD_CACHE);
     headless::QueueDialogAnswer([](HWND d) {
         EXPECT_EQ(headless::SpinnerMax(d, IDC_END_SPINNER), 4.0f);

@@ -53,7 +53,7 @@ TEST_F(LoadCommand, ASharedCacheAsksAndEachAnswerDoesWhatItSays) {
         TestObject o, other;
         ASSERT_EQ(LoadInto(o, first), 1);
         ASSERT_EQ(LoadInto(other, first), 1);
-        Edit(o);
+        qs_test::Editing editing(o);
         host().QueueMessageBoxAnswer(a.answer);
         WillChoose(second);
         ASSERT_TRUE(Press(IDC_LOAD));
@@ -78,14 +78,14 @@ TEST_F(LoadCommand, ASharedCacheAsksAndEachAnswerDoesWhatItSays) {
         EXPECT_EQ(std::wstring(other.block->GetStr(pb_filename)), theirs);
         EXPECT_EQ(Text(IDD_CACHE, IDC_FILE_NAME), mine);
         EXPECT_EQ(holder::EntryCount(*o.Cache()), a.loadsForThisOne ? 5 : 3);
-        EndEdit();
+        editing.End();
     }
 }
 
 TEST_F(LoadCommand, OneInstanceNeverAsksAndReloadNeverAsks) {
     TestObject o;
     ASSERT_EQ(LoadInto(o, first), 1);
-    Edit(o);
+    qs_test::Editing editing(o);
     WillChoose(second);
     ASSERT_TRUE(Press(IDC_LOAD));
     EXPECT_EQ(Questions(), 0);
@@ -106,7 +106,7 @@ TEST_F(LoadCommand, NoThenTheSameFileKeepsTheSharedCache) {
     ASSERT_EQ(LoadInto(o, first), 1);
     ASSERT_EQ(LoadInto(other, first), 1);
     CacheHolder* shared = o.Cache();
-    Edit(o);
+    qs_test::Editing editing(o);
     host().QueueMessageBoxAnswer(IDNO);
     WillChoose(first);
     ASSERT_TRUE(Press(IDC_LOAD));
@@ -121,7 +121,7 @@ TEST_F(LoadCommand, NoThenAFileAnotherCacheHoldsJoinsThatCache) {
     ASSERT_EQ(LoadInto(o, first), 1);
     ASSERT_EQ(LoadInto(other, first), 1);
     ASSERT_EQ(LoadInto(third, second), 1);
-    Edit(o);
+    qs_test::Editing editing(o);
     host().QueueMessageBoxAnswer(IDNO);
     WillChoose(second);
     ASSERT_TRUE(Press(IDC_LOAD));
@@ -137,7 +137,7 @@ TEST_F(LoadCommand, NoThenAFileAnotherCacheHoldsJoinsThatCache) {
 TEST_F(LoadCommand, AFileThatCannotBeOpenedIsNeverNamed) {
     TestObject o;
     ASSERT_EQ(LoadInto(o, first), 1);
-    Edit(o);
+    qs_test::Editing editing(o);
     const std::wstring vanishing = WriteCache(L"vanishing.hmf", 2);
     headless::QueueDialogAnswer([&](HWND d) {
         ASSERT_TRUE(headless::ChooseFile(d, vanishing));
@@ -158,7 +158,7 @@ TEST_F(LoadCommand, AFileThatCannotBeOpenedIsNeverNamed) {
 TEST_F(LoadCommand, CancellingTheOpenDialogChangesNothing) {
     TestObject o;
     ASSERT_EQ(LoadInto(o, first), 1);
-    Edit(o);
+    qs_test::Editing editing(o);
     headless::QueueDialogAnswer([](HWND d) { EXPECT_TRUE(headless::PressEscape(d)); });
     ASSERT_TRUE(Press(IDC_LOAD));
     EXPECT_EQ(std::wstring(o.block->GetStr(pb_filename)), first);

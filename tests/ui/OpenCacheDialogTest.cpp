@@ -28,7 +28,7 @@ TEST_F(OpenCacheDialog, AsksForAnExistingCacheFileWithTheSummaryPanel) {
     const std::wstring current = WriteCache(L"current.hmf", 2);
     ASSERT_EQ(LoadInto(o, current), 1);
     host().SetDir(APP_IMPORT_DIR, Folder(L"import"));
-    Edit(o);
+    qs_test::Editing editing(o);
     headless::QueueDialogAnswer([](HWND d) { headless::PressEscape(d); });
     PressLoad();
     const headless::OpenFileRequest& request = headless::LastOpenFileRequest();
@@ -49,7 +49,7 @@ TEST_F(OpenCacheDialog, StartsInTheFolderOfTheFileChosenLast) {
     cachewriter::WriteCacheFile(qs_test::TriangleCache(2), deep);
     cachewriter::WriteCacheFile(qs_test::TriangleCache(2), shallow);
     TestObject o, other;
-    Edit(o);
+    qs_test::Editing editing(o);
     WillChoose(deep);
     PressLoad();
     EXPECT_EQ(headless::LastOpenFileRequest().initialFolder, qs_test::ScratchPath(L"import"));
@@ -57,9 +57,9 @@ TEST_F(OpenCacheDialog, StartsInTheFolderOfTheFileChosenLast) {
     PressLoad();
     EXPECT_EQ(headless::LastOpenFileRequest().initialFolder,
               qs_test::ScratchPath(L"shots/a/long/er"));
-    EndEdit();
+    editing.End();
     // The folder is the library's, whichever object asks next.
-    Edit(other);
+    editing.Begin(other);
     headless::QueueDialogAnswer([](HWND d) { headless::PressEscape(d); });
     PressLoad();
     EXPECT_EQ(headless::LastOpenFileRequest().initialFolder, qs_test::ScratchPath(L"shots/b"));
@@ -86,7 +86,7 @@ TEST_F(OpenCacheDialog, AFolderIsWhatStandsBeforeTheFileNameAndARootKeepsItsSepa
 TEST_F(OpenCacheDialog, ReopensWhereTheUserLeftItForThatObject) {
     const std::wstring path = WriteCache(L"placed.hmf", 2);
     TestObject o, other;
-    Edit(o);
+    qs_test::Editing editing(o);
     RECT first{};
     const RECT moved{40, 30, 0, 0};
     headless::QueueDialogAnswer([&](HWND d) {
@@ -108,10 +108,10 @@ TEST_F(OpenCacheDialog, ReopensWhereTheUserLeftItForThatObject) {
     EXPECT_EQ(again.top, moved.top);
     EXPECT_EQ(again.right - again.left, first.right - first.left);
     EXPECT_EQ(again.bottom - again.top, first.bottom - first.top);
-    EndEdit();
+    editing.End();
 
     // Another object's dialog opens where it opens the first time: centred on its owner.
-    Edit(other);
+    editing.Begin(other);
     headless::QueueDialogAnswer([](HWND d) { headless::PressEscape(d); });
     PressLoad();
     EXPECT_EQ(headless::LastOpenFileRequest().rect.left, first.left);
@@ -153,7 +153,7 @@ TEST_F(OpenCacheDialog, TheSummaryPanelFollowsTheSelection) {
         headless::PressEscape(d);
     });
     TestObject o;
-    Edit(o);
+    qs_test::Editing editing(o);
     PressLoad();
 
     const FileSummaryTexts expected = ReadFileSummary(cache);

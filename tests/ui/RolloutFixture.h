@@ -30,21 +30,9 @@ protected:
         RegisterModuleDialogs(kModule);
     }
     void TearDown() override {
-        if (editing_)
-            EndEdit();
         UnregisterModuleDialogs(kModule);
         SetModuleInstance(nullptr);
         ResetCacheRegistryForTesting();
-    }
-
-    // Opens the object's rollouts as the host does when the user selects it.
-    void Edit(TestObject& o) {
-        o.object->BeginEditParams(GetCOREInterface(), 0, nullptr);
-        editing_ = o.object;
-    }
-    void EndEdit() {
-        editing_->EndEditParams(GetCOREInterface(), 0, nullptr);
-        editing_ = nullptr;
     }
 
     std::wstring WriteCache(const std::wstring& name, int frames, int steps = 1) {
@@ -68,9 +56,30 @@ protected:
     }
 
     static inline const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(0x10000);
+};
+
+// The object's rollouts open, as the host opens them when the user selects it, until End or
+// the end of the scope (declared after the objects it edits).
+class Editing {
+public:
+    explicit Editing(TestObject& o) { Begin(o); }
+    ~Editing() { End(); }
+    Editing(const Editing&) = delete;
+    Editing& operator=(const Editing&) = delete;
+
+    void Begin(TestObject& o) {
+        End();
+        o.object->BeginEditParams(GetCOREInterface(), 0, nullptr);
+        object_ = o.object;
+    }
+    void End() {
+        if (object_)
+            object_->EndEditParams(GetCOREInterface(), 0, nullptr);
+        object_ = nullptr;
+    }
 
 private:
-    ZirudadaVozaraObject* editing_ = nullptr;
+    ZirudadaVozaraObject* object_ = nullptr;
 };
 
 }  // namespace qs_test

@@ -23,7 +23,7 @@ TEST_F(Rollouts, OpenWithTheTextsOfTheObjectAndItsCache) {
     o.Set(pb_meshname, L"cloth");
     o.Set(pb_notes, L"two\nlines");
     host().SetTime(480);
-    Edit(o);
+    qs_test::Editing editing(o);
 
     EXPECT_EQ(o.object->RolloutHWnd(kCacheRollout), Window(IDD_CACHE));
     EXPECT_EQ(o.object->RolloutHWnd(kStatsRollout), Window(IDD_STATISTICS));
@@ -50,7 +50,7 @@ TEST_F(Rollouts, OpenWithTheTextsOfTheObjectAndItsCache) {
 
 TEST_F(Rollouts, AnObjectWithoutCacheShowsItEmpty) {
     TestObject o;
-    Edit(o);
+    qs_test::Editing editing(o);
     EXPECT_EQ(Text(IDD_STATISTICS, IDC_STATS_TEXT), L"Cache Is Empty");
     EXPECT_EQ(Text(IDD_STATISTICS, IDC_FRAME_TEXT), L" Frame: 0\n No Cache Entry\n");
     EXPECT_EQ(Text(IDD_CACHE, IDC_FILE_NAME), L"");
@@ -70,22 +70,22 @@ TEST_F(Rollouts, TheMemoryTextKnowsTheTotalRightAfterALoad) {
 TEST_F(Rollouts, FrameAndMemoryTextsFollowTheTimeOnlyWhileOpen) {
     TestObject o;
     ASSERT_EQ(LoadInto(o, WriteCache(L"time.hmf", 10)), 1);
-    Edit(o);
+    qs_test::Editing editing(o);
     host().SetTime(160 * 7);
     EXPECT_EQ(Text(IDD_STATISTICS, IDC_FRAME_TEXT).rfind(L" Frame: 7\n", 0), 0u);
-    EndEdit();
+    editing.End();
     EXPECT_EQ(o.object->RolloutHWnd(kCacheRollout), nullptr);
     EXPECT_EQ(o.object->RolloutHWnd(kStatsRollout), nullptr);
     EXPECT_EQ(Window(IDD_STATISTICS), nullptr);
     host().SetTime(160 * 8);  // nothing is open to show it
-    Edit(o);
+    editing.Begin(o);
     EXPECT_EQ(Text(IDD_STATISTICS, IDC_FRAME_TEXT).rfind(L" Frame: 8\n", 0), 0u);
 }
 
 TEST_F(Rollouts, TheTypeBoxesShowTheParametersAndWriteBoth) {
     TestObject o;
     o.Set(pb_inType, 1);
-    Edit(o);
+    qs_test::Editing editing(o);
     const HWND params = Window(IDD_PARAMETERS);
     for (int id : {IDC_IN_TYPE, IDC_OUT_TYPE})
         EXPECT_EQ(headless::Lines(params, id),
@@ -123,13 +123,13 @@ TEST_F(Rollouts, CacheButtonsAreEnabledByFileNameAndEntries) {
         TestObject o;
         if (!c.filename.empty())
             LoadInto(o, c.filename);
-        Edit(o);
+        qs_test::Editing editing(o);
         const HWND cache = Window(IDD_CACHE);
         EXPECT_TRUE(headless::ControlEnabled(cache, IDC_LOAD)) << c.what;
         EXPECT_EQ(headless::ControlEnabled(cache, IDC_RELOAD), c.reload) << c.what;
         EXPECT_EQ(headless::ControlEnabled(cache, IDC_FLUSH_CACHE), c.fillAndFlush) << c.what;
         EXPECT_EQ(headless::ControlEnabled(cache, IDC_FILL_CACHE), c.fillAndFlush) << c.what;
-        EndEdit();
+        editing.End();
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(Rollouts, KeepFileHandleOffClosesTheCachesHandle) {
     ASSERT_EQ(LoadInto(o, WriteCache(L"handle.hmf", 3)), 1);
     ASSERT_NE(o.Cache()->GetEntry(1), nullptr);
     ASSERT_TRUE(o.Cache()->HasReadHandle());
-    Edit(o);
+    qs_test::Editing editing(o);
     ASSERT_TRUE(headless::PressButton(Window(IDD_CACHE), IDC_KEEP_HANDLE));
     EXPECT_EQ(o.block->GetInt(pb_keepHandle), 0);
     EXPECT_FALSE(o.Cache()->HasReadHandle());
@@ -166,16 +166,16 @@ TEST_F(Rollouts, AdaptiveGroupsAreEnabledUnlessTheyFollowTheSelectedOne) {
         TestObject o;
         o.Set(pb_useSelectedNon, r.useSelectedNon);
         o.Set(pb_useSelectedPlayback, r.useSelectedPlayback);
-        Edit(o);
+        qs_test::Editing editing(o);
         HWND adaptive = Window(IDD_ADAPTIVE);
         expectEnabled(adaptive, selected, true, "selected");
         expectEnabled(adaptive, nonSelected, !r.useSelectedNon, "non-selected");
         expectEnabled(adaptive, playback, !r.useSelectedPlayback, "playback");
-        EndEdit();
+        editing.End();
 
         // ...and when the flags change while it is open, by the check boxes or by script.
         TestObject other;
-        Edit(other);
+        editing.Begin(other);
         adaptive = Window(IDD_ADAPTIVE);
         if (r.useSelectedNon)
             ASSERT_TRUE(headless::PressButton(adaptive, 3150));
@@ -183,7 +183,7 @@ TEST_F(Rollouts, AdaptiveGroupsAreEnabledUnlessTheyFollowTheSelectedOne) {
         expectEnabled(adaptive, selected, true, "selected, changed");
         expectEnabled(adaptive, nonSelected, !r.useSelectedNon, "non-selected, changed");
         expectEnabled(adaptive, playback, !r.useSelectedPlayback, "playback, changed");
-        EndEdit();
+        editing.End();
     }
 }
 
