@@ -177,8 +177,9 @@ TEST_F(Rollouts, AdaptiveGroupsAreEnabledUnlessTheyFollowTheSelectedOne) {
         TestObject other;
         editing.Begin(other);
         adaptive = Window(IDD_ADAPTIVE);
-        if (r.useSelectedNon)
-            ASSERT_TRUE(headless::PressButton(adaptive, 3150));
+        if (r.useSelectedNon) {
+            EXPECT_TRUE(headless::PressButton(adaptive, 3150));
+        }
         other.Set(pb_useSelectedPlayback, r.useSelectedPlayback);
         expectEnabled(adaptive, selected, true, "selected, changed");
         expectEnabled(adaptive, nonSelected, !r.useSelectedNon, "non-selected, changed");
