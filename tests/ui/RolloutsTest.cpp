@@ -131,6 +131,15 @@ TEST_F(Rollouts, CacheButtonsAreEnabledByFileNameAndEntries) {
         EXPECT_EQ(headless::ControlEnabled(cache, IDC_FILL_CACHE), c.fillAndFlush) << c.what;
         editing.End();
     }
+
+    // A load from the rollout enables them at once.
+    TestObject o;
+    qs_test::Editing editing(o);
+    const HWND cache = Window(IDD_CACHE);
+    WillChoose(path);
+    ASSERT_TRUE(headless::PressButton(cache, IDC_LOAD));
+    for (int id : {IDC_RELOAD, IDC_FLUSH_CACHE, IDC_FILL_CACHE})
+        EXPECT_TRUE(headless::ControlEnabled(cache, id)) << id;
 }
 
 TEST_F(Rollouts, KeepFileHandleOffClosesTheCachesHandle) {
