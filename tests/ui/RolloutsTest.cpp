@@ -48,6 +48,33 @@ TEST_F(Rollouts, OpenWithTheTextsOfTheObjectAndItsCache) {
     EXPECT_EQ(Text(IDD_CACHE, IDC_NOTES), L"new");
 }
 
+// Every bound control of the parameter block is on its rollout, except the three the Cache
+// rollout never carried ("useViewport", "hideBirth", "hideDeath").
+TEST_F(Rollouts, TemplatesCarryTheBoundControlsOfTheirMaps) {
+    const ParamBlockDesc2& desc = GetQuillstreamParamBlockDesc();
+    for (const RolloutDef& rollout : desc.Rollouts()) {
+        const DialogTemplate* t = FindDialogResource(kModule, rollout.dialogTemplate);
+        if (rollout.mapId == map_about)
+            continue;  // the support information's
+        ASSERT_NE(t, nullptr) << rollout.dialogTemplate;
+        auto has = [t](int id) {
+            for (std::size_t i = 0; i < t->controlCount; ++i)
+                if (t->controls[i].id == id)
+                    return true;
+            return false;
+        };
+        for (int i = 0; i < desc.Count(); ++i) {
+            const ParamDef& def = desc.GetParamDef(i);
+            if (def.mapId != rollout.mapId)
+                continue;
+            const bool carried =
+                def.id != pb_useViewport && def.id != pb_hideBirth && def.id != pb_hideDeath;
+            for (int id : def.controlIds)
+                EXPECT_EQ(has(id), carried) << rollout.dialogTemplate << " " << id;
+        }
+    }
+}
+
 TEST_F(Rollouts, AnObjectWithoutCacheShowsItEmpty) {
     TestObject o;
     qs_test::Editing editing(o);
