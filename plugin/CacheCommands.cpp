@@ -88,6 +88,14 @@ int FlushCommand(ZirudadaVozaraObject& object, HWND parent, const FillFlushDialo
     return RunCacheCommand(object, parent, false, dialog);
 }
 
+void KeepHandleChanged(ZirudadaVozaraObject& object) {
+    IParamBlock2* pb = object.ParamBlock();
+    if (!pb || pb->GetInt(pb_keepHandle, 0))
+        return;
+    if (CacheHolder* cache = CacheOf(object); cache && cache->HasReadHandle())
+        cache->CloseReadHandle();
+}
+
 int LoadCommand(ZirudadaVozaraObject& object, HWND parent, int reload) {
     hmf::InfoBlock info{};
     int separate = 0;

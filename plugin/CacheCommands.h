@@ -36,6 +36,10 @@ int FillCommand(ZirudadaVozaraObject& object, HWND parent,
 int FlushCommand(ZirudadaVozaraObject& object, HWND parent,
                  const FillFlushDialog& dialog = OpenFillFlushDialog);
 
+// "Keep File Handle" turned off closes the handle the object's cache keeps open; turned on,
+// the next read keeps its handle.
+void KeepHandleChanged(ZirudadaVozaraObject& object);
+
 // Loads a file chosen in the open dialog (reload 0) or the object's own file again (reload 1);
 // without a parent window nothing is asked or shown. Non-zero on success.
 int LoadCommand(ZirudadaVozaraObject& object, HWND parent, int reload);

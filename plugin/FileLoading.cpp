@@ -18,6 +18,7 @@
 #include "plugin/Rollouts.h"
 #include "plugin/ZirudadaVozaraObject.h"
 #include "registry/CacheRegistry.h"
+#include "registry/CacheStats.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ int LoadFromDialog(CacheLink& link, HWND ownerWindow, hmf::InfoBlock* info, int 
         return 0;
     IParamBlock2& pb = *object->ParamBlock();
     std::wstring path = pb.GetStr(pb_filename, 0);
+    bool chosenName = false;
     if (!reload) {
         const std::wstring current = path;
         if (!ChooseCacheFile(link, ownerWindow, path))
@@ -69,7 +71,11 @@ int LoadFromDialog(CacheLink& link, HWND ownerWindow, hmf::InfoBlock* info, int 
         if (separate && path == current)
             separate = 0;  // the same file: the object stays where it is
         else
-            pb.SetValue(pb_filename, 0, path.c_str());
+            chosenName = true;
+        // A file another cache holds is joined: a second cache of the same path would be one
+        // that no reload or later load ever finds.
+        if (separate && registry->FindCacheByPath(path) >= 0)
+            separate = 0;
     }
 
     std::unique_ptr<FileSource> file = FileSource::Open(path);
@@ -79,6 +85,9 @@ int LoadFromDialog(CacheLink& link, HWND ownerWindow, hmf::InfoBlock* info, int 
                        L"Load Failure", MB_ICONWARNING | MB_OK);
         return 0;
     }
+    // Named only once it opened: the object never names a file it does not play.
+    if (chosenName)
+        pb.SetValue(pb_filename, 0, path.c_str());
     int result = 0;
     {
         WaitCursor wait;
@@ -134,6 +143,9 @@ void ShareLoadedFile(CacheLink& link, const hmf::InfoBlock* info) {
         return;
     const int cacheIndex = record->cacheIndex;
     CacheHolder* cache = registry->CacheAt(cacheIndex);
+    // The memory text needs the total before the statistics are first built.
+    if (cache)
+        SumTotalMemory(*cache);
     // Setting a parameter runs the object's reactions, which never change the table of links;
     // still, walk a copy.
     std::vector<CacheLink*> sharing;
@@ -172,6 +184,5 @@ void ApplyFileInfo(ZirudadaVozaraObject& object, const hmf::InfoBlock* info) {
         if (current.compare(0, n, text, 0, n) != 0)
             pb->SetValue(t.id, 0, text.c_str());
     }
-    if (object.RolloutHWnd(kAboutRollout) || object.RolloutHWnd(kCacheRollout))
-        ShowParamRolloutNotes(object, pb->GetStr(pb_notes, 0));
+    ShowParamRolloutNotes(object, pb->GetStr(pb_notes, 0));
 }

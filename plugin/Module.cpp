@@ -7,6 +7,7 @@
 #include "plugin/StringTable.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "registry/CacheRegistry.h"
+#include "ui/DialogResources.h"
 
 // The host's version constant for release 17000, interface 44, revision 0.
 constexpr ULONG kLibVersion = 0x42682C00;
@@ -29,10 +30,12 @@ QS_EXPORT ULONG LibVersion() {
 
 QS_EXPORT int LibInitialize() {
     CreateProcessCacheRegistry();
+    RegisterModuleDialogs(ModuleInstance());
     return TRUE;
 }
 
 QS_EXPORT int LibShutdown() {
+    UnregisterModuleDialogs(ModuleInstance());
     DestroyProcessCacheRegistry();
     return TRUE;
 }

@@ -1,7 +1,6 @@
 // The seam between the object and its rollouts: the dialog procedures the object attaches when
 // its parameters are edited, and what the object asks the open rollouts to show. The dialog
-// layer (ui/) provides these; while it draws no rollouts their windows stay null and nothing
-// here is shown.
+// layer (ui/) provides these; a rollout that is not open shows nothing.
 #pragma once
 
 #include <string>
@@ -22,6 +21,8 @@ void ShowCacheRolloutTexts(ZirudadaVozaraObject& object);
 void ShowCacheRolloutNotes(ZirudadaVozaraObject& object);
 // The parameter rollout's notes display.
 void ShowParamRolloutNotes(ZirudadaVozaraObject& object, const wchar_t* notes);
+// The parameter rollout's In Type and Out Type boxes, after either parameter changed.
+void ShowParamRolloutRangeTypes(ZirudadaVozaraObject& object);
 // The adaptive rollout's controls, after the groups were derived again.
 void RefreshAdaptiveRollout(ZirudadaVozaraObject& object);
 // The current-frame and memory texts of the about and cache rollouts.

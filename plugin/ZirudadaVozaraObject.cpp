@@ -248,6 +248,8 @@ void ZirudadaVozaraObject::ReactToParameter(ParamID id) {
             ApplyRangeTypes(false);
             ivalid.SetEmpty();
             state_.lastBuildTime = TIME_NegInfinity;
+            // Also a script's change: a combo box showing a stale type would write it back.
+            ShowParamRolloutRangeTypes(*this);
             break;
         case pb_filename:
             if (rolloutWindows_[kCacheRollout])

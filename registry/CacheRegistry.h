@@ -61,6 +61,9 @@ public:
     int LoadShared(ByteSource* file, hmf::InfoBlock* info, const std::wstring& path,
                    CacheLink* link, int reload, int separate, int maintainFrameRate);
 
+    // The slot of the cache that holds `path`; -1 when none does.
+    int FindCacheByPath(const std::wstring& path) const;
+
     // The record of `link`, found as GetCache finds it; null when there is none.
     LinkRecord* FindLink(CacheLink* link, std::int32_t& linkHint);
 
@@ -87,7 +90,6 @@ private:
     void ForgetMissingFiles(CacheLink* link);
     void MoveToEmptyCache(LinkRecord& record, CacheLink* link, const std::wstring& path);
     int PlaceCache(std::unique_ptr<CacheHolder> cache);
-    int FindCacheByPath(const std::wstring& path) const;
     void DestroySlot(int slot);
     void Subscribe();
     void Unsubscribe();

@@ -104,6 +104,11 @@ std::wstring BuildStatsText(CacheHolder& cache, int multiFile) {
     return text;
 }
 
+void SumTotalMemory(CacheHolder& cache) {
+    if (!holder::IsMultiFile(cache))
+        holder::SetTotalMemory(cache, CountArrays(cache).bytes);
+}
+
 int DumpEntry(const CacheEntry& e) {
     Print(L"\t\tValid: %d\tTime: %d\tMemSize: %d\n", e.valid, e.time, e.memSize);
     Print(L"\t\tVerts: %d\tFaces: %d\tTVerts: %d\n", e.numVerts, e.numFaces, e.numTVerts);

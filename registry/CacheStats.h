@@ -19,6 +19,9 @@ constexpr int kQuillstreamVersion = 180;
 // them; the bytes of every valid sample become the cache's total memory (a multi-file set is
 // not walked: its samples live in their frame files).
 std::wstring BuildStatsText(CacheHolder& cache, int multiFile);
+// The cache's total memory, as BuildStatsText counts it, without the text; a multi-file set
+// keeps the total it has.
+void SumTotalMemory(CacheHolder& cache);
 
 // Listener dumps. Each returns 1, except Dump for a link the registry does not know.
 int DumpEntry(const CacheEntry& entry);

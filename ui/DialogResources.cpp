@@ -2,6 +2,13 @@
 
 #include <vector>
 
+#include "ui/AdaptiveRollout.h"
+#include "ui/CacheRollout.h"
+#include "ui/FileSummaryPanel.h"
+#include "ui/FillFlushDialog.h"
+#include "ui/ParamRollout.h"
+#include "ui/StatsRollout.h"
+
 namespace {
 
 // Copies of the templates (each a few pointers); the control tables they point at are the
@@ -16,6 +23,15 @@ std::vector<DialogTemplate>& Table() {
 void RegisterModuleDialogs(HINSTANCE module) {
     Table() = {
         // One line per template, added with the procedure that drives it.
+        // clang-format off
+        kParametersRolloutTemplate,
+        kAdaptiveRolloutTemplate,
+        kCacheRolloutTemplate,
+        kStatisticsRolloutTemplate,
+        kFileSummaryTemplate,
+        kFillCacheTemplate,
+        kFlushCacheTemplate,
+        // clang-format on
     };
     RegisterDialogResources(module, Table().data(), Table().size());
 }

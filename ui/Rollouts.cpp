@@ -1,5 +1,5 @@
-// The object's rollouts. The dialog procedures and the controls they fill come with the
-// dialog layer; until then the parameter maps get no procedure and nothing is drawn.
+// The object's rollouts: attaching their procedures when editing begins, and showing what the
+// object asks for in those that are open.
 #include "plugin/Rollouts.h"
 
 #include "host/ClassDesc.h"
@@ -8,35 +8,78 @@
 #include "plugin/QuillstreamParamBlock.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "plugin/ZirudadaVozaraObject.h"
+#include "ui/AdaptiveRollout.h"
+#include "ui/CacheRollout.h"
 #include "ui/FrameInfo.h"
+#include "ui/ParamRollout.h"
+#include "ui/StatsRollout.h"
 
-void AttachRolloutProcs(ZirudadaVozaraObject&) {
-    ClassDesc2* cd = GetZirudadaVozaraDesc();
-    ParamBlockDesc2* desc = &GetQuillstreamParamBlockDesc();
-    for (MapID map : {map_parameters, map_cache, map_statistics, map_adaptive, map_about})
-        if (IParamMap2* pmap = cd->GetParamMap(desc, map))
-            pmap->SetUserDlgProc(nullptr);
+namespace {
+
+IParamMap2* OpenMap(MapID map) {
+    return GetZirudadaVozaraDesc()->GetParamMap(&GetQuillstreamParamBlockDesc(), map);
 }
 
-void ShowCacheRolloutTexts(ZirudadaVozaraObject&) {}
-
-void ShowCacheRolloutNotes(ZirudadaVozaraObject&) {}
-
-void ShowParamRolloutNotes(ZirudadaVozaraObject&, const wchar_t*) {}
-
-void RefreshAdaptiveRollout(ZirudadaVozaraObject&) {}
-
-void ShowFrameInfoTexts(ZirudadaVozaraObject&, const FrameInfoTexts&) {}
-
-void ShowStatsText(ZirudadaVozaraObject&, const std::wstring&) {}
-
-void EnableCacheButtons(ZirudadaVozaraObject&, bool, bool) {}
-
-// Without a dialog layer no dialog opens: as if the user cancelled.
-int OpenFillFlushDialog(HWND, FillFlushExchange&) {
-    return 0;
+void Attach(MapID map, ParamMap2UserDlgProc* proc) {
+    if (IParamMap2* pmap = OpenMap(map))
+        pmap->SetUserDlgProc(proc);
+    else
+        proc->DeleteThis();
 }
 
-int ChooseCacheFile(CacheLink&, HWND, std::wstring&) {
-    return 0;
+// The object keeps no window of its Parameters rollout: it is the open map's, while the map
+// shows this object's block.
+HWND ParamRolloutWindow(const ZirudadaVozaraObject& object) {
+    IParamMap2* map = OpenMap(map_parameters);
+    if (!map || !object.ParamBlock() || map->GetParamBlock() != object.ParamBlock())
+        return nullptr;
+    return map->GetHWnd();
+}
+
+}  // namespace
+
+void AttachRolloutProcs(ZirudadaVozaraObject& object) {
+    Attach(map_parameters, new QuillstreamParamDlgProc(object));
+    Attach(map_cache, new QuillstreamCacheDlgProc(object));
+    Attach(map_statistics, new QuillstreamStatsDlgProc(object));
+    Attach(map_adaptive, new QuillstreamAdaptiveDlgProc(object));
+}
+
+void ShowCacheRolloutTexts(ZirudadaVozaraObject& object) {
+    RefreshCacheRollout(object, object.RolloutHWnd(kCacheRollout));
+}
+
+void ShowCacheRolloutNotes(ZirudadaVozaraObject& object) {
+    ShowCacheNotes(object, object.RolloutHWnd(kCacheRollout));
+}
+
+void ShowParamRolloutNotes(ZirudadaVozaraObject& object, const wchar_t* notes) {
+    if (HWND rollout = ParamRolloutWindow(object))
+        ShowParamNotes(rollout, notes);
+}
+
+void ShowParamRolloutRangeTypes(ZirudadaVozaraObject& object) {
+    if (HWND rollout = ParamRolloutWindow(object))
+        ShowRangeTypes(rollout, *object.ParamBlock());
+}
+
+void RefreshAdaptiveRollout(ZirudadaVozaraObject& object) {
+    EnableAdaptiveControls(object);
+}
+
+void ShowFrameInfoTexts(ZirudadaVozaraObject& object, const FrameInfoTexts& texts) {
+    if (HWND stats = object.RolloutHWnd(kStatsRollout))
+        ShowFrameText(stats, texts.frameText.c_str());
+    if (HWND cache = object.RolloutHWnd(kCacheRollout))
+        ShowMemoryText(cache, texts.memoryText.c_str());
+}
+
+void ShowStatsText(ZirudadaVozaraObject& object, const std::wstring& text) {
+    if (HWND stats = object.RolloutHWnd(kStatsRollout))
+        ShowStatisticsText(stats, text.c_str());
+}
+
+void EnableCacheButtons(ZirudadaVozaraObject& object, bool reload, bool fillAndFlush) {
+    if (HWND cache = object.RolloutHWnd(kCacheRollout))
+        EnableCacheRolloutButtons(cache, reload, fillAndFlush);
 }

@@ -1,0 +1,169 @@
+// Load and Reload from the Cache rollout: the question a shared cache asks and its three
+// answers, the open dialog's choice, and what a failed open leaves behind.
+#include <filesystem>
+#include <string>
+
+#include "host/FormatText.h"
+#include "host/HeadlessHost.h"
+#include "host/MessageBox.h"
+#include "registry/HolderAccess.h"
+#include "tests/ui/RolloutFixture.h"
+
+namespace {
+
+using qs_test::TestObject;
+
+class LoadCommand : public qs_test::RolloutTest {
+protected:
+    void SetUp() override {
+        RolloutTest::SetUp();
+        first = WriteCache(L"first.hmf", 3);
+        second = WriteCache(L"second.hmf", 5);
+    }
+    static bool Press(int id) { return headless::PressButton(Window(IDD_CACHE), id); }
+    int Questions() const {
+        int n = 0;
+        for (const headless::MessageBoxRecord& box : headless::HeadlessHost::Get().MessageBoxes())
+            n += box.caption == L"Quillstream - Load";
+        return n;
+    }
+    // Caches of the registry that hold `path`.
+    static int CachesHolding(const std::wstring& path) {
+        int n = 0;
+        for (int i = 0; i < TheCacheRegistry().CacheSlotCount(); ++i) {
+            const CacheHolder* c = TheCacheRegistry().CacheAt(i);
+            n += c && c->FilePath() == path;
+        }
+        return n;
+    }
+
+    std::wstring first;
+    std::wstring second;
+};
+
+TEST_F(LoadCommand, ASharedCacheAsksAndEachAnswerDoesWhatItSays) {
+    const struct {
+        int answer;
+        bool loadsForAll;
+        bool loadsForThisOne;
+    } answers[] = {{IDYES, true, true}, {IDNO, false, true}, {IDCANCEL, false, false}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.answer);
+        host().ClearOutputs();
+        TestObject o, other;
+        ASSERT_EQ(LoadInto(o, first), 1);
+        ASSERT_EQ(LoadInto(other, first), 1);
+        qs_test::Editing editing(o);
+        host().QueueMessageBoxAnswer(a.answer);
+        WillChoose(second);
+        ASSERT_TRUE(Press(IDC_LOAD));
+
+        ASSERT_EQ(Questions(), 1);
+        const headless::MessageBoxRecord& box = host().MessageBoxes().back();
+        EXPECT_EQ(box.owner, Window(IDD_CACHE));
+        EXPECT_EQ(box.text,
+                  L"This cache is shared amongst 2 objects\nDo you want to load a new file for "
+                  L"all objects?");
+        EXPECT_EQ(box.type, MB_YESNOCANCEL);
+        // Cancel never shows the open dialog.
+        EXPECT_EQ(headless::PendingDialogAnswers(), a.loadsForThisOne ? 0 : 1);
+        headless::ClearDialogAnswers();
+
+        const std::wstring mine = a.loadsForThisOne ? second : first;
+        const std::wstring theirs = a.loadsForAll ? second : first;
+        EXPECT_EQ(o.Cache()->FilePath(), mine);
+        EXPECT_EQ(other.Cache()->FilePath(), theirs);
+        EXPECT_EQ(o.Cache() == other.Cache(), mine == theirs);
+        EXPECT_EQ(std::wstring(o.block->GetStr(pb_filename)), mine);
+        EXPECT_EQ(std::wstring(other.block->GetStr(pb_filename)), theirs);
+        EXPECT_EQ(Text(IDD_CACHE, IDC_FILE_NAME), mine);
+        EXPECT_EQ(holder::EntryCount(*o.Cache()), a.loadsForThisOne ? 5 : 3);
+        editing.End();
+    }
+}
+
+TEST_F(LoadCommand, OneInstanceNeverAsksAndReloadNeverAsks) {
+    TestObject o;
+    ASSERT_EQ(LoadInto(o, first), 1);
+    qs_test::Editing editing(o);
+    WillChoose(second);
+    ASSERT_TRUE(Press(IDC_LOAD));
+    EXPECT_EQ(Questions(), 0);
+    EXPECT_EQ(o.Cache()->FilePath(), second);
+    EXPECT_EQ(CachesHolding(first), 0) << "the object's only cache took the new file";
+
+    TestObject other;
+    ASSERT_EQ(LoadInto(other, second), 1);
+    ASSERT_EQ(o.Cache(), other.Cache());
+    ASSERT_TRUE(Press(IDC_RELOAD));
+    EXPECT_EQ(Questions(), 0);
+    EXPECT_EQ(o.Cache(), other.Cache());
+    EXPECT_EQ(headless::PendingDialogAnswers(), 0);
+}
+
+TEST_F(LoadCommand, NoThenTheSameFileKeepsTheSharedCache) {
+    TestObject o, other;
+    ASSERT_EQ(LoadInto(o, first), 1);
+    ASSERT_EQ(LoadInto(other, first), 1);
+    CacheHolder* shared = o.Cache();
+    qs_test::Editing editing(o);
+    host().QueueMessageBoxAnswer(IDNO);
+    WillChoose(first);
+    ASSERT_TRUE(Press(IDC_LOAD));
+    EXPECT_EQ(o.Cache(), shared);
+    EXPECT_EQ(other.Cache(), shared);
+    EXPECT_EQ(CachesHolding(first), 1);
+}
+
+// Before: "No" made a second cache of a path another cache held; a reload found only one.
+TEST_F(LoadCommand, NoThenAFileAnotherCacheHoldsJoinsThatCache) {
+    TestObject o, other, third;
+    ASSERT_EQ(LoadInto(o, first), 1);
+    ASSERT_EQ(LoadInto(other, first), 1);
+    ASSERT_EQ(LoadInto(third, second), 1);
+    qs_test::Editing editing(o);
+    host().QueueMessageBoxAnswer(IDNO);
+    WillChoose(second);
+    ASSERT_TRUE(Press(IDC_LOAD));
+    EXPECT_EQ(o.Cache(), third.Cache());
+    EXPECT_EQ(holder::InstanceCount(*third.Cache()), 2);
+    EXPECT_EQ(other.Cache()->FilePath(), first);
+    EXPECT_EQ(CachesHolding(second), 1);
+    EXPECT_EQ(std::wstring(o.block->GetStr(pb_filename)), second);
+}
+
+// Before: the chosen name was written before the file was opened, so a failed open left the
+// object naming a file it does not play (and a saved scene storing it).
+TEST_F(LoadCommand, AFileThatCannotBeOpenedIsNeverNamed) {
+    TestObject o;
+    ASSERT_EQ(LoadInto(o, first), 1);
+    qs_test::Editing editing(o);
+    const std::wstring vanishing = WriteCache(L"vanishing.hmf", 2);
+    headless::QueueDialogAnswer([&](HWND d) {
+        ASSERT_TRUE(headless::ChooseFile(d, vanishing));
+        std::filesystem::remove(qs_test::FsPath(vanishing));  // gone before it is read
+    });
+    ASSERT_TRUE(Press(IDC_LOAD));
+    ASSERT_FALSE(host().MessageBoxes().empty());
+    const headless::MessageBoxRecord& box = host().MessageBoxes().back();
+    EXPECT_EQ(box.text, FormatText(L"File: %s\ncould not be opened for reading", vanishing));
+    EXPECT_EQ(box.caption, L"Load Failure");
+    EXPECT_EQ(box.owner, Window(IDD_CACHE));
+    EXPECT_EQ(std::wstring(o.block->GetStr(pb_filename)), first);
+    EXPECT_EQ(Text(IDD_CACHE, IDC_FILE_NAME), first);
+    EXPECT_EQ(o.Cache()->FilePath(), first);
+    EXPECT_EQ(holder::EntryCount(*o.Cache()), 3);
+}
+
+TEST_F(LoadCommand, CancellingTheOpenDialogChangesNothing) {
+    TestObject o;
+    ASSERT_EQ(LoadInto(o, first), 1);
+    qs_test::Editing editing(o);
+    headless::QueueDialogAnswer([](HWND d) { EXPECT_TRUE(headless::PressEscape(d)); });
+    ASSERT_TRUE(Press(IDC_LOAD));
+    EXPECT_EQ(std::wstring(o.block->GetStr(pb_filename)), first);
+    EXPECT_EQ(o.Cache()->FilePath(), first);
+    EXPECT_TRUE(host().MessageBoxes().empty());
+}
+
+}  // namespace

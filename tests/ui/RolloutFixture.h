@@ -1,0 +1,85 @@
+// The object's rollouts and dialogs as a user meets them: the module's dialog resources
+// registered as its initialisation registers them, the object edited through the host, and
+// helpers that write caches and play the user in the open dialog.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cachewriter/CacheWriter.h"
+#include "host/HeadlessDialogs.h"
+#include "host/Interface.h"
+#include "plugin/Module.h"
+#include "registry/CacheRegistry.h"
+#include "tests/support/CacheFixtures.h"
+#include "tests/support/TestObject.h"
+#include "ui/DialogResources.h"
+#include "ui/OpenCacheDialog.h"
+#include "ui/ResourceIds.h"
+
+namespace qs_test {
+
+class RolloutTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        ResetCacheRegistryForTesting();
+        ForgetOpenFolderForTesting();
+        SetModuleInstance(kModule);
+        RegisterModuleDialogs(kModule);
+    }
+    void TearDown() override {
+        UnregisterModuleDialogs(kModule);
+        SetModuleInstance(nullptr);
+        ResetCacheRegistryForTesting();
+    }
+
+    std::wstring WriteCache(const std::wstring& name, int frames, int steps = 1) {
+        const std::wstring path = ScratchPath(name);
+        EXPECT_TRUE(cachewriter::WriteCacheFile(TriangleCache(frames, steps), path));
+        return path;
+    }
+    // Loads `path` for the object as a scene load does.
+    static int LoadInto(TestObject& o, const std::wstring& path) {
+        o.block->SetValue(pb_filename, 0, path.c_str());
+        return o.object->UpdateFile();
+    }
+    // The user's next open dialog chooses `path`.
+    static void WillChoose(const std::wstring& path) {
+        headless::QueueDialogAnswer([path](HWND d) { EXPECT_TRUE(headless::ChooseFile(d, path)); });
+    }
+
+    static HWND Window(int templateId) { return headless::FindWindowOfTemplate(templateId); }
+    static std::wstring Text(int templateId, int control) {
+        return headless::ControlText(Window(templateId), control);
+    }
+
+    static inline const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(0x10000);
+};
+
+// The object's rollouts open, as the host opens them when the user selects it, until End or
+// the end of the scope (declared after the objects it edits).
+class Editing {
+public:
+    explicit Editing(TestObject& o) { Begin(o); }
+    ~Editing() { End(); }
+    Editing(const Editing&) = delete;
+    Editing& operator=(const Editing&) = delete;
+
+    void Begin(TestObject& o) {
+        End();
+        o.object->BeginEditParams(GetCOREInterface(), 0, nullptr);
+        object_ = o.object;
+    }
+    void End() {
+        if (object_)
+            object_->EndEditParams(GetCOREInterface(), 0, nullptr);
+        object_ = nullptr;
+    }
+
+private:
+    ZirudadaVozaraObject* object_ = nullptr;
+};
+
+}  // namespace qs_test

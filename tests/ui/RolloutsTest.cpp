@@ -1,0 +1,227 @@
+// The Parameters, Adaptive, Cache and Statistics rollouts of an edited object: what they show
+// when they open and as the object changes, the In and Out Type boxes, the enabled states of
+// the cache buttons and the adaptive groups, and nothing shown once editing ended.
+#include <string>
+
+#include "host/HeadlessHost.h"
+#include "registry/HolderAccess.h"
+#include "tests/ui/RolloutFixture.h"
+#include "ui/FrameInfo.h"
+
+namespace {
+
+using qs_test::TestObject;
+
+class Rollouts : public qs_test::RolloutTest {};
+
+TEST_F(Rollouts, OpenWithTheTextsOfTheObjectAndItsCache) {
+    TestObject o;
+    const std::wstring path = WriteCache(L"open.hmf", 10);
+    ASSERT_EQ(LoadInto(o, path), 1);
+    o.Set(pb_artist, L"Ada");
+    o.Set(pb_project, L"Shot 12 / r3");
+    o.Set(pb_meshname, L"cloth");
+    o.Set(pb_notes, L"two\nlines");
+    host().SetTime(480);
+    qs_test::Editing editing(o);
+
+    EXPECT_EQ(o.object->RolloutHWnd(kCacheRollout), Window(IDD_CACHE));
+    EXPECT_EQ(o.object->RolloutHWnd(kStatsRollout), Window(IDD_STATISTICS));
+    EXPECT_EQ(o.object->RolloutHWnd(kAdaptiveRollout), Window(IDD_ADAPTIVE));
+    EXPECT_EQ(Text(IDD_CACHE, IDC_FILE_NAME), path);
+    EXPECT_EQ(Text(IDD_CACHE, IDC_ARTIST), L"Ada");
+    EXPECT_EQ(Text(IDD_CACHE, IDC_PROJECT), L"Shot 12 / r3");
+    EXPECT_EQ(Text(IDD_CACHE, IDC_MESH_NAME), L"cloth");
+    EXPECT_EQ(Text(IDD_CACHE, IDC_NOTES), L"two\nlines");
+    EXPECT_EQ(Text(IDD_PARAMETERS, IDC_PARAM_NOTES), L"two\nlines");
+    EXPECT_EQ(Text(IDD_STATISTICS, IDC_STATS_TEXT), holder::StatsText(*o.Cache()));
+    EXPECT_EQ(Text(IDD_STATISTICS, IDC_STATS_TEXT).rfind(L" Frames: 10, Steps: 1\n", 0), 0u);
+    const FrameInfoTexts texts = BuildFrameInfoTexts(TheCacheRegistry(), *o.object, 480);
+    EXPECT_EQ(Text(IDD_STATISTICS, IDC_FRAME_TEXT), texts.frameText);
+    EXPECT_EQ(Text(IDD_STATISTICS, IDC_FRAME_TEXT).rfind(L" Frame: 3\n Index: 3\n", 0), 0u);
+    EXPECT_EQ(Text(IDD_CACHE, IDC_MEMORY), texts.memoryText);
+
+    // Later changes reach the open rollouts: the file name and notes, by script too.
+    o.Set(pb_filename, L"C:\\elsewhere\\other.hmf");
+    EXPECT_EQ(Text(IDD_CACHE, IDC_FILE_NAME), L"C:\\elsewhere\\other.hmf");
+    o.Set(pb_notes, L"new");
+    EXPECT_EQ(Text(IDD_CACHE, IDC_NOTES), L"new");
+}
+
+// Every bound control of the parameter block is on its rollout, except the three the Cache
+// rollout never carried ("useViewport", "hideBirth", "hideDeath").
+TEST_F(Rollouts, TemplatesCarryTheBoundControlsOfTheirMaps) {
+    const ParamBlockDesc2& desc = GetQuillstreamParamBlockDesc();
+    for (const RolloutDef& rollout : desc.Rollouts()) {
+        const DialogTemplate* t = FindDialogResource(kModule, rollout.dialogTemplate);
+        if (rollout.mapId == map_about)
+            continue;  // the support information's
+        ASSERT_NE(t, nullptr) << rollout.dialogTemplate;
+        auto has = [t](int id) {
+            for (std::size_t i = 0; i < t->controlCount; ++i)
+                if (t->controls[i].id == id)
+                    return true;
+            return false;
+        };
+        for (int i = 0; i < desc.Count(); ++i) {
+            const ParamDef& def = desc.GetParamDef(i);
+            if (def.mapId != rollout.mapId)
+                continue;
+            const bool carried =
+                def.id != pb_useViewport && def.id != pb_hideBirth && def.id != pb_hideDeath;
+            for (int id : def.controlIds)
+                EXPECT_EQ(has(id), carried) << rollout.dialogTemplate << " " << id;
+        }
+    }
+}
+
+TEST_F(Rollouts, AnObjectWithoutCacheShowsItEmpty) {
+    TestObject o;
+    qs_test::Editing editing(o);
+    EXPECT_EQ(Text(IDD_STATISTICS, IDC_STATS_TEXT), L"Cache Is Empty");
+    EXPECT_EQ(Text(IDD_STATISTICS, IDC_FRAME_TEXT), L" Frame: 0\n No Cache Entry\n");
+    EXPECT_EQ(Text(IDD_CACHE, IDC_FILE_NAME), L"");
+}
+
+// A load sums the cache's memory, so the memory text is right before the statistics were ever
+// built (the Cache rollout opens before the Statistics rollout).
+TEST_F(Rollouts, TheMemoryTextKnowsTheTotalRightAfterALoad) {
+    TestObject o;
+    ASSERT_EQ(LoadInto(o, WriteCache(L"memory.hmf", 200)), 1);
+    EXPECT_GT(holder::TotalMemory(*o.Cache()), 0u);
+    EXPECT_EQ(BuildMemoryText(o.Cache()),
+              MemoryText(0, holder::TotalMemory(*o.Cache()), /*multiFile=*/false));
+    EXPECT_NE(BuildMemoryText(o.Cache()), L" 0.0KB / 0.0KB");
+}
+
+TEST_F(Rollouts, FrameAndMemoryTextsFollowTheTimeOnlyWhileOpen) {
+    TestObject o;
+    ASSERT_EQ(LoadInto(o, WriteCache(L"time.hmf", 10)), 1);
+    qs_test::Editing editing(o);
+    host().SetTime(160 * 7);
+    EXPECT_EQ(Text(IDD_STATISTICS, IDC_FRAME_TEXT).rfind(L" Frame: 7\n", 0), 0u);
+    editing.End();
+    EXPECT_EQ(o.object->RolloutHWnd(kCacheRollout), nullptr);
+    EXPECT_EQ(o.object->RolloutHWnd(kStatsRollout), nullptr);
+    EXPECT_EQ(Window(IDD_STATISTICS), nullptr);
+    host().SetTime(160 * 8);  // nothing is open to show it
+    editing.Begin(o);
+    EXPECT_EQ(Text(IDD_STATISTICS, IDC_FRAME_TEXT).rfind(L" Frame: 8\n", 0), 0u);
+}
+
+TEST_F(Rollouts, TheTypeBoxesShowTheParametersAndWriteBoth) {
+    TestObject o;
+    o.Set(pb_inType, 1);
+    qs_test::Editing editing(o);
+    const HWND params = Window(IDD_PARAMETERS);
+    for (int id : {IDC_IN_TYPE, IDC_OUT_TYPE})
+        EXPECT_EQ(headless::Lines(params, id),
+                  (std::vector<std::wstring>{L"Hide", L"Hold", L"Repeat"}));
+    EXPECT_EQ(headless::SelectedLine(params, IDC_IN_TYPE), 1);
+    EXPECT_EQ(headless::SelectedLine(params, IDC_OUT_TYPE), 0);
+
+    // A script's change shows at once, so that the next choice keeps it.
+    o.Set(pb_outType, 2);
+    EXPECT_EQ(headless::SelectedLine(params, IDC_OUT_TYPE), 2);
+    ASSERT_TRUE(headless::ChooseLine(params, IDC_IN_TYPE, 0));
+    EXPECT_EQ(o.block->GetInt(pb_inType), 0);
+    EXPECT_EQ(o.block->GetInt(pb_outType), 2);
+    EXPECT_EQ(o.link.inType, 0);
+    EXPECT_EQ(o.link.outType, 2);
+
+    ASSERT_TRUE(headless::ChooseLine(params, IDC_OUT_TYPE, 1));
+    EXPECT_EQ(o.block->GetInt(pb_inType), 0);
+    EXPECT_EQ(o.block->GetInt(pb_outType), 1);
+}
+
+TEST_F(Rollouts, CacheButtonsAreEnabledByFileNameAndEntries) {
+    const std::wstring path = WriteCache(L"buttons.hmf", 4);
+    const struct {
+        const char* what;
+        std::wstring filename;
+        bool reload;
+        bool fillAndFlush;
+    } cases[] = {
+        {"nothing", L"", false, false},
+        {"a file that is gone", qs_test::ScratchPath(L"gone.hmf"), true, false},
+        {"a loaded file", path, true, true},
+    };
+    for (const auto& c : cases) {
+        TestObject o;
+        if (!c.filename.empty())
+            LoadInto(o, c.filename);
+        qs_test::Editing editing(o);
+        const HWND cache = Window(IDD_CACHE);
+        EXPECT_TRUE(headless::ControlEnabled(cache, IDC_LOAD)) << c.what;
+        EXPECT_EQ(headless::ControlEnabled(cache, IDC_RELOAD), c.reload) << c.what;
+        EXPECT_EQ(headless::ControlEnabled(cache, IDC_FLUSH_CACHE), c.fillAndFlush) << c.what;
+        EXPECT_EQ(headless::ControlEnabled(cache, IDC_FILL_CACHE), c.fillAndFlush) << c.what;
+        editing.End();
+    }
+
+    // A load from the rollout enables them at once.
+    TestObject o;
+    qs_test::Editing editing(o);
+    const HWND cache = Window(IDD_CACHE);
+    WillChoose(path);
+    ASSERT_TRUE(headless::PressButton(cache, IDC_LOAD));
+    for (int id : {IDC_RELOAD, IDC_FLUSH_CACHE, IDC_FILL_CACHE})
+        EXPECT_TRUE(headless::ControlEnabled(cache, id)) << id;
+}
+
+TEST_F(Rollouts, KeepFileHandleOffClosesTheCachesHandle) {
+    TestObject o;
+    ASSERT_EQ(LoadInto(o, WriteCache(L"handle.hmf", 3)), 1);
+    ASSERT_NE(o.Cache()->GetEntry(1), nullptr);
+    ASSERT_TRUE(o.Cache()->HasReadHandle());
+    qs_test::Editing editing(o);
+    ASSERT_TRUE(headless::PressButton(Window(IDD_CACHE), IDC_KEEP_HANDLE));
+    EXPECT_EQ(o.block->GetInt(pb_keepHandle), 0);
+    EXPECT_FALSE(o.Cache()->HasReadHandle());
+}
+
+// The non-selected and playback groups follow "Use Selected Setting"; the selected group is
+// always enabled.
+TEST_F(Rollouts, AdaptiveGroupsAreEnabledUnlessTheyFollowTheSelectedOne) {
+    const int selected[] = {3140, 3090, 3097, 3141, 1004, 1218, 1011, 1225, 1005, 1219, 3142, 3143};
+    const int nonSelected[] = {3087, 3094, 3099, 3093, 1224, 1223,
+                               1229, 1221, 1010, 1009, 1015, 1007};
+    const int playback[] = {3086, 3091, 3100, 3092, 1222, 1230, 1220, 1008, 1016, 1006};
+    auto expectEnabled = [](HWND rollout, const auto& ids, bool enabled, const char* what) {
+        for (int id : ids)
+            EXPECT_EQ(headless::ControlEnabled(rollout, id), enabled) << what << " " << id;
+    };
+    const struct {
+        int useSelectedNon;
+        int useSelectedPlayback;
+    } regimes[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (const auto& r : regimes) {
+        SCOPED_TRACE(testing::Message()
+                     << "non " << r.useSelectedNon << " playback " << r.useSelectedPlayback);
+        // As the rollout opens...
+        TestObject o;
+        o.Set(pb_useSelectedNon, r.useSelectedNon);
+        o.Set(pb_useSelectedPlayback, r.useSelectedPlayback);
+        qs_test::Editing editing(o);
+        HWND adaptive = Window(IDD_ADAPTIVE);
+        expectEnabled(adaptive, selected, true, "selected");
+        expectEnabled(adaptive, nonSelected, !r.useSelectedNon, "non-selected");
+        expectEnabled(adaptive, playback, !r.useSelectedPlayback, "playback");
+        editing.End();
+
+        // ...and when the flags change while it is open, by the check boxes or by script.
+        TestObject other;
+        editing.Begin(other);
+        adaptive = Window(IDD_ADAPTIVE);
+        if (r.useSelectedNon) {
+            EXPECT_TRUE(headless::PressButton(adaptive, 3150));
+        }
+        other.Set(pb_useSelectedPlayback, r.useSelectedPlayback);
+        expectEnabled(adaptive, selected, true, "selected, changed");
+        expectEnabled(adaptive, nonSelected, !r.useSelectedNon, "non-selected, changed");
+        expectEnabled(adaptive, playback, !r.useSelectedPlayback, "playback, changed");
+        editing.End();
+    }
+}
+
+}  // namespace
