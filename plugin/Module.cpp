@@ -7,6 +7,7 @@
 #include "plugin/StringTable.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "registry/CacheRegistry.h"
+#include "ui/MissingFilesDialog.h"
 
 // The host's version constant for release 17000, interface 44, revision 0.
 constexpr ULONG kLibVersion = 0x42682C00;
@@ -29,6 +30,7 @@ QS_EXPORT ULONG LibVersion() {
 
 QS_EXPORT int LibInitialize() {
     CreateProcessCacheRegistry();
+    ProcessCacheRegistry()->SetMissingFilesHandler(&ShowMissingFiles);
     return TRUE;
 }
 

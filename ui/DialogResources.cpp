@@ -2,6 +2,10 @@
 
 #include <vector>
 
+#include "ui/AboutRollout.h"
+#include "ui/MissingFilesDialog.h"
+#include "ui/SupportDialog.h"
+
 namespace {
 
 // Copies of the templates (each a few pointers); the control tables they point at are the
@@ -16,6 +20,9 @@ std::vector<DialogTemplate>& Table() {
 void RegisterModuleDialogs(HINSTANCE module) {
     Table() = {
         // One line per template, added with the procedure that drives it.
+        kAboutRolloutTemplate,
+        kMissingFilesTemplate,
+        kSupportDialogTemplate,
     };
     RegisterDialogResources(module, Table().data(), Table().size());
 }

@@ -8,14 +8,17 @@
 #include "plugin/QuillstreamParamBlock.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "plugin/ZirudadaVozaraObject.h"
+#include "ui/AboutRollout.h"
 #include "ui/FrameInfo.h"
 
-void AttachRolloutProcs(ZirudadaVozaraObject&) {
+void AttachRolloutProcs(ZirudadaVozaraObject& object) {
     ClassDesc2* cd = GetZirudadaVozaraDesc();
     ParamBlockDesc2* desc = &GetQuillstreamParamBlockDesc();
-    for (MapID map : {map_parameters, map_cache, map_statistics, map_adaptive, map_about})
+    for (MapID map : {map_parameters, map_cache, map_statistics, map_adaptive})
         if (IParamMap2* pmap = cd->GetParamMap(desc, map))
             pmap->SetUserDlgProc(nullptr);
+    if (IParamMap2* pmap = cd->GetParamMap(desc, map_about))
+        pmap->SetUserDlgProc(new QuillstreamAboutDlgProc(object));
 }
 
 void ShowCacheRolloutTexts(ZirudadaVozaraObject&) {}
