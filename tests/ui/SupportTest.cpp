@@ -35,8 +35,15 @@ const std::wstring kInfoHead =
     L"Windows Version:\t";
 
 platform::OSVersion NT(unsigned long major, unsigned long minor, unsigned long build,
-                       std::wstring servicePack) {
-    return {platform::kPlatformWin32NT, major, minor, build, std::move(servicePack)};
+                       const wchar_t* servicePack,
+                       unsigned long family = platform::kPlatformWin32NT) {
+    platform::OSVersion v;
+    v.platformId = family;
+    v.major = major;
+    v.minor = minor;
+    v.build = build;
+    v.servicePack = servicePack;
+    return v;
 }
 
 std::wstring ProcessorLine() {
@@ -104,7 +111,7 @@ TEST_F(SupportTest, SystemInfoNamesEachWindowsRelease) {
         {NT(5, 2, 3790, L"Service Pack 2"), L"Windows 5.2 Service Pack 2 (Build 3790)"},
         {NT(4, 0, 1381, L"Service Pack 6"), L"Windows NT version 4.0 Service Pack 6 (Build 1381)"},
         // Another family: nothing follows the label.
-        {{1, 4, 10, 67, L""}, L""},
+        {NT(4, 10, 67, L"", 1), L""},
     };
     for (const Case& c : cases) {
         host().SetOSVersion(c.version);
@@ -207,8 +214,9 @@ TEST_F(SupportTest, MailLinkIsAValidUriThatDecodesBackToTheSystemInfo) {
     // Mail line breaks are CR LF; without them the body is the description line, a blank
     // line and the system information as the dialog shows it.
     for (size_t i = 0; i < body.size(); ++i)
-        if (body[i] == L'\n')
+        if (body[i] == L'\n') {
             ASSERT_TRUE(i > 0 && body[i - 1] == L'\r') << "a bare line feed at " << i;
+        }
     EXPECT_EQ(CrLfToLf(body), L"[INSERT DESCRIPTION HERE]\n\n" + SystemInfo());
 }
 
