@@ -20,9 +20,11 @@ std::vector<DialogTemplate>& Table() {
 void RegisterModuleDialogs(HINSTANCE module) {
     Table() = {
         // One line per template, added with the procedure that drives it.
+        // clang-format off
         kAboutRolloutTemplate,
-        kMissingFilesTemplate,
         kSupportDialogTemplate,
+        kMissingFilesTemplate,
+        // clang-format on
     };
     RegisterDialogResources(module, Table().data(), Table().size());
 }
