@@ -4,19 +4,9 @@
 
 #include <algorithm>
 
+#include "Dialog.h"
 #include "ParamBlock.h"
 #include "ParamBlockDesc.h"
-
-IParamMap2::~IParamMap2() {
-    if (proc_)
-        proc_->DeleteThis();
-}
-
-void IParamMap2::SetUserDlgProc(ParamMap2UserDlgProc* proc) {
-    if (proc_ && proc_ != proc)
-        proc_->DeleteThis();
-    proc_ = proc;
-}
 
 ClassDesc2::~ClassDesc2() = default;
 
@@ -49,20 +39,42 @@ void ClassDesc2::MakeAutoParamBlocks(ReferenceMaker* owner) {
     }
 }
 
+// The command panel's rollouts, one under the other at its right edge.
+namespace {
+constexpr int kPanelLeft = 1600;
+constexpr int kPanelTop = 80;
+constexpr int kRolloutGap = 4;
+}  // namespace
+
 void ClassDesc2::BeginEditParams(IObjParam*, ReferenceMaker* obj, ULONG, Animatable*) {
+    int top = kPanelTop;
+    for (const OpenMap& open : maps_) {
+        RECT r{};
+        if (GetWindowRect(open.map->GetHWnd(), &r))
+            top = std::max(top, static_cast<int>(r.bottom) + kRolloutGap);
+    }
     for (ParamBlockDesc2* desc : descs_) {
         if (!desc->AutoUI())
             continue;
         auto* block = dynamic_cast<IParamBlock2*>(obj->GetReference(desc->RefNo()));
         for (const RolloutDef& rollout : desc->Rollouts()) {
-            if (!GetParamMap(desc, rollout.mapId))
-                maps_.push_back({desc, std::make_unique<IParamMap2>(block, rollout.mapId)});
+            if (GetParamMap(desc, rollout.mapId))
+                continue;
+            maps_.push_back({desc, std::make_unique<IParamMap2>(block, rollout.mapId)});
+            const int height = maps_.back().map->OpenWindow(HInstance(), rollout.dialogTemplate,
+                                                            rollout.title, kPanelLeft, top);
+            if (height > 0)
+                top += height + kRolloutGap;
         }
     }
 }
 
 void ClassDesc2::EndEditParams(IObjParam*, ReferenceMaker*, ULONG, Animatable*) {
+    // Each procedure hears WM_DESTROY before its window closes and it is deleted.
+    std::vector<OpenMap> closing = std::move(maps_);
     maps_.clear();
+    for (OpenMap& open : closing)
+        open.map->CloseWindow();
 }
 
 IParamMap2* ClassDesc2::GetParamMap(ParamBlockDesc2* desc, MapID id) const {

@@ -25,28 +25,50 @@ public:
     virtual void DeleteThis() = 0;
 };
 
-// One open rollout of an object's parameter block.
+// One open rollout of an object's parameter block. Its window is built from the rollout's
+// template in the class's resources (none without a template). The map shows the controls
+// bound to the block's parameters (spinners with the parameter's range as limits, check boxes,
+// radio groups, node lists) when the rollout opens and whenever a parameter changes, and
+// writes a parameter when the user acts on its control; every message of the window then goes
+// to the plug-in's procedure, with the host's current time.
 class IParamMap2 {
 public:
-    IParamMap2(IParamBlock2* block, MapID id) : block_(block), id_(id) {}
+    IParamMap2(IParamBlock2* block, MapID id);
     ~IParamMap2();
     IParamMap2(const IParamMap2&) = delete;
     IParamMap2& operator=(const IParamMap2&) = delete;
 
     MapID GetMapID() const { return id_; }
     IParamBlock2* GetParamBlock() const { return block_; }
-    // The rollout's window; none while no dialog layer draws the rollouts.
+    // The rollout's window; null when the class has no template for it.
     HWND GetHWnd() const { return hwnd_; }
-    // Attaches the plug-in's procedure; the one attached before is deleted.
+    // Attaches the plug-in's procedure; the one attached before is deleted. A procedure
+    // attached to an open window hears WM_INITDIALOG at once.
     void SetUserDlgProc(ParamMap2UserDlgProc* proc);
     ParamMap2UserDlgProc* GetUserDlgProc() const { return proc_; }
 
+    // Shows the parameter's value in its bound controls (every bound parameter for -1).
+    void ShowParam(short id);
+
 private:
+    friend class ClassDesc2;
+    // Builds the window from `tmpl` at `top`; returns its height.
+    int OpenWindow(HINSTANCE module, int templateId, const wchar_t* title, int left, int top);
+    // WM_DESTROY to the procedure and the window closed.
+    void CloseWindow();
+    INT_PTR WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void WriteFromControl(UINT msg, WPARAM wParam);
+
     IParamBlock2* block_;
     MapID id_;
     HWND hwnd_ = nullptr;
     ParamMap2UserDlgProc* proc_ = nullptr;
 };
+
+// Every open map of `block` shows parameter `id` again (the block calls it on every change).
+void ShowParamInOpenMaps(const IParamBlock2* block, short id);
+// Every open map of a block of `desc` shows all its parameters again.
+void ShowAllInOpenMaps(const ParamBlockDesc2* desc);
 
 class ClassDesc2 {
 public:

@@ -92,6 +92,11 @@ struct RECT {
     LONG bottom;
 };
 
+struct POINT {
+    LONG x;
+    LONG y;
+};
+
 // The header of every WM_NOTIFY.
 struct NMHDR {
     HWND hwndFrom;
@@ -150,8 +155,9 @@ const DialogTemplate* FindDialogResource(HINSTANCE module, int id);
 // ---- Windows and controls -------------------------------------------------------------------
 
 // Runs a modal dialog built from template `templateName` (MAKEINTRESOURCEW) of `module`, owned
-// by `parent`; `proc` hears WM_INITDIALOG with `initParam`. Returns the value passed to
-// EndDialog, or -1 when the template does not exist.
+// by `parent` and opened over its top-left corner; `proc` hears WM_INITDIALOG with `initParam`.
+// Returns the value passed to EndDialog, or -1 when the template does not exist. A dialog
+// whose procedure does not end it on ESC (IDCANCEL) is ended by the host with IDCANCEL.
 INT_PTR DialogBoxParamW(HINSTANCE module, const wchar_t* templateName, HWND parent, DLGPROC proc,
                         LPARAM initParam);
 BOOL EndDialog(HWND dialog, INT_PTR result);
@@ -167,9 +173,13 @@ int GetWindowTextW(HWND window, wchar_t* buffer, int max);
 int GetWindowTextLengthW(HWND window);
 BOOL SetDlgItemTextW(HWND dialog, int id, const wchar_t* text);
 
+// Returns non-zero when the window was disabled before.
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);
 
+// To a control: the combo, list and button messages above (CB_ERR / LB_ERR for an empty box,
+// a line that is not there, or a message of the other kind; CB_SETCURSEL / LB_SETCURSEL with
+// such a line clear the selection). To a dialog: its procedure's answer.
 LRESULT SendMessageW(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -181,7 +191,8 @@ BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
 LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 LONG_PTR GetWindowLongPtrW(HWND window, int index);
 
-// Screen rectangles of windows.
+// Screen rectangles of windows; the host's main window covers the screen. Moving a window
+// moves its controls and child panels with it.
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 
@@ -190,6 +201,9 @@ void CenterWindow(HWND window, HWND parent);
 
 // ---- The host's spinner control -------------------------------------------------------------
 
+// Sent to the spinner's dialog: wParam's low word is the spinner's id (the high word of
+// CC_SPINNER_BUTTONUP is TRUE: the change was not cancelled), lParam its ISpinnerControl, valid
+// during the message.
 #define CC_SPINNER_CHANGE (WM_USER + 600)
 #define CC_SPINNER_BUTTONDOWN (WM_USER + 601)
 #define CC_SPINNER_BUTTONUP (WM_USER + 602)
@@ -197,7 +211,9 @@ void CenterWindow(HWND window, HWND parent);
 enum EditSpinnerType : int;
 
 // A spinner control, reached from its window. Values are kept as floats and read back as
-// integers (rounded to the nearest) or floats; a value is clamped to the limits.
+// integers (rounded to the nearest) or floats; a value is clamped to the limits, and rounded
+// once the spinner is linked to an edit as whole numbers. SetValue notifies (CC_SPINNER_CHANGE)
+// only when asked. The linked edit shows the value: "12", or "2.5" with at most three decimals.
 class ISpinnerControl {
 public:
     virtual ~ISpinnerControl() = default;
@@ -229,15 +245,18 @@ void ReleaseISpinner(ISpinnerControl* spinner);
 
 // Notifications (WM_NOTIFY) the hook receives, and the message that asks the dialog for the
 // selected file's full path (wParam: buffer size in characters, lParam: the buffer; returns
-// the length with terminator, or a negative number on failure).
+// the length with terminator, or a negative number when nothing is selected or the path does
+// not fit, the buffer then holding an empty text).
 #define CDN_FIRST (0u - 601u)
 #define CDN_INITDONE (CDN_FIRST - 0u)
 #define CDN_SELCHANGE (CDN_FIRST - 1u)
 #define CDN_FILEOK (CDN_FIRST - 5u)
 #define CDM_GETFILEPATH (WM_USER + 101)
 
-// The hook is a dialog procedure of the template's panel, a child of the open dialog: it hears
-// WM_INITDIALOG (lParam: the OPENFILENAMEW), WM_NOTIFY (lParam: an OFNOTIFYW) and WM_DESTROY.
+// The hook is a dialog procedure of the template's panel, a child of the open dialog (an empty
+// panel when there is a hook and no template): it hears WM_INITDIALOG (lParam: the
+// OPENFILENAMEW), WM_NOTIFY (lParam: an OFNOTIFYW whose hdr.hwndFrom is the open dialog) and
+// WM_DESTROY, also on cancel.
 using LPOFNHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 
 struct OPENFILENAMEW {
@@ -269,6 +288,8 @@ struct OFNOTIFYW {
     wchar_t* pszFile;
 };
 
-// Runs the modal open-file dialog. TRUE when the user chose a file (in lpstrFile), FALSE on
-// cancel or when the chosen path does not fit in nMaxFile.
+// Runs the modal open-file dialog: 600 by 420 pixels at the screen's top-left corner, taller by
+// the panel's height under it. TRUE when the user chose a file (in lpstrFile, its name in
+// lpstrFileTitle when that fits, else empty there), FALSE on cancel or when the chosen path does
+// not fit in nMaxFile (lpstrFile is then left as it was, and CDN_FILEOK is not sent).
 BOOL GetOpenFileNameW(OPENFILENAMEW* ofn);

@@ -6,8 +6,9 @@
 // WM_COMMAND (BN_CLICKED) to the dialog's procedure, after checking a check box or radio
 // button; choosing a combo or list line selects it and sends CBN_SELCHANGE / LBN_SELCHANGE;
 // typing into an edit sets its text and sends EN_CHANGE; setting a spinner sets its value
-// (and its linked edit's text) and sends CC_SPINNER_CHANGE then CC_SPINNER_BUTTONUP; ESC sends
-// IDCANCEL. A control that is disabled ignores the user, as on screen.
+// (and its linked edit's text) and sends CC_SPINNER_CHANGE then CC_SPINNER_BUTTONUP; typing a
+// number into a spinner's edit sets the spinner so; ESC sends IDCANCEL. A control that is
+// disabled, and every control of a dialog that has ended, ignores the user, as on screen.
 #pragma once
 
 #include <functional>
@@ -44,7 +45,11 @@ bool PressEscape(HWND dialog);
 // The open-file dialog (the window handed to its DialogAnswer).
 // Moves the selection to `path`: the hook hears CDN_SELCHANGE.
 bool SelectFile(HWND openDialog, const std::wstring& path);
-// Chooses `path` and closes with OK (the hook hears CDN_FILEOK, then WM_DESTROY).
+// Types `path` as the file name and presses Open. A name without a folder is taken in the
+// dialog's folder, a name without an extension gets the default one. Refused (false, the
+// dialog stays open, nothing sent) when OFN_FILEMUSTEXIST is set and no such file exists, or
+// OFN_PATHMUSTEXIST and no such folder. Otherwise the dialog closes (true): the hook hears
+// CDN_FILEOK (not when the path does not fit the caller's buffer), then WM_DESTROY.
 bool ChooseFile(HWND openDialog, const std::wstring& path);
 // Moves a window (as the user drags it) to a new screen rectangle.
 bool MoveWindowTo(HWND window, const RECT& rect);
@@ -62,18 +67,18 @@ struct OpenFileRequest {
 };
 // The request of the open-file dialog open now, or of the last one shown.
 const OpenFileRequest& LastOpenFileRequest();
-// The panel (template child) of an open-file dialog; null without a template.
+// The panel (template child) of an open-file dialog; null without a template or hook.
 HWND OpenDialogPanel(HWND openDialog);
 
 // ---- Reading back ----------------------------------------------------------------------------
 
-// Open windows, in the order they opened: rollouts and modal dialogs (and the open-file dialog
-// with its panel as a child).
+// Open windows, in the order they opened: rollouts, modal dialogs, the open-file dialog and its
+// panel (a child of it).
 std::vector<HWND> OpenWindows();
 // The template id a window was built from (0 for the open-file dialog), its caption.
 int TemplateOf(HWND window);
 std::wstring CaptionOf(HWND window);
-// The open window built from template `templateId`; null when none is open.
+// The open window built from template `templateId` (the first opened); null when none is open.
 HWND FindWindowOfTemplate(int templateId);
 
 std::wstring ControlText(HWND dialog, int id);
@@ -97,8 +102,9 @@ float SpinnerMax(HWND dialog, int spinnerId);
 // self-containment rules as the viewport pictures.
 std::string DialogPicture(HWND window);
 
-// Every modal dialog shown since the last call, pictured as it looked when the user was handed
-// it and as it looked when it closed, in the order they were shown; cleared by the call.
+// Every modal dialog (and open-file dialog) shown since the last call, pictured as it looked
+// when the user was handed it and as it looked when it closed, in the order they were shown;
+// cleared by the call. A dialog that ended while it initialised was never shown.
 struct ShownDialog {
     int templateId = 0;
     std::wstring caption;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Debug.h"
+#include "HeadlessDialogs.h"
 #include "Listener.h"
 #include "MessageBox.h"
 #include "MessageFilter.h"
@@ -34,6 +35,7 @@ void HeadlessHost::Reset() {
     drawHook_ = nullptr;
     scene_.Clear();
     ResetViewportSettings();
+    ResetWindows();
     ClearOutputs();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ClassDesc.h"
 #include "SaveLoad.h"
 
 namespace {
@@ -287,6 +288,8 @@ void IParamBlock2::Notify(ParamID id) {
     ++notifyDepth_;
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     --notifyDepth_;
+    // Open rollouts show the new value, whoever wrote it (a control, a script, the object).
+    ShowParamInOpenMaps(this, id);
     if (notifyDepth_ > 0)
         lastNotifyId_ = outer;
 }

@@ -1,6 +1,8 @@
 // Parameter block descriptor: lookup by id.
 #include "ParamBlockDesc.h"
 
+#include "ClassDesc.h"
+
 ParamBlockDesc2::ParamBlockDesc2(const wchar_t* name, BlockID id, int localNameId,
                                  std::vector<RolloutDef> rollouts, std::vector<ParamDef> params)
     : name_(name),
@@ -30,4 +32,9 @@ int ParamBlockDesc2::IDtoIndex(ParamID id) const {
 const ParamDef* ParamBlockDesc2::GetParamDefByID(ParamID id) const {
     const int index = IDtoIndex(id);
     return index < 0 ? nullptr : &params_[index];
+}
+
+void ParamBlockDesc2::InvalidateUI() {
+    ++uiInvalidations_;
+    ShowAllInOpenMaps(this);
 }

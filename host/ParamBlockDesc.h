@@ -116,7 +116,7 @@ public:
 
     // Asks every open rollout of the descriptor to show the block's values again. The headless
     // host counts the requests.
-    void InvalidateUI() { ++uiInvalidations_; }
+    void InvalidateUI();
     int UIInvalidations() const { return uiInvalidations_; }
 
 private:
