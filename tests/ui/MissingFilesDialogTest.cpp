@@ -74,7 +74,7 @@ protected:
             seen.selected = headless::SelectedLine(d, list);
             seen.parent = GetParent(d);
             close(d);
-            EXPECT_EQ(headless::FindWindowOfTemplate(IDD_MISSING_FILES), nullptr);
+            EXPECT_FALSE(headless::PressEscape(d)) << "the dialog has ended";
         });
     }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,13 +65,17 @@ protected:
         RegisterModuleDialogs(ModuleInstance());
     }
     void TearDown() override {
+        if (edited)
+            edited->object->EndEditParams(GetCOREInterface(), 0, nullptr);
+        edited.reset();
         UnregisterModuleDialogs(ModuleInstance());
         ResetCacheRegistryForTesting();
     }
 
-    // Opens the object's rollouts and returns the About rollout's window.
-    HWND OpenAbout(qs_test::TestObject& o) {
-        o.object->BeginEditParams(GetCOREInterface(), 0, nullptr);
+    // Opens the rollouts of a new object and returns the About rollout's window.
+    HWND OpenAbout() {
+        edited = std::make_unique<qs_test::TestObject>();
+        edited->object->BeginEditParams(GetCOREInterface(), 0, nullptr);
         return headless::FindWindowOfTemplate(IDD_ABOUT);
     }
     // Presses Support on the About rollout; `play` plays the user in the Support dialog.
@@ -82,18 +87,21 @@ protected:
         });
         ASSERT_TRUE(headless::PressButton(about, IDC_ABOUT_SUPPORT));
         ASSERT_TRUE(shown);
+        EXPECT_EQ(headless::FindWindowOfTemplate(IDD_SUPPORT), nullptr);
     }
+
+    std::unique_ptr<qs_test::TestObject> edited;
 };
 
 TEST_F(SupportTest, AboutRolloutShowsTheVersionAndKeepsItsWindowWhileEditing) {
-    qs_test::TestObject o;
-    HWND about = OpenAbout(o);
+    HWND about = OpenAbout();
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(VersionText(), L"1.80A");
     EXPECT_EQ(ControlText(about, IDC_ABOUT_VERSION), L"Quillstream Reader V1.80A");
-    EXPECT_EQ(o.object->RolloutHWnd(kAboutRollout), about);
-    o.object->EndEditParams(GetCOREInterface(), 0, nullptr);
-    EXPECT_EQ(o.object->RolloutHWnd(kAboutRollout), nullptr);
+    EXPECT_EQ(edited->object->RolloutHWnd(kAboutRollout), about);
+    edited->object->EndEditParams(GetCOREInterface(), 0, nullptr);
+    EXPECT_EQ(edited->object->RolloutHWnd(kAboutRollout), nullptr);
+    edited.reset();
 }
 
 TEST_F(SupportTest, SystemInfoNamesEachWindowsRelease) {
@@ -124,8 +132,7 @@ TEST_F(SupportTest, SystemInfoNamesEachWindowsRelease) {
 
 TEST_F(SupportTest, SupportDialogShowsTheSystemInfoAndOpensTheMakersPages) {
     host().SetOSVersion(NT(6, 1, 7601, L"Service Pack 1"));
-    qs_test::TestObject o;
-    HWND about = OpenAbout(o);
+    HWND about = OpenAbout();
     ASSERT_NE(about, nullptr);
     InSupportDialog(about, [&](HWND d) {
         EXPECT_EQ(headless::CaptionOf(d), L"Quillstream - Support");
@@ -139,7 +146,7 @@ TEST_F(SupportTest, SupportDialogShowsTheSystemInfoAndOpensTheMakersPages) {
         EXPECT_TRUE(headless::PressButton(d, IDC_SUPPORT_BUY));
         EXPECT_TRUE(headless::PressButton(d, IDC_SUPPORT_MAIL));
         EXPECT_TRUE(headless::PressButton(d, IDOK));
-        EXPECT_EQ(headless::FindWindowOfTemplate(IDD_SUPPORT), nullptr) << "OK closes it";
+        EXPECT_FALSE(headless::PressEscape(d)) << "OK ended the dialog";
     });
     ASSERT_EQ(host().ShellOpens().size(), 3u);
     EXPECT_EQ(host().ShellOpens()[0], support_config::kHomePage);
@@ -268,8 +275,7 @@ TEST_F(SupportTest, ManualOpensFromTheHelpFolderOrAsksToBrowseForIt) {
 TEST_F(SupportTest, OpenHelpFileAsksOnTheSupportDialog) {
     host().SetDir(APP_HELP_DIR, qs_test::ScratchPath(L"no-help-here"));
     host().QueueMessageBoxAnswer(IDNO);
-    qs_test::TestObject o;
-    HWND about = OpenAbout(o);
+    HWND about = OpenAbout();
     ASSERT_NE(about, nullptr);
     HWND support = nullptr;
     InSupportDialog(about, [&](HWND d) {
