@@ -13,7 +13,7 @@ namespace {
 
 constexpr ControlTemplate kAboutControls[] = {
     {-1, ControlKind::Bitmap, L"Quillstream logo", 4, 4, 100, 30},
-    {IDC_ABOUT_VERSION, ControlKind::Static, L"Version", 4, 38, 100, 8},
+    {IDC_ABOUT_VERSION, ControlKind::Static, L"Version", 2, 38, 104, 8},
     {IDC_ABOUT_SUPPORT, ControlKind::PushButton, L"Support", 29, 50, 50, 14},
 };
 

@@ -16,24 +16,26 @@
 namespace {
 
 constexpr ControlTemplate kSupportControls[] = {
+    // clang-format off
     {-1, ControlKind::Static,
-     L"If you are encountering problems with Quillstream, please contact Halverstoke at:", 7, 7,
-     246, 18},
-    {IDC_SUPPORT_MAIL, ControlKind::PushButton, support_config::kSupportAddressLabel, 7, 27, 120,
-     14},
+     L"If you are encountering problems with Quillstream, please contact Halverstoke at:",
+     7, 7, 338, 10},
+    {IDC_SUPPORT_MAIL, ControlKind::PushButton, support_config::kSupportAddressLabel,
+     7, 20, 130, 14},
     {-1, ControlKind::Static,
-     L"In addition to describing your problem, please include (Ctrl-C) the information below.", 7,
-     47, 246, 18},
-    {-1, ControlKind::GroupBox, L"Support Info", 7, 67, 246, 100},
-    {IDC_SUPPORT_INFO, ControlKind::RichEdit, L"", 13, 79, 234, 82, ES_MULTILINE | ES_READONLY},
-    {-1, ControlKind::GroupBox, L"Another Great Product From:", 7, 173, 246, 58},
-    {-1, ControlKind::Bitmap, L"Halverstoke logo", 13, 185, 80, 40},
-    {-1, ControlKind::Bitmap, L"Quillstream logo", 99, 185, 60, 40},
-    {IDC_SUPPORT_HOMEPAGE, ControlKind::PushButton, support_config::kHomePageLabel, 165, 185, 82,
-     14},
-    {IDC_SUPPORT_HELPFILE, ControlKind::PushButton, L"Open Help File", 165, 201, 82, 14},
-    {IDC_SUPPORT_BUY, ControlKind::PushButton, L"", 165, 217, 82, 14},
-    {IDOK, ControlKind::DefPushButton, L"OK", 203, 237, 50, 14},
+     L"In addition to describing your problem, please include (Ctrl-C) the information below.",
+     7, 40, 338, 10},
+    {-1, ControlKind::GroupBox, L"Support Info", 7, 56, 338, 96},
+    {IDC_SUPPORT_INFO, ControlKind::RichEdit, L"", 13, 68, 326, 78, ES_MULTILINE | ES_READONLY},
+    {-1, ControlKind::GroupBox, L"Another Great Product From:", 7, 158, 338, 62},
+    {-1, ControlKind::Bitmap, L"Halverstoke logo", 13, 170, 80, 44},
+    {-1, ControlKind::Bitmap, L"Quillstream logo", 99, 170, 80, 44},
+    {IDC_SUPPORT_HOMEPAGE, ControlKind::PushButton, support_config::kHomePageLabel,
+     239, 170, 100, 14},
+    {IDC_SUPPORT_HELPFILE, ControlKind::PushButton, L"Open Help File", 239, 186, 100, 14},
+    {IDC_SUPPORT_BUY, ControlKind::PushButton, L"", 239, 202, 100, 14},
+    {IDOK, ControlKind::DefPushButton, L"OK", 295, 226, 50, 14},
+    // clang-format on
 };
 
 void FillSupportDialog(HWND dialog) {
@@ -81,7 +83,7 @@ INT_PTR SupportDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
 }  // namespace
 
 extern const DialogTemplate kSupportDialogTemplate = {
-    IDD_SUPPORT, L"Quillstream - Support", 260, 258, kSupportControls, std::size(kSupportControls)};
+    IDD_SUPPORT, L"Quillstream - Support", 352, 247, kSupportControls, std::size(kSupportControls)};
 
 INT_PTR OpenSupportDialog(HWND parent, ZirudadaVozaraObject* object) {
     return DialogBoxParamW(ModuleInstance(), MAKEINTRESOURCEW(IDD_SUPPORT), parent, &SupportDlgProc,
