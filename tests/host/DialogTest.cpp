@@ -3,6 +3,8 @@
 // block, the open-file dialog with its hook, and the pictures of what is shown.
 #include <gtest/gtest.h>
 
+#include <cwchar>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -612,4 +614,281 @@ TEST_F(RolloutTest, UnregisteringTheModuleClosesItsWindows) {
     // Reopening without templates makes no windows.
     cd.BeginEditParams(GetCOREInterface(), &owner, 0, nullptr);
     EXPECT_EQ(cd.GetParamMap(&desc, kMapMain)->GetHWnd(), nullptr);
+}
+
+// ---- The open-file dialog --------------------------------------------------------------------
+
+namespace {
+
+enum : int { kSummaryPath = 5001, kSummaryNote = 5002 };
+constexpr ControlTemplate kPanelControls[] = {
+    {-1, ControlKind::Static, L"Selected:", 4, 4, 40, 10},
+    {kSummaryPath, ControlKind::Static, L"", 46, 4, 300, 10},
+    {kSummaryNote, ControlKind::Edit, L"", 4, 18, 300, 30, ES_MULTILINE | ES_READONLY},
+};
+constexpr DialogTemplate kPanelTemplates[] = {
+    {700, L"", 380, 60, kPanelControls, std::size(kPanelControls)},
+};
+
+// What the hook heard and did. The dialog goes where `place` says, or is centred on its owner.
+struct HookRecord {
+    std::vector<UINT> heard;  // messages, WM_NOTIFY as its code
+    LPARAM initParam = 0;
+    bool place = false;
+    RECT placeAt{};
+    RECT atDestroy{};
+    HWND notifiedFrom = nullptr;
+};
+
+UINT_PTR TestHook(HWND panel, UINT msg, WPARAM, LPARAM lParam) {
+    static HookRecord* rec = nullptr;
+    const HWND dialog = GetParent(panel);
+    if (msg == WM_INITDIALOG) {
+        auto* ofn = reinterpret_cast<OPENFILENAMEW*>(lParam);
+        rec = reinterpret_cast<HookRecord*>(ofn->lCustData);
+        rec->initParam = lParam;
+        if (rec->place)
+            SetWindowPos(dialog, nullptr, rec->placeAt.left, rec->placeAt.top, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER);
+        else
+            CenterWindow(dialog, GetParent(dialog));
+    }
+    if (!rec)
+        return 0;
+    if (msg == WM_NOTIFY) {
+        const auto* note = reinterpret_cast<const OFNOTIFYW*>(lParam);
+        rec->heard.push_back(note->hdr.code);
+        rec->notifiedFrom = note->hdr.hwndFrom;
+        if (note->hdr.code == CDN_SELCHANGE) {
+            wchar_t path[512];
+            if (SendMessageW(dialog, CDM_GETFILEPATH, 512, reinterpret_cast<LPARAM>(path)) > 0)
+                SetDlgItemTextW(panel, kSummaryPath, path);
+        }
+    } else {
+        rec->heard.push_back(msg);
+    }
+    if (msg == WM_DESTROY) {
+        GetWindowRect(dialog, &rec->atDestroy);
+        rec = nullptr;
+    }
+    return 0;
+}
+
+class OpenFileTest : public qs_test::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        RegisterDialogResources(kModule, kPanelTemplates, std::size(kPanelTemplates));
+        existing = qs_test::ScratchPath(L"mesh.hmf");
+        std::ofstream(qs_test::FsPath(existing)) << "x";
+        buffer[0] = L'\0';
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = host().MainWindow();
+        ofn.hInstance = kModule;
+        ofn.lpstrFilter = L"Mesh Files (*.hmf)\0*.hmf\0";
+        ofn.lpstrFile = buffer;
+        ofn.nMaxFile = 512;
+        ofn.lpstrFileTitle = title;
+        ofn.nMaxFileTitle = 64;
+        ofn.lpstrInitialDir = L"C:\\shots";
+        ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+        ofn.lpstrDefExt = L"hmf";
+        ofn.lCustData = reinterpret_cast<LPARAM>(&hook);
+        ofn.lpfnHook = TestHook;
+        ofn.lpTemplateName = MAKEINTRESOURCEW(700);
+    }
+    void TearDown() override { UnregisterDialogResources(kModule); }
+    BOOL Open(DialogAnswer answer) {
+        if (answer)
+            QueueDialogAnswer(std::move(answer));
+        return GetOpenFileNameW(&ofn);
+    }
+    std::wstring existing;
+    wchar_t buffer[512];
+    wchar_t title[64] = L"";
+    OPENFILENAMEW ofn{};
+    HookRecord hook;
+};
+
+}  // namespace
+
+TEST_F(OpenFileTest, TheHookPlacesTheDialogFollowsTheSelectionAndHearsOk) {
+    hook.place = true;
+    hook.placeAt = {100, 50, 0, 0};
+    const std::wstring noExtension = existing.substr(0, existing.size() - 4);
+    const BOOL chosen = Open([&](HWND d) {
+        const OpenFileRequest& r = LastOpenFileRequest();
+        EXPECT_EQ(r.filter, L"Mesh Files (*.hmf)|*.hmf|");
+        EXPECT_EQ(r.defaultExtension, L"hmf");
+        EXPECT_EQ(r.initialFolder, L"C:\\shots");
+        EXPECT_EQ(r.templateId, 700);
+        EXPECT_EQ(r.owner, host().MainWindow());
+        EXPECT_EQ(r.rect.left, 100);
+        EXPECT_EQ(r.rect.top, 50);
+        EXPECT_EQ(r.rect.right - r.rect.left, 600);
+        EXPECT_GT(r.rect.bottom - r.rect.top, 420) << "the panel adds its height";
+        const HWND panel = OpenDialogPanel(d);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(GetParent(panel), d);
+        EXPECT_EQ(TemplateOf(panel), 700);
+        EXPECT_EQ(FindWindowOfTemplate(700), panel);
+
+        EXPECT_TRUE(SelectFile(d, existing));
+        EXPECT_EQ(ControlText(panel, kSummaryPath), existing);
+        EXPECT_TRUE(MoveWindowTo(d, {300, 200, 900, 700}));
+        RECT moved{};
+        GetWindowRect(panel, &moved);
+        EXPECT_EQ(moved.left, 300) << "the panel moves with its dialog";
+        EXPECT_TRUE(ChooseFile(d, noExtension));
+    });
+    EXPECT_EQ(chosen, TRUE);
+    EXPECT_EQ(std::wstring(buffer), existing);
+    EXPECT_EQ(std::wstring(title), L"mesh.hmf");
+    EXPECT_EQ(ofn.nFileOffset, existing.size() - 8);
+    EXPECT_EQ(ofn.nFileExtension, existing.size() - 3);
+    EXPECT_EQ(hook.initParam, reinterpret_cast<LPARAM>(&ofn));
+    EXPECT_EQ(hook.heard, (std::vector<UINT>{WM_INITDIALOG, CDN_INITDONE, CDN_SELCHANGE, CDN_FILEOK,
+                                             WM_DESTROY}));
+    EXPECT_EQ(hook.atDestroy.left, 300);
+    EXPECT_EQ(hook.atDestroy.top, 200);
+    EXPECT_TRUE(OpenWindows().empty());
+}
+
+TEST_F(OpenFileTest, AMissingFileIsRefusedAndTheDialogStaysOpenUntilCancelled) {
+    wcscpy(buffer, L"old.hmf");
+    const BOOL chosen = Open([&](HWND d) {
+        EXPECT_EQ(LastOpenFileRequest().initialFile, L"old.hmf");
+        EXPECT_FALSE(ChooseFile(d, qs_test::ScratchPath(L"gone.hmf")));
+        EXPECT_FALSE(ChooseFile(d, qs_test::ScratchDir()));
+        EXPECT_TRUE(IsWindow(d));
+        wchar_t path[4] = L"abc";
+        EXPECT_LT(SendMessageW(d, CDM_GETFILEPATH, 4, reinterpret_cast<LPARAM>(path)), 0)
+            << "nothing selected";
+        SelectFile(d, existing);
+        EXPECT_LT(SendMessageW(d, CDM_GETFILEPATH, 4, reinterpret_cast<LPARAM>(path)), 0)
+            << "a buffer too small";
+        EXPECT_EQ(path[0], L'\0');
+        EXPECT_TRUE(PressEscape(d));
+    });
+    EXPECT_EQ(chosen, FALSE);
+    EXPECT_EQ(std::wstring(buffer), L"old.hmf");
+    EXPECT_EQ(hook.heard,
+              (std::vector<UINT>{WM_INITDIALOG, CDN_INITDONE, CDN_SELCHANGE, WM_DESTROY}));
+}
+
+TEST_F(OpenFileTest, APathLongerThanTheBufferFailsAndLeavesTheBufferAlone) {
+    ofn.nMaxFile = static_cast<DWORD>(existing.size());  // one short for the terminator
+    wcscpy(buffer, L"keep");
+    EXPECT_EQ(Open([&](HWND d) { EXPECT_TRUE(ChooseFile(d, existing)); }), FALSE);
+    EXPECT_EQ(std::wstring(buffer), L"keep");
+    EXPECT_EQ(hook.heard, (std::vector<UINT>{WM_INITDIALOG, CDN_INITDONE, WM_DESTROY}));
+}
+
+TEST_F(OpenFileTest, WithoutAnAnswerTheDialogIsCancelledAndTheHookCentresIt) {
+    EXPECT_EQ(Open(nullptr), FALSE);
+    const RECT r = LastOpenFileRequest().rect;
+    RECT screen{};
+    GetWindowRect(host().MainWindow(), &screen);
+    EXPECT_EQ(r.left + r.right, screen.left + screen.right);
+    EXPECT_EQ(hook.heard.back(), static_cast<UINT>(WM_DESTROY));
+    // A request the dialog cannot serve opens nothing.
+    ofn.lpstrFile = nullptr;
+    EXPECT_EQ(GetOpenFileNameW(&ofn), FALSE);
+    EXPECT_EQ(GetOpenFileNameW(nullptr), FALSE);
+}
+
+TEST_F(OpenFileTest, AFileNeedNotExistWithoutTheFlagAndAHookAloneGetsAnEmptyPanel) {
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK;
+    const std::wstring fresh = qs_test::ScratchPath(L"new.hmf");
+    EXPECT_EQ(Open([&](HWND d) {
+                  EXPECT_NE(OpenDialogPanel(d), nullptr);
+                  EXPECT_EQ(LastOpenFileRequest().templateId, 0);
+                  EXPECT_TRUE(ChooseFile(d, fresh));
+              }),
+              TRUE);
+    EXPECT_EQ(std::wstring(buffer), fresh);
+}
+
+// ---- Pictures --------------------------------------------------------------------------------
+
+namespace {
+
+const qs_test::XmlElement* ControlGroup(const qs_test::XmlElement& root, int id) {
+    for (const qs_test::XmlElement* g : root.FindAll("g"))
+        if (g->attributes.count("data-id") && g->attributes.at("data-id") == std::to_string(id))
+            return g;
+    return nullptr;
+}
+
+std::string AllText(const qs_test::XmlElement& e) {
+    std::string text;
+    for (const qs_test::XmlElement* t : e.FindAll("text"))
+        text += t->text + "\n";
+    return text;
+}
+
+}  // namespace
+
+TEST_F(DialogTest, APictureShowsWhatTheUserSeesWithEveryTextEscaped) {
+    RecordDialogPictures(true);
+    Ask([&](HWND d) {
+        SetWindowTextW(d, L"Ask <b>&amp;</b>");
+        for (const wchar_t* line : {L"Hide", L"Hold & \"Go\""})
+            SendDlgItemMessageW(d, kCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+        SendDlgItemMessageW(d, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"one"));
+        SendDlgItemMessageW(d, kList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"two"));
+        SetDlgItemTextW(d, kNotes, L"line one\n<script>alert(1)</script>");
+        CheckRadioButton(d, kFirst, kThird, kSecond);
+        PressButton(d, kInclude);
+        ChooseLine(d, kCombo, 1);
+        ChooseLine(d, kList, 1);
+        std::string error;
+        const auto root = qs_test::ParseXml(DialogPicture(d), error);
+        ASSERT_TRUE(root) << error;
+        EXPECT_TRUE(root->FindAll("script").empty());
+        ASSERT_EQ(root->FindAll("title").size(), 1u);
+        EXPECT_EQ(root->FindAll("title")[0]->text, "Ask <b>&amp;</b>");
+        EXPECT_NE(AllText(*root).find("Pick <one> & go:"), std::string::npos);
+        // A multi-line edit shows each line; a combo its selected line; a list every line,
+        // the selected one highlighted.
+        EXPECT_EQ(AllText(*ControlGroup(*root, kNotes)), "line one\n<script>alert(1)</script>\n");
+        EXPECT_EQ(AllText(*ControlGroup(*root, kCombo)), "Hold & \"Go\"\n");
+        EXPECT_EQ(AllText(*ControlGroup(*root, kList)), "one\ntwo\n");
+        EXPECT_EQ(ControlGroup(*root, kList)->FindAll("rect").size(), 2u);
+        EXPECT_EQ(ControlGroup(*root, kSecond)->FindAll("circle").size(), 2u) << "checked";
+        EXPECT_EQ(ControlGroup(*root, kFirst)->FindAll("circle").size(), 1u);
+        EXPECT_EQ(ControlGroup(*root, kInclude)->FindAll("polyline").size(), 1u);
+        EXPECT_EQ(ControlGroup(*root, kMore)->attributes.count("data-disabled"), 1u);
+        EXPECT_EQ(ControlGroup(*root, IDOK)->attributes.count("data-disabled"), 0u);
+        PressButton(d, IDOK);
+    });
+    Ask(nullptr);  // ended in the answer-less way: still shown
+    const std::vector<ShownDialog> shown = TakeShownDialogs();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].templateId, 500);
+    EXPECT_EQ(shown[0].caption, L"Ask");
+    EXPECT_EQ(shown[0].pictureOpened.find("Hold"), std::string::npos) << "as it was handed over";
+    EXPECT_NE(shown[0].pictureClosed.find("Hold"), std::string::npos) << "as it closed";
+    EXPECT_TRUE(TakeShownDialogs().empty());
+    RecordDialogPictures(false);
+    Ask(nullptr);
+    EXPECT_TRUE(TakeShownDialogs().empty());
+}
+
+TEST_F(OpenFileTest, ThePictureOfTheOpenDialogHoldsItsPanel) {
+    RecordDialogPictures(true);
+    Open([&](HWND d) {
+        SelectFile(d, existing);
+        SetDlgItemTextW(OpenDialogPanel(d), kSummaryNote, L"Frames: 10\nArtist: A & B");
+    });
+    const std::vector<ShownDialog> shown = TakeShownDialogs();
+    ASSERT_EQ(shown.size(), 1u);
+    std::string error;
+    const auto root = qs_test::ParseXml(shown[0].pictureClosed, error);
+    ASSERT_TRUE(root) << error;
+    const std::string text = AllText(*root);
+    EXPECT_NE(text.find("Artist: A & B"), std::string::npos);
+    EXPECT_NE(text.find("mesh.hmf"), std::string::npos);
+    EXPECT_NE(text.find("Mesh Files (*.hmf)"), std::string::npos);
+    EXPECT_EQ(root->attributes.at("width"), "600");
 }
