@@ -31,6 +31,7 @@ void HeadlessHost::Reset() {
     recordPrompts_ = true;
     eval_ = {};
     dirs_.clear();
+    UseSystemOSVersion();
     drawHook_ = nullptr;
     scene_.Clear();
     ResetViewportSettings();
@@ -62,6 +63,15 @@ std::wstring HeadlessHost::Dir(int which) const {
         if (code == which)
             return text;
     return L"";
+}
+
+bool HeadlessHost::QueryOSVersion(platform::OSVersion& out) const {
+    if (!osVersionSet_)
+        return platform::QuerySystemOSVersion(out);
+    if (!osVersion_)
+        return false;
+    out = *osVersion_;
+    return true;
 }
 
 void HeadlessHost::RegisterTimeChangeCallback(TimeChangeCallback* tc) {
@@ -251,6 +261,14 @@ void DebugPrintText(const std::wstring& text) {
 
 int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
     return headless::HeadlessHost::Get().ShowMessageBox({owner, text, caption, type});
+}
+
+bool platform::QueryOSVersion(OSVersion& out) {
+    return headless::HeadlessHost::Get().QueryOSVersion(out);
+}
+
+DWORD Get3DSMAXVersion() {
+    return kHeadlessHostVersion;
 }
 
 void ShellOpen(const std::wstring& target) {

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Cursor.h"
 #include "INode.h"
 #include "Interface.h"
+#include "Platform.h"
 #include "Scene.h"
 #include "Time.h"
 #include "WinTypes.h"
@@ -68,6 +70,16 @@ public:
     // Host folders by their codes (import folder 2, help folder 4).
     void SetDir(int which, std::wstring folder);
     std::wstring Dir(int which) const;
+    // Stands in for the system's answer to the OS-version query: that record, or a query that
+    // fails (nullopt). UseSystemOSVersion (and Reset) go back to asking the system.
+    void SetOSVersion(std::optional<platform::OSVersion> version) {
+        osVersionSet_ = true;
+        osVersion_ = std::move(version);
+    }
+    void UseSystemOSVersion() {
+        osVersionSet_ = false;
+        osVersion_.reset();
+    }
 
     // The scene: its nodes, the classes it can create, its files.
     Scene& GetScene() { return scene_; }
@@ -117,6 +129,7 @@ public:
     void CountUnfilteredWindow() { ++unfilteredWindows_; }
     void RecordShellOpen(const std::wstring& target) { shellOpens_.push_back(target); }
     HCURSOR SetShownCursor(HCURSOR cursor);
+    bool QueryOSVersion(platform::OSVersion& out) const;
 
     // ---- Evaluation: mesh resizes, node selection, playback, performance counter ----
     // The next resize of that array (Any: of any array) to a non-zero count is refused.
@@ -155,6 +168,8 @@ private:
     std::function<void(const std::wstring&)> listenerEcho_;
     std::vector<std::wstring> assetFolders_;
     std::vector<std::pair<int, std::wstring>> dirs_;
+    bool osVersionSet_ = false;
+    std::optional<platform::OSVersion> osVersion_;
     std::vector<TimeChangeCallback*> timeCallbacks_;
     std::function<void()> drawHook_;
     int meshDraws_ = 0;

@@ -9,6 +9,13 @@
 
 namespace platform {
 
+// The separator the system puts between a folder and a name in it.
+#ifdef _WIN32
+inline constexpr wchar_t kPathSeparator = L'\\';
+#else
+inline constexpr wchar_t kPathSeparator = L'/';
+#endif
+
 // Creates a mutex of that name (default security, not initially owned). The handle is
 // neither kept nor closed: the mutex lives as long as the process. False on failure.
 bool CreateNamedMutex(const std::wstring& name);
@@ -31,8 +38,11 @@ struct OSVersion {
 };
 
 // Fills `out` from the extended version record, else from the plain one; false when both
-// queries fail. Outside Windows the kernel's release numbers with a non-NT family.
+// queries fail. Outside Windows the kernel's release numbers with a non-NT family. The headless
+// host may stand in for the system's answer (HeadlessHost::SetOSVersion).
 bool QueryOSVersion(OSVersion& out);
+// The system's own answer, whatever the headless host stands in with.
+bool QuerySystemOSVersion(OSVersion& out);
 // Number of processors of the system, at least 1.
 int ProcessorCount();
 

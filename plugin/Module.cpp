@@ -8,6 +8,7 @@
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "registry/CacheRegistry.h"
 #include "ui/DialogResources.h"
+#include "ui/MissingFilesDialog.h"
 
 // The host's version constant for release 17000, interface 44, revision 0.
 constexpr ULONG kLibVersion = 0x42682C00;
@@ -31,6 +32,7 @@ QS_EXPORT ULONG LibVersion() {
 QS_EXPORT int LibInitialize() {
     CreateProcessCacheRegistry();
     RegisterModuleDialogs(ModuleInstance());
+    ProcessCacheRegistry()->SetMissingFilesHandler(&ShowMissingFiles);
     return TRUE;
 }
 

@@ -2,12 +2,15 @@
 
 #include <vector>
 
+#include "ui/AboutRollout.h"
 #include "ui/AdaptiveRollout.h"
 #include "ui/CacheRollout.h"
 #include "ui/FileSummaryPanel.h"
 #include "ui/FillFlushDialog.h"
+#include "ui/MissingFilesDialog.h"
 #include "ui/ParamRollout.h"
 #include "ui/StatsRollout.h"
+#include "ui/SupportDialog.h"
 
 namespace {
 
@@ -31,6 +34,9 @@ void RegisterModuleDialogs(HINSTANCE module) {
         kFileSummaryTemplate,
         kFillCacheTemplate,
         kFlushCacheTemplate,
+        kAboutRolloutTemplate,
+        kSupportDialogTemplate,
+        kMissingFilesTemplate,
         // clang-format on
     };
     RegisterDialogResources(module, Table().data(), Table().size());

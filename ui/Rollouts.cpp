@@ -8,6 +8,7 @@
 #include "plugin/QuillstreamParamBlock.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "plugin/ZirudadaVozaraObject.h"
+#include "ui/AboutRollout.h"
 #include "ui/AdaptiveRollout.h"
 #include "ui/CacheRollout.h"
 #include "ui/FrameInfo.h"
@@ -43,6 +44,7 @@ void AttachRolloutProcs(ZirudadaVozaraObject& object) {
     Attach(map_cache, new QuillstreamCacheDlgProc(object));
     Attach(map_statistics, new QuillstreamStatsDlgProc(object));
     Attach(map_adaptive, new QuillstreamAdaptiveDlgProc(object));
+    Attach(map_about, new QuillstreamAboutDlgProc(object));
 }
 
 void ShowCacheRolloutTexts(ZirudadaVozaraObject& object) {

@@ -219,7 +219,7 @@ std::int64_t PerformanceFrequency() {
     return 1000000000;
 }
 
-bool QueryOSVersion(OSVersion& out) {
+bool QuerySystemOSVersion(OSVersion& out) {
     utsname u;
     if (uname(&u) != 0)
         return false;

@@ -169,7 +169,7 @@ std::int64_t PerformanceFrequency() {
     return v.QuadPart;
 }
 
-bool QueryOSVersion(OSVersion& out) {
+bool QuerySystemOSVersion(OSVersion& out) {
     // GetVersionEx reports 6.2 on later systems to programs without a compatibility manifest,
     // and a plug-in cannot bring one; ntdll's query tells the truth.
     using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOEXW*);

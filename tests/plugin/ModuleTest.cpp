@@ -4,16 +4,19 @@
 
 #include "cachewriter/CacheWriter.h"
 #include "host/ClassDesc.h"
+#include "host/HeadlessDialogs.h"
 #include "host/HeadlessHost.h"
 #include "host/MessageBox.h"
 #include "host/Object.h"
 #include "host/ParamBlock.h"
 #include "host/Platform.h"
+#include "host/Scene.h"
 #include "host/TextConvert.h"
 #include "plugin/ParamIds.h"
 #include "plugin/QuillstreamDiagnostics.h"
 #include "tests/support/CacheFixtures.h"
 #include "tests/support/TestHost.h"
+#include "ui/MissingFilesDialog.h"
 
 namespace {
 
@@ -93,6 +96,37 @@ TEST_F(PluginModule, SeesTheHostOfTheProgram) {
     EXPECT_EQ(host().MessageBoxes()[0].text, L"Incompatible file version");
 
     object->MaybeAutoDelete();
+    EXPECT_EQ(Entry<int()>("LibShutdown")(), TRUE);
+}
+
+// The module shows the files a scene misses once the scene is open: its initialisation hands
+// its registry the Missing Files dialog and the dialog's template to the host.
+TEST_F(PluginModule, ShowsTheCacheFilesAnOpenedSceneMisses) {
+    ASSERT_EQ(Entry<int()>("LibInitialize")(), TRUE);
+    ClassDesc2* cd = Entry<ClassDesc2*(int)>("LibClassDesc")(0);
+    headless::Scene& scene = host().GetScene();
+    scene.RegisterClass(cd);
+    auto* object = dynamic_cast<SimpleObject2*>(static_cast<Animatable*>(cd->Create(FALSE)));
+    ASSERT_NE(object, nullptr);
+    scene.CreateNode(object, L"Cloth");
+    const std::wstring gone = qs_test::ScratchPath(L"gone-cache.hmf");
+    object->pblock2->SetValue(pb_filename, 0, gone.c_str());
+    const std::vector<std::uint8_t> bytes = scene.SaveBytes();
+
+    std::wstring caption;
+    std::vector<std::wstring> lines;
+    headless::QueueDialogAnswer([&](HWND dialog) {
+        caption = headless::CaptionOf(dialog);
+        lines = headless::Lines(dialog, IDC_MISSING_FILES_LIST);
+        headless::PressButton(dialog, IDOK);
+    });
+    std::wstring error;
+    EXPECT_TRUE(scene.OpenBytes(bytes.data(), bytes.size(), error)) << WideToUtf8(error);
+    EXPECT_EQ(caption, L"Quillstream - Missing Files");
+    EXPECT_EQ(lines, std::vector<std::wstring>{gone});
+
+    scene.Clear();
+    scene.UnregisterClass(cd);
     EXPECT_EQ(Entry<int()>("LibShutdown")(), TRUE);
 }
 

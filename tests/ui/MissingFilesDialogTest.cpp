@@ -1,0 +1,147 @@
+// The Missing Files dialog after a scene open or merge: each missing path once, in the order
+// first met (paths compared case-sensitively), each line carrying the index of the first
+// record of its path; the list emptied however the dialog closes; no dialog when nothing is
+// missing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cachewriter/CacheWriter.h"
+#include "host/HeadlessDialogs.h"
+#include "host/MessageBox.h"
+#include "host/Scene.h"
+#include "host/TextConvert.h"
+#include "plugin/Module.h"
+#include "plugin/ZirudadaVozaraClassDesc.h"
+#include "registry/CacheRegistry.h"
+#include "tests/support/TestObject.h"
+#include "ui/DialogResources.h"
+#include "ui/MissingFilesDialog.h"
+
+namespace {
+
+struct ShownList {
+    int shown = 0;
+    std::wstring caption;
+    std::vector<std::wstring> lines;
+    std::vector<LPARAM> data;
+    int selected = -2;
+    HWND parent = nullptr;
+};
+
+class MissingFilesTest : public qs_test::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        ResetCacheRegistryForTesting();
+        // As the module's initialisation installs it on the process's registry.
+        TheCacheRegistry().SetMissingFilesHandler(&ShowMissingFiles);
+        RegisterModuleDialogs(ModuleInstance());
+        scene().RegisterClass(GetZirudadaVozaraDesc());
+    }
+    void TearDown() override {
+        scene().Clear();
+        scene().UnregisterClass(GetZirudadaVozaraDesc());
+        UnregisterModuleDialogs(ModuleInstance());
+        ResetCacheRegistryForTesting();
+    }
+    headless::Scene& scene() { return host().GetScene(); }
+
+    // A saved scene of one object per path, in order; none of them is loaded now.
+    std::vector<std::uint8_t> SceneOf(const std::vector<std::wstring>& paths) {
+        for (const std::wstring& path : paths) {
+            auto* o = dynamic_cast<ZirudadaVozaraObject*>(
+                static_cast<Animatable*>(GetZirudadaVozaraDesc()->Create(FALSE)));
+            scene().CreateNode(o, L"Mesh");
+            o->ParamBlock()->SetValue(pb_filename, 0, path.c_str());
+        }
+        std::vector<std::uint8_t> bytes = scene().SaveBytes();
+        scene().Clear();
+        return bytes;
+    }
+
+    // Queues a user who reads the dialog into `seen` and then closes it with `close`.
+    void ReadThenClose(ShownList& seen, std::function<void(HWND)> close) {
+        headless::QueueDialogAnswer([&seen, close](HWND d) {
+            const int list = IDC_MISSING_FILES_LIST;
+            ++seen.shown;
+            seen.caption = headless::CaptionOf(d);
+            seen.lines = headless::Lines(d, list);
+            for (int i = 0; i < static_cast<int>(seen.lines.size()); ++i)
+                seen.data.push_back(headless::LineData(d, list, i));
+            seen.selected = headless::SelectedLine(d, list);
+            seen.parent = GetParent(d);
+            close(d);
+            EXPECT_FALSE(headless::PressEscape(d)) << "the dialog has ended";
+        });
+    }
+
+    bool Open(const std::vector<std::uint8_t>& bytes) {
+        std::wstring error;
+        const bool ok = scene().OpenBytes(bytes.data(), bytes.size(), error);
+        EXPECT_TRUE(ok) << WideToUtf8(error);
+        return ok;
+    }
+};
+
+TEST_F(MissingFilesTest, EachMissingPathIsListedOnceInTheOrderFirstMet) {
+    const std::wstring x = qs_test::ScratchPath(L"gone/cloth.hmf");
+    const std::wstring y = qs_test::ScratchPath(L"gone/hair.hmf");
+    const std::wstring upperX = qs_test::ScratchPath(L"gone/Cloth.hmf");
+    const auto bytes = SceneOf({x, x, y, upperX, x});
+
+    ShownList seen;
+    ReadThenClose(seen, [](HWND d) { EXPECT_TRUE(headless::PressButton(d, IDOK)); });
+    ASSERT_TRUE(Open(bytes));
+
+    ASSERT_EQ(seen.shown, 1);
+    EXPECT_EQ(seen.caption, L"Quillstream - Missing Files");
+    EXPECT_EQ(seen.lines, (std::vector<std::wstring>{x, y, upperX}));
+    EXPECT_EQ(seen.data, (std::vector<LPARAM>{0, 2, 3})) << "the first record of each path";
+    EXPECT_EQ(seen.selected, 0);
+    EXPECT_EQ(seen.parent, GetCOREInterface()->GetMAXHWnd());
+    EXPECT_EQ(TheCacheRegistry().MissingFiles().Count(), 0);
+    // The objects keep the names of the files they miss.
+    std::vector<std::wstring> names;
+    for (INode* node : scene().Nodes())
+        names.push_back(dynamic_cast<ZirudadaVozaraObject*>(node->GetObjectRef())
+                            ->ParamBlock()
+                            ->GetStr(pb_filename));
+    EXPECT_EQ(names, (std::vector<std::wstring>{x, x, y, upperX, x}));
+}
+
+TEST_F(MissingFilesTest, EscapeEmptiesTheListAsOkDoesAndAMergeShowsItToo) {
+    const std::wstring gone = qs_test::ScratchPath(L"gone.hmf");
+    const auto bytes = SceneOf({gone});
+
+    ShownList first;
+    ReadThenClose(first, [](HWND d) { EXPECT_TRUE(headless::PressEscape(d)); });
+    ASSERT_TRUE(Open(bytes));
+    EXPECT_EQ(first.shown, 1);
+    EXPECT_EQ(TheCacheRegistry().MissingFiles().Count(), 0);
+
+    // A later merge starts from an empty list: only its own file is listed.
+    ShownList second;
+    ReadThenClose(second, [](HWND d) { EXPECT_TRUE(headless::PressButton(d, IDOK)); });
+    std::wstring error;
+    ASSERT_TRUE(scene().MergeBytes(bytes.data(), bytes.size(), error));
+    EXPECT_EQ(second.shown, 1);
+    EXPECT_EQ(second.lines, std::vector<std::wstring>{gone});
+    EXPECT_EQ(TheCacheRegistry().MissingFiles().Count(), 0);
+}
+
+TEST_F(MissingFilesTest, ASceneWhoseFilesAllOpenShowsNoDialog) {
+    const std::wstring path = qs_test::ScratchPath(L"here.hmf");
+    ASSERT_TRUE(cachewriter::WriteCacheFile(qs_test::TriangleCache(3, 1), path));
+    const auto bytes = SceneOf({path, path});
+    ShownList seen;
+    ReadThenClose(seen, [](HWND d) { headless::PressButton(d, IDOK); });
+    ASSERT_TRUE(Open(bytes));
+    EXPECT_EQ(seen.shown, 0);
+    EXPECT_EQ(headless::PendingDialogAnswers(), 1);
+    headless::ClearDialogAnswers();
+}
+
+}  // namespace

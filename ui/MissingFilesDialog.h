@@ -1,0 +1,19 @@
+// The Missing Files dialog (template 198): after a scene was opened or merged, the cache files
+// its objects could not open, each path once.
+#pragma once
+
+#include "host/Dialog.h"
+
+class CacheRegistry;
+
+enum MissingFilesDialogIds : int {
+    IDD_MISSING_FILES = 198,
+    IDC_MISSING_FILES_LIST = 3135,
+};
+
+extern const DialogTemplate kMissingFilesTemplate;
+
+// Marks every record whose path an earlier record already has (case-sensitive), shows the
+// paths modally on the host's main window, and empties the registry's list once it closes.
+// The registry's handler of the end of a scene open or merge.
+void ShowMissingFiles(CacheRegistry& registry);
