@@ -64,6 +64,12 @@
 #define ES_MULTILINE 0x0004u
 #define ES_READONLY 0x0800u
 
+// The OK and Cancel buttons' ids (ESC sends IDCANCEL), as message boxes answer them.
+#ifndef IDOK
+#define IDOK 1
+#define IDCANCEL 2
+#endif
+
 // SetWindowPos flags.
 #define SWP_NOSIZE 0x0001u
 #define SWP_NOMOVE 0x0002u

@@ -15,6 +15,7 @@ using windows::Role;
 using windows::Window;
 
 constexpr int kLineHeight = 15;
+constexpr int kBaseline = 11;  // below a line's top, for 12-pixel text
 constexpr const char* kFont = "font-family=\"sans-serif\" font-size=\"12\"";
 
 struct Colours {
@@ -49,10 +50,12 @@ std::string Text(int x, int y, const std::wstring& text, const char* colour,
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty())
             continue;
+        // An alphabetic baseline, which every renderer places alike.
         out += fmt::format(
             "<text x=\"{}\" y=\"{}\" fill=\"{}\" {} text-anchor=\"{}\" "
-            "dominant-baseline=\"hanging\" xml:space=\"preserve\">{}</text>\n",
-            x, y + static_cast<int>(i) * kLineHeight, colour, kFont, anchor, XmlEscape(lines[i]));
+            "xml:space=\"preserve\">{}</text>\n",
+            x, y + static_cast<int>(i) * kLineHeight + kBaseline, colour, kFont, anchor,
+            XmlEscape(lines[i]));
     }
     return out;
 }

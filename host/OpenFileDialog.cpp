@@ -133,8 +133,14 @@ bool Accept(HWND dialog, std::wstring path) {
     if (!s || path.empty())
         return false;
     OPENFILENAMEW& ofn = *s->ofn;
-    if (NameStart(path) == 0 && !s->folder.empty())
-        path = s->folder + (IsSeparator(s->folder.back()) ? L"" : L"\\") + path;
+    if (NameStart(path) == 0 && !s->folder.empty()) {
+        // A name alone is in the dialog's folder, joined with the separator the folder uses.
+        const wchar_t* separator = s->folder.find(L'\\') == std::wstring::npos &&
+                                           s->folder.find(L'/') != std::wstring::npos
+                                       ? L"/"
+                                       : L"\\";
+        path = s->folder + (IsSeparator(s->folder.back()) ? L"" : separator) + path;
+    }
     const std::wstring name = path.substr(NameStart(path));
     if (name.empty())
         return false;

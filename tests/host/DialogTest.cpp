@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -891,4 +892,13 @@ TEST_F(OpenFileTest, ThePictureOfTheOpenDialogHoldsItsPanel) {
     EXPECT_NE(text.find("mesh.hmf"), std::string::npos);
     EXPECT_NE(text.find("Mesh Files (*.hmf)"), std::string::npos);
     EXPECT_EQ(root->attributes.at("width"), "600");
+}
+
+TEST_F(OpenFileTest, ANameAloneIsTakenInTheDialogsFolder) {
+    const std::wstring folder = qs_test::ScratchDir();
+    const std::wstring bare = folder.substr(0, folder.size() - 1);  // without its separator
+    ofn.lpstrInitialDir = bare.c_str();
+    EXPECT_EQ(Open([&](HWND d) { EXPECT_TRUE(ChooseFile(d, L"mesh")); }), TRUE);
+    EXPECT_TRUE(std::filesystem::equivalent(qs_test::FsPath(buffer), qs_test::FsPath(existing)));
+    EXPECT_EQ(std::wstring(title), L"mesh.hmf");
 }

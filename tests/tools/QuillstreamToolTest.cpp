@@ -1005,6 +1005,62 @@ TEST(QuillstreamTool, RunDrivesNodesScenesTimeAndEsc) {
                   "-> true\n");
 }
 
+TEST(QuillstreamTool, RunOpensRolloutsAndQueuesDialogAnswersNamingTheBadWord) {
+    const std::string script = Scratch(L"panel.qss");
+    std::ofstream(script) << "create A\n"
+                             "press Cache 3081\n"  // 2: no rollouts open
+                             "rollouts open B\n"   // 3: no node
+                             "rollouts open A\n"
+                             "press Kitchen 3081\n"     // 5: no such rollout
+                             "spin Cache 1215 fast\n"   // 6: not a number
+                             "rollouts frob\n"          // 7
+                             "dialog spin 3117 2\n"     // 8: no press or esc at the end
+                             "dialog esc press 1\n"     // 9: nothing after esc
+                             "file select a.hmf\n"      // 10: neither open nor cancel
+                             "choose Parameters x 1\n"  // 11: not a control id
+                             "dialog press 3113 press 1\n"
+                             "file cancel\n"
+                             "create B\n"
+                             "rollouts open B\n"  // A's rollouts close, B's open
+                             "delete B\n"         // the panel lets go of B first
+                             "show Cache 3091\n"  // 17: no rollouts open
+                             "rollouts close\n";
+    ToolRun all = Quillstream("run " + Quote(script) + " --keep-going");
+    EXPECT_EQ(all.code, 1);
+    EXPECT_EQ(all.out, "");
+    std::vector<int> lines;
+    std::istringstream err(all.err);
+    for (std::string line; std::getline(err, line);)
+        lines.push_back(std::atoi(line.c_str() + std::strlen("quillstream run: line ")));
+    EXPECT_EQ(lines, (std::vector<int>{2, 3, 5, 6, 7, 8, 9, 10, 11, 17})) << all.err;
+    for (const char* text :
+         {"line 2: no rollouts are open: rollouts open NODE first", "line 3: no node named \"B\"",
+          "line 5: no rollout titled \"Kitchen\"", "line 6: \"fast\" is not a number",
+          "line 7: \"frob\" is not open or close", "line 8: usage: dialog [STEP...] press ID|esc",
+          "line 9: \"press\" follows esc, which closes the dialog",
+          "line 11: \"x\" is not a control id"})
+        EXPECT_NE(all.err.find(text), std::string::npos) << text;
+
+    // Pictures go to a folder made for them; a file in the way is refused on one line.
+    const std::string folder = Scratch(L"pictures/of/session");
+    std::ofstream(Scratch(L"empty.qss")) << "create A\nrollouts open A\n";
+    ToolRun pictured =
+        Quillstream("run " + Quote(Scratch(L"empty.qss")) + " --svg " + Quote(folder));
+    EXPECT_EQ(pictured.code, 0) << pictured.err;
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    ToolRun blocked = Quillstream("run " + Quote(Scratch(L"empty.qss")) + " --svg " +
+                                  Quote(Scratch(L"empty.qss")));
+    EXPECT_EQ(blocked.code, 1);
+    EXPECT_TRUE(OneErrorLine(blocked, "quillstream run: "));
+
+    const std::string help = Quillstream("run --help").out;
+    for (const char* word :
+         {"--svg DIR", "rollouts open NODE", "press ROLLOUT ID", "spin ROLLOUT ID VALUE",
+          "choose ROLLOUT ID LINE", "type ROLLOUT ID TEXT", "show ROLLOUT ID", "dialog [STEP...]",
+          "file [select PATH"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+}
+
 // --- view ---
 
 TEST(QuillstreamTool, ViewDrawsTheMeshGizmoAndLabelAsInertSvg) {

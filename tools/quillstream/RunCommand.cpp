@@ -1,10 +1,11 @@
-// `quillstream run SCRIPT|- [--keep-going]`: runs a script of console statements against the
-// plug-in loaded into the headless host (see ScriptConsole.h and the README).
+// `quillstream run SCRIPT|- [--keep-going] [--svg DIR]`: runs a script of console statements
+// against the plug-in loaded into the headless host (see ScriptConsole.h and the README).
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 
+#include "AtomicFile.h"
 #include "Command.h"
 #include "PluginHost.h"
 #include "ScriptConsole.h"
@@ -15,6 +16,7 @@ namespace {
 struct RunOptions {
     std::string script;
     bool keepGoing = false;
+    std::string svgFolder;
 };
 
 int RunScript(const RunOptions& o) {
@@ -32,6 +34,14 @@ int RunScript(const RunOptions& o) {
         }
         in = &file;
     }
+    if (!o.svgFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(Utf8Path(o.svgFolder), ec);
+        if (ec || !std::filesystem::is_directory(Utf8Path(o.svgFolder), ec)) {
+            PrintError(who, o.svgFolder + " is not a folder that can be written to");
+            return kExitFailure;
+        }
+    }
     PluginHost plugin;
     std::string error;
     if (!plugin.Load(error)) {
@@ -39,6 +49,7 @@ int RunScript(const RunOptions& o) {
         return kExitFailure;
     }
     ScriptConsole console(plugin, std::cout, std::cerr);
+    console.WritePicturesTo(o.svgFolder);
     return console.Run(*in, who, o.keepGoing) ? kExitFailure : kExitOk;
 }
 
@@ -47,10 +58,38 @@ int RunScript(const RunOptions& o) {
 Command AddRunCommand(CLI::App& parent) {
     auto o = std::make_shared<RunOptions>();
     CLI::App* app = parent.add_subcommand(
-        "run", "Run a script of console statements (objects, parameters, published functions)");
+        "run",
+        "Run a script of console statements (objects, parameters, published functions, "
+        "rollouts and dialogs)");
     app->add_option("SCRIPT", o->script, "The script file, or - for standard input")->required();
     app->add_flag("--keep-going", o->keepGoing,
                   "Go on after a line that fails (exit 1 at the end)");
+    app->add_option("--svg", o->svgFolder,
+                    "Write every rollout (as it closes) and every dialog (as handed to the user "
+                    "and as it closed) the script shows as an SVG picture into DIR, numbered in "
+                    "the order shown")
+        ->type_name("DIR");
+    app->footer(
+        "Statements, one a line (# starts a comment, double quotes keep blanks in a word):\n"
+        "  create NODE | clone NODE NEWNODE | delete NODE\n"
+        "  set NODE PARAM VALUE | get NODE PARAM | call NODE FUNCTION [ARG...]\n"
+        "  time TICKS|Nf | fps N | select [NODE...] | save|open|merge PATH | render begin|end\n"
+        "  answer ok|cancel|yes|no      the next message box\n"
+        "  esc N                        ESC during the N-th check from now\n"
+        "  rollouts open NODE           the object's rollouts (those open before close)\n"
+        "  rollouts close\n"
+        "  press ROLLOUT ID             a button, check box or radio button of a rollout\n"
+        "  spin ROLLOUT ID VALUE        a spinner\n"
+        "  choose ROLLOUT ID LINE       a combo or list line, by its text or number from 1\n"
+        "  type ROLLOUT ID TEXT         an edit\n"
+        "  show ROLLOUT ID              prints ROLLOUT.ID = \"TEXT\" [disabled] [checked]\n"
+        "  dialog [STEP...] press ID|esc  the next modal dialog: STEPs are press ID, spin ID\n"
+        "                               VALUE, choose ID LINE, type ID TEXT, show ID\n"
+        "  file [select PATH|show ID]... open PATH|cancel   the next open-file dialog\n"
+        "                               (file PATH alone opens PATH)\n"
+        "Rollouts are named by their titles: Parameters, Adaptive, Cache, Statistics, About.\n"
+        "`quillstream COMMAND --help` describes a command. Exit codes: 0 done, 1 the work "
+        "could not be done (the reason on stderr), 2 a wrong command line.");
     return {app, [o] { return RunScript(*o); }};
 }
 

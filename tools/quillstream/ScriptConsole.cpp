@@ -13,6 +13,7 @@
 #include "Published.h"
 #include "host/ClassDesc.h"
 #include "host/FunctionPublishing.h"
+#include "host/HeadlessDialogs.h"
 #include "host/HeadlessHost.h"
 #include "host/INode.h"
 #include "host/MessageBox.h"
@@ -122,7 +123,7 @@ std::vector<std::string> SplitScriptLine(const std::string& line) {
 }
 
 ScriptConsole::ScriptConsole(PluginHost& plugin, std::ostream& out, std::ostream& err)
-    : plugin_(plugin), out_(out), err_(err) {}
+    : plugin_(plugin), out_(out), err_(err), dialogs_(plugin.Class(), out) {}
 
 int ScriptConsole::Run(std::istream& in, const std::string& who, bool keepGoing) {
     headless::HeadlessHost& host = headless::HeadlessHost::Get();
@@ -130,7 +131,13 @@ int ScriptConsole::Run(std::istream& in, const std::string& who, bool keepGoing)
     host.SetListenerEcho([this](const std::wstring& text) { out_ << Narrow(text) << std::flush; });
     int failed = 0;
     std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
+    int number = 1;
+    const auto report = [&](const std::exception& e) {
+        out_ << std::flush;
+        err_ << who << ": line " << number << ": " << e.what() << "\n" << std::flush;
+        failed = 1;
+    };
+    for (; std::getline(in, line); ++number) {
         try {
             if (line.size() > kMaxLineLength)
                 throw ScriptError("the line is longer than " + std::to_string(kMaxLineLength) +
@@ -138,15 +145,24 @@ int ScriptConsole::Run(std::istream& in, const std::string& who, bool keepGoing)
             const Words words = SplitScriptLine(line);
             if (!words.empty())
                 Execute(words);
+            // What a dialog answer of this statement could not do, and its pictures.
+            dialogs_.CheckAnswers();
         } catch (const std::exception& e) {
             // A script error, or one the host or the plug-in raised (an index out of range).
-            out_ << std::flush;
-            err_ << who << ": line " << number << ": " << e.what() << "\n" << std::flush;
-            failed = 1;
+            report(e);
             if (!keepGoing)
                 break;
         }
     }
+    try {
+        // The rollouts still open close with the session (their pictures are written).
+        dialogs_.CloseRollouts();
+        dialogs_.CheckAnswers();
+    } catch (const std::exception& e) {
+        --number;
+        report(e);
+    }
+    headless::ClearDialogAnswers();
     host.SetListenerEcho(nullptr);
     return failed;
 }
@@ -192,6 +208,23 @@ void ScriptConsole::Execute(const Words& w) {
         if (!answer)
             throw ScriptError("\"" + a + "\" is not ok, cancel, yes or no");
         host.QueueMessageBoxAnswer(answer);
+    } else if (verb == "rollouts") {
+        Rollouts(w);
+    } else if (verb == "press" || verb == "spin" || verb == "choose" || verb == "type" ||
+               verb == "show") {
+        if (w.size() < 3)
+            throw ScriptError("usage: " + verb + " ROLLOUT ID" +
+                              (verb == "spin"     ? " VALUE"
+                               : verb == "choose" ? " LINE"
+                               : verb == "type"   ? " TEXT"
+                                                  : ""));
+        Words step(w);
+        step.erase(step.begin() + 1);
+        dialogs_.Act(w[1], ParseControlStep(step, 0));
+    } else if (verb == "dialog") {
+        dialogs_.QueueDialogAnswer(ParseDialogAnswer(w, 1));
+    } else if (verb == "file") {
+        dialogs_.QueueFileAnswer(ParseFileAnswer(w, 1));
     } else if (verb == "esc") {
         Expect(w, 2, 2, "esc N");
         const int n = ToInt(w[1]);
@@ -245,7 +278,22 @@ void ScriptConsole::Clone(const Words& w) {
 
 void ScriptConsole::Delete(const Words& w) {
     Expect(w, 2, 2, "delete NODE");
-    headless::HeadlessHost::Get().GetScene().DeleteNode(NodeNamed(w[1]));
+    INode* node = NodeNamed(w[1]);
+    // The panel lets go of an object before it can go.
+    if (dialogs_.Edited() && node->GetObjectRef() == dialogs_.Edited())
+        dialogs_.CloseRollouts();
+    headless::HeadlessHost::Get().GetScene().DeleteNode(node);
+}
+
+void ScriptConsole::Rollouts(const Words& w) {
+    if (w.size() == 3 && w[1] == "open")
+        dialogs_.OpenRollouts(*ObjectOf(w[2]), w[2]);
+    else if (w.size() == 2 && w[1] == "close")
+        dialogs_.CloseRollouts();
+    else if (w.size() >= 2 && w[1] != "open" && w[1] != "close")
+        throw ScriptError("\"" + w[1] + "\" is not open or close");
+    else
+        throw ScriptError("usage: rollouts open NODE|rollouts close");
 }
 
 namespace {
@@ -408,6 +456,8 @@ void ScriptConsole::SceneFile(const Words& w) {
     Expect(w, 2, 2, "save|open|merge PATH");
     headless::Scene& scene = headless::HeadlessHost::Get().GetScene();
     const std::wstring path = Wide(w[1]);
+    if (w[0] == "open")
+        dialogs_.CloseRollouts();  // the scene's objects are replaced
     std::wstring error;
     const bool ok = w[0] == "save"   ? scene.Save(path, error)
                     : w[0] == "open" ? scene.Open(path, error)

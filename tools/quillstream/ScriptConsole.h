@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "DialogConsole.h"
+
 class Animatable;
 class INode;
 class Object;
@@ -24,6 +26,9 @@ public:
     // reported as "<who>: line N: <message>". 0 when no line failed, else 1.
     int Run(std::istream& in, const std::string& who, bool keepGoing);
 
+    // Pictures of the rollouts and dialogs the script shows go to `folder` (UTF-8).
+    void WritePicturesTo(const std::string& folder) { dialogs_.WritePicturesTo(folder); }
+
     // Lines longer than this are refused.
     static constexpr size_t kMaxLineLength = 4096;
 
@@ -39,6 +44,7 @@ private:
     void Select(const Words& w);
     void SceneFile(const Words& w);
     void Render(const Words& w);
+    void Rollouts(const Words& w);
 
     INode* NodeNamed(const std::string& name) const;
     Object* ObjectOf(const std::string& name) const;
@@ -47,6 +53,7 @@ private:
     PluginHost& plugin_;
     std::ostream& out_;
     std::ostream& err_;
+    DialogConsole dialogs_;
 };
 
 // Splits a line into words: blanks separate them, double quotes hold blanks inside one word,
