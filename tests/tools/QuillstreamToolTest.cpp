@@ -880,24 +880,46 @@ TEST(QuillstreamTool, StatsAndDumpFailuresAndUsage) {
     }
 }
 
-TEST(QuillstreamTool, RunPlaysTheReadmeSession) {
-    // The session the README shows, run from the source folder as the README runs it.
+TEST(QuillstreamTool, RunPlaysTheReadmeSessions) {
+    // The sessions the README shows, run from the source folder as the README runs them. What
+    // they printed when they were written, read by eye: session.qss the frame-rate warnings,
+    // the dump of the 48 entries naming node Wave01, the two interval dumps, Record's text
+    // without a line end; dialogs.qss the summary panel, the file name after Load, the memory
+    // text after the fill of frames 2 to 5 (four samples) and after the flush of all but one.
     const std::filesystem::path source = std::filesystem::path(QS_EXAMPLES_DIR).parent_path();
-    const std::string script = Slurp((source / "examples" / "session.qss").string());
-    ASSERT_FALSE(script.empty());
-    EXPECT_NE(Slurp((source / "README.md").string()).find(script), std::string::npos)
-        << "the README shows examples/session.qss as it is";
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(source);
-    ToolRun run = Quillstream("run examples/session.qss");
-    std::filesystem::current_path(before);
-    EXPECT_EQ(run.code, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    // What it printed when it was written, read by eye: the frame-rate warnings, the dump of
-    // the 48 entries naming node Wave01, the two interval dumps, Record's text without a
-    // line end.
-    EXPECT_EQ(WithoutAddresses(run.out),
-              Slurp((source / "tests" / "tools" / "session.out").string()));
+    const std::string readme = Slurp((source / "README.md").string());
+    const std::string pictures = Scratch(L"session-pictures");
+    struct Session {
+        const char* name;
+        std::string options;
+        std::vector<std::string> pictures;
+    };
+    const Session sessions[] = {
+        {"session", "", {}},
+        {"dialogs",
+         " --svg " + Quote(pictures),
+         {"01-Open-dialog-opened.svg", "02-Open-dialog-closed.svg",
+          "03-Fill-Cache-dialog-opened.svg", "06-Flush-Cache-dialog-closed.svg",
+          "09-Wave01-Cache-rollout.svg", "11-Wave01-About-rollout.svg"}},
+    };
+    for (const Session& session : sessions) {
+        SCOPED_TRACE(session.name);
+        const std::string script = std::string("examples/") + session.name + ".qss";
+        const std::string text = Slurp((source / script).string());
+        ASSERT_FALSE(text.empty());
+        EXPECT_NE(readme.find(text), std::string::npos) << "the README shows " << script;
+        const std::filesystem::path before = std::filesystem::current_path();
+        std::filesystem::current_path(source);
+        ToolRun run = Quillstream("run " + script + session.options);
+        std::filesystem::current_path(before);
+        EXPECT_EQ(run.code, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(WithoutAddresses(run.out),
+                  Slurp((source / "tests" / "tools" / (std::string(session.name) + ".out")).string()));
+        for (const std::string& picture : session.pictures)
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(pictures) / picture))
+                << picture;
+    }
 }
 
 TEST(QuillstreamTool, RunReportsTheFirstBadLineAndGoesOnWhenAsked) {
