@@ -202,6 +202,13 @@ int CacheRegistry::LoadShared(ByteSource* file, hmf::InfoBlock* info, const std:
         }
         return cache->LoadFile(file, info, path, maintainFrameRate);
     }
+    // A cache that names the path but holds no samples (the file could not be read when it
+    // was named, say at a scene load) is read now that the file opens: joining it as it is
+    // would report a load that loaded nothing.
+    CacheHolder* target = caches_[found].get();
+    if (file && target->EntryCount() == 0 &&
+        !target->LoadFile(file, info, path, maintainFrameRate))
+        return 0;
     if (found == current)
         return 1;
 

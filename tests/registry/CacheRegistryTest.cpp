@@ -302,6 +302,40 @@ TEST_F(Registry, MovingTheLastObjectAwayDestroysItsCache) {
     EXPECT_EQ(reg().GetCache(&a)->InstanceCount(), 2);
 }
 
+// A file missing at a scene load leaves an empty cache under its path, shared by the objects
+// that asked for it. Once the file is back, loading it reads it into that cache, for all of
+// them, instead of joining the empty cache and reporting success.
+TEST_F(Registry, LoadingAPathAnEmptyCacheNamesReadsTheFileIntoIt) {
+    CacheLink a, b, c;
+    for (CacheLink* link : {&a, &b, &c})
+        reg().Register(link);
+    const std::wstring path = qs_test::ScratchPath(L"back.hmf");
+    ASSERT_EQ(reg().LoadShared(nullptr, nullptr, path, &a, 0, 0, 1), 0);
+    reg().LoadShared(nullptr, nullptr, path, &b, 0, 0, 1);
+    CacheHolder* waiting = reg().GetCache(&a);
+    ASSERT_EQ(reg().GetCache(&b), waiting);
+    ASSERT_EQ(waiting->EntryCount(), 0);
+
+    ASSERT_EQ(WriteCache(L"back.hmf", 4, "Cy"), path);
+    hmf::InfoBlock info{};
+    EXPECT_EQ(Load(c, path, 0, 0, &info), 1);  // c, playing nothing yet, joins and reads
+    EXPECT_EQ(reg().GetCache(&c), waiting);
+    EXPECT_EQ(waiting->EntryCount(), 4);
+    EXPECT_EQ(waiting->InstanceCount(), 3);
+    EXPECT_EQ(ArtistOf(info), "Cy");
+
+    // The object's own empty cache: loading the path again reads it there.
+    CacheLink d;
+    reg().Register(&d);
+    const std::wstring late = qs_test::ScratchPath(L"late.hmf");
+    ASSERT_EQ(reg().LoadShared(nullptr, nullptr, late, &d, 0, 0, 1), 0);
+    CacheHolder* own = reg().GetCache(&d);
+    ASSERT_EQ(WriteCache(L"late.hmf", 3), late);
+    EXPECT_EQ(Load(d, late), 1);
+    EXPECT_EQ(reg().GetCache(&d), own);
+    EXPECT_EQ(own->EntryCount(), 3);
+}
+
 TEST_F(Registry, AFailedLoadReportsZero) {
     CacheLink a;
     reg().Register(&a);
