@@ -3,7 +3,18 @@
 set(expected LibClassDesc LibDescription LibInitialize LibNumberClasses LibShutdown LibVersion)
 if(WINDOWS)
   execute_process(COMMAND ${TOOL} -p ${MODULE} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
-  # The export table's name pointers: "\t[   0] LibClassDesc".
+  # The export table's name pointers, "\t[   0] LibClassDesc", from their table alone: the
+  # base relocations further on have rows of the same shape ("[   0] DIR64").
+  string(FIND "${out}" "[Ordinal/Name Pointer] Table" start)
+  if(start LESS 0)
+    set(out "")
+  else()
+    string(SUBSTRING "${out}" ${start} -1 out)
+    string(FIND "${out}" "\n\n" stop)
+    if(stop GREATER 0)
+      string(SUBSTRING "${out}" 0 ${stop} out)
+    endif()
+  endif()
   string(REGEX MATCHALL "\\[ *[0-9]+\\] [A-Za-z_][A-Za-z0-9_@?$]*" rows "${out}")
   set(names "")
   foreach(row IN LISTS rows)
