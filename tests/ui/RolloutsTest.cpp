@@ -4,9 +4,15 @@
 #include <string>
 
 #include "host/HeadlessHost.h"
+#include "host/PictureText.h"
+#include "host/TextConvert.h"
+#include "host/WindowSystem.h"
 #include "registry/HolderAccess.h"
 #include "tests/ui/RolloutFixture.h"
+#include "ui/AboutRollout.h"
 #include "ui/FrameInfo.h"
+#include "ui/MissingFilesDialog.h"
+#include "ui/SupportDialog.h"
 
 namespace {
 
@@ -71,6 +77,75 @@ TEST_F(Rollouts, TemplatesCarryTheBoundControlsOfTheirMaps) {
                 def.id != pb_useViewport && def.id != pb_hideBirth && def.id != pb_hideDeath;
             for (int id : def.controlIds)
                 EXPECT_EQ(has(id), carried) << rollout.dialogTemplate << " " << id;
+        }
+    }
+}
+
+struct PixelBox {
+    int left, top, right, bottom;
+};
+
+PixelBox PixelsOf(const ControlTemplate& c) {
+    using headless::windows::UnitsToPixelsX;
+    using headless::windows::UnitsToPixelsY;
+    const int left = UnitsToPixelsX(c.x), top = UnitsToPixelsY(c.y);
+    return {left, top, left + UnitsToPixelsX(c.width), top + UnitsToPixelsY(c.height)};
+}
+
+// Whether the control shows its own text whole: a static within its lines, a button face or a
+// check box's label on its one line.
+bool ShowsItsTextWhole(const ControlTemplate& c) {
+    namespace pt = headless::picture_text;
+    const std::wstring text = c.text;
+    const PixelBox p = PixelsOf(c);
+    const int w = p.right - p.left, h = p.bottom - p.top;
+    switch (c.kind) {
+        case ControlKind::Static: {
+            std::wstring shown, wanted;
+            for (const pt::Line& line : pt::LayOut(text, w, h, pt::Wrap::Words))
+                for (const pt::Run& run : line)
+                    shown += run.text;
+            for (wchar_t ch : text)
+                if (ch != L' ' && ch != L'\n')
+                    wanted += ch;
+            std::erase(shown, L' ');
+            return shown == wanted;
+        }
+        case ControlKind::CheckBox:
+        case ControlKind::RadioButton:
+        case ControlKind::GroupBox:
+            return pt::TextWidth(text) <= w - 18;
+        case ControlKind::PushButton:
+        case ControlKind::DefPushButton:
+            return pt::TextWidth(text) <= w - 4;
+        default:
+            return true;
+    }
+}
+
+// Every label, button and check box of the module's windows shows its text whole in the
+// window pictures, and no two controls but a group's frame and what it holds overlap: a label
+// never runs into the value beside it.
+TEST_F(Rollouts, EveryTemplateTextFitsItsControlAndNoControlsOverlap) {
+    for (int id : std::initializer_list<int>{
+             IDD_PARAMETERS, IDD_ADAPTIVE, IDD_CACHE, IDD_STATISTICS, IDD_FILE_SUMMARY,
+             IDD_FILL_CACHE, IDD_FLUSH_CACHE, IDD_ABOUT, IDD_SUPPORT, IDD_MISSING_FILES}) {
+        const DialogTemplate* t = FindDialogResource(kModule, id);
+        ASSERT_NE(t, nullptr) << id;
+        for (std::size_t i = 0; i < t->controlCount; ++i) {
+            const ControlTemplate& a = t->controls[i];
+            EXPECT_TRUE(ShowsItsTextWhole(a))
+                << id << ": \"" << WideToUtf8(a.text) << "\" does not fit";
+            for (std::size_t j = i + 1; j < t->controlCount; ++j) {
+                const ControlTemplate& b = t->controls[j];
+                if (a.kind == ControlKind::GroupBox || b.kind == ControlKind::GroupBox)
+                    continue;
+                const PixelBox p = PixelsOf(a), q = PixelsOf(b);
+                const bool overlap =
+                    p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom;
+                EXPECT_FALSE(overlap) << id << ": \"" << WideToUtf8(a.text) << "\" (" << a.id
+                                      << ") and \"" << WideToUtf8(b.text) << "\" (" << b.id << ")";
+            }
         }
     }
 }
