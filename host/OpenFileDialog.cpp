@@ -66,8 +66,9 @@ std::filesystem::path FsPath(const std::wstring& path) {
 
 // A root ("/", "C:\\", "C:") keeps its separator.
 std::wstring WithoutLastSeparator(std::wstring folder) {
-    const bool root = folder.size() == 1 || (folder.size() <= 3 && folder[1] == L':');
-    if (!root && !folder.empty() && IsSeparator(folder.back()))
+    const bool root =
+        folder.size() <= 1 || (folder.size() <= 3 && folder.size() >= 2 && folder[1] == L':');
+    if (!root && IsSeparator(folder.back()))
         folder.pop_back();
     return folder;
 }
@@ -77,9 +78,16 @@ std::wstring FolderOf(const std::wstring& path) {
     return WithoutLastSeparator(path.substr(0, NameStart(path)));
 }
 
+// A folder from a root or a drive on either system, which the dialog shows as it is given.
+bool IsFullFolder(const std::wstring& folder) {
+    return (!folder.empty() && IsSeparator(folder[0])) || (folder.size() >= 2 && folder[1] == L':');
+}
+
 // The folder as "Look in:" names it: in full, a relative one taken in the current folder, as
 // is the dialog's folder when none was given.
 std::wstring FolderShown(const std::wstring& folder) {
+    if (IsFullFolder(folder))
+        return folder;
     std::error_code ec;
     const std::filesystem::path full = folder.empty()
                                            ? std::filesystem::current_path(ec)

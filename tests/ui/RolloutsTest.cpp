@@ -1,6 +1,7 @@
 // The Parameters, Adaptive, Cache and Statistics rollouts of an edited object: what they show
 // when they open and as the object changes, the In and Out Type boxes, the enabled states of
 // the cache buttons and the adaptive groups, and nothing shown once editing ended.
+#include <span>
 #include <string>
 
 #include "host/HeadlessHost.h"
@@ -123,28 +124,48 @@ bool ShowsItsTextWhole(const ControlTemplate& c) {
     }
 }
 
+bool Overlap(const PixelBox& p, const PixelBox& q) {
+    return p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom;
+}
+
+// A control whose top left corner is in the group's frame ends in it too.
+bool StaysInGroup(const PixelBox& group, const PixelBox& c) {
+    const bool starts =
+        c.left >= group.left && c.left < group.right && c.top >= group.top && c.top < group.bottom;
+    return !starts || (c.right <= group.right && c.bottom <= group.bottom);
+}
+
+std::string Named(const ControlTemplate& c) {
+    std::string name = WideToUtf8(c.text);
+    name += " (" + std::to_string(c.id) + ")";
+    return name;
+}
+
 // Every label, button and check box of the module's windows shows its text whole in the
-// window pictures, and no two controls but a group's frame and what it holds overlap: a label
-// never runs into the value beside it.
+// window pictures, no two controls but a group's frame and what it holds overlap (a label never
+// runs into the value beside it), and what a group holds stays inside its frame.
 TEST_F(Rollouts, EveryTemplateTextFitsItsControlAndNoControlsOverlap) {
     for (int id : std::initializer_list<int>{
              IDD_PARAMETERS, IDD_ADAPTIVE, IDD_CACHE, IDD_STATISTICS, IDD_FILE_SUMMARY,
              IDD_FILL_CACHE, IDD_FLUSH_CACHE, IDD_ABOUT, IDD_SUPPORT, IDD_MISSING_FILES}) {
         const DialogTemplate* t = FindDialogResource(kModule, id);
         ASSERT_NE(t, nullptr) << id;
-        for (std::size_t i = 0; i < t->controlCount; ++i) {
-            const ControlTemplate& a = t->controls[i];
-            EXPECT_TRUE(ShowsItsTextWhole(a))
-                << id << ": \"" << WideToUtf8(a.text) << "\" does not fit";
-            for (std::size_t j = i + 1; j < t->controlCount; ++j) {
-                const ControlTemplate& b = t->controls[j];
-                if (a.kind == ControlKind::GroupBox || b.kind == ControlKind::GroupBox)
-                    continue;
-                const PixelBox p = PixelsOf(a), q = PixelsOf(b);
-                const bool overlap =
-                    p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom;
-                EXPECT_FALSE(overlap) << id << ": \"" << WideToUtf8(a.text) << "\" (" << a.id
-                                      << ") and \"" << WideToUtf8(b.text) << "\" (" << b.id << ")";
+        const std::span<const ControlTemplate> controls(t->controls, t->controlCount);
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const ControlTemplate& a = controls[i];
+            EXPECT_TRUE(ShowsItsTextWhole(a)) << id << ": " << Named(a) << " does not fit";
+            for (std::size_t j = 0; j < controls.size(); ++j) {
+                const ControlTemplate& b = controls[j];
+                const bool groupA = a.kind == ControlKind::GroupBox;
+                const bool groupB = b.kind == ControlKind::GroupBox;
+                if (groupA && !groupB) {
+                    EXPECT_TRUE(StaysInGroup(PixelsOf(a), PixelsOf(b)))
+                        << id << ": " << Named(b) << " crosses the frame of " << Named(a);
+                }
+                if (j > i && !groupA && !groupB) {
+                    EXPECT_FALSE(Overlap(PixelsOf(a), PixelsOf(b)))
+                        << id << ": " << Named(a) << " and " << Named(b) << " overlap";
+                }
             }
         }
     }
