@@ -98,8 +98,9 @@ float SpinnerMax(HWND dialog, int spinnerId);
 
 // ---- Pictures -------------------------------------------------------------------------------
 
-// The window as a person would see it: caption, every control with its text, state and
-// enabled look, children (an open-file dialog's panel) in place. Same escaping and
+// The window as a person would see it: caption, every control with its text (laid out as the
+// control lays it out: host/PictureText.h), state and enabled look, children (an open-file
+// dialog's panel) in place. Same escaping and
 // self-containment rules as the viewport pictures.
 std::string DialogPicture(HWND window);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace headless::picture_text {
 namespace {
@@ -87,16 +88,20 @@ Break NextBreak(const std::wstring& p, size_t start, long long limit, Wrap wrap)
         word = true;
         if (x <= limit)
             continue;
-        if (wrap == Wrap::None)
-            return {i, p.size()};
-        if (space != std::wstring::npos)
+        if (space != std::wstring::npos && wrap != Wrap::None)
             return {space, SkipSpaces(p, space)};
+        // A pair's second unit takes no room, so `i` never falls inside a pair.
+        size_t cut = i;
+        if (wrap == Wrap::None)
+            return {cut, p.size()};
         if (wrap == Wrap::Words)
-            return {i, SkipSpaces(p, WordEnd(p, i))};
-        size_t end = std::max(i, start + 1);
-        if (end < p.size() && IsLowSurrogate(p[end]) && end > start + 1)
-            --end;  // a pair stays together
-        return {end, end};
+            return {cut, SkipSpaces(p, WordEnd(p, i))};
+        if (cut == start) {  // at least one character a line
+            ++cut;
+            if (cut < p.size() && IsLowSurrogate(p[cut]))
+                ++cut;
+        }
+        return {cut, cut};
     }
     return {p.size(), p.size()};
 }
