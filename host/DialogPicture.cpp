@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "HeadlessDialogs.h"
+#include "PictureText.h"
 #include "SvgPicture.h"
 #include "WindowSystem.h"
 
@@ -14,9 +15,7 @@ using windows::Find;
 using windows::Role;
 using windows::Window;
 
-constexpr int kLineHeight = 15;
-constexpr int kBaseline = 11;  // below a line's top, for 12-pixel text
-constexpr const char* kFont = "font-family=\"sans-serif\" font-size=\"12\"";
+namespace pt = picture_text;
 
 struct Colours {
     const char* text;
@@ -31,33 +30,41 @@ Colours ColoursFor(bool enabled) {
     return {"#a0a0a0", "#f0f0f0", "#f0f0f0", "#c0c0c0"};
 }
 
-std::vector<std::wstring> SplitLines(const std::wstring& text) {
-    std::vector<std::wstring> lines(1);
-    for (wchar_t c : text) {
-        if (c == L'\n')
-            lines.emplace_back();
-        else if (c != L'\r')
-            lines.back() += c;
-    }
-    return lines;
+struct Place {
+    int x, y, w, h;
+};
+
+std::string TextElement(int x, int top, const std::wstring& text, const char* colour,
+                        const char* anchor) {
+    // An alphabetic baseline, which every renderer places alike.
+    return fmt::format(
+        "<text x=\"{}\" y=\"{}\" fill=\"{}\" font-family=\"sans-serif\" font-size=\"{}\" "
+        "text-anchor=\"{}\" xml:space=\"preserve\">{}</text>\n",
+        x, top + pt::kBaseline, colour, pt::kFontSize, anchor, XmlEscape(text));
 }
 
-// Text whose first line's top is at y; one line per '\n'.
-std::string Text(int x, int y, const std::wstring& text, const char* colour,
-                 const char* anchor = "start") {
+// Text laid out in a box as the control lays it out: each run of a line at its tab stop.
+std::string BoxText(const Place& box, const std::wstring& text, const char* colour, pt::Wrap wrap) {
     std::string out;
-    const std::vector<std::wstring> lines = SplitLines(text);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].empty())
-            continue;
-        // An alphabetic baseline, which every renderer places alike.
-        out += fmt::format(
-            "<text x=\"{}\" y=\"{}\" fill=\"{}\" {} text-anchor=\"{}\" "
-            "xml:space=\"preserve\">{}</text>\n",
-            x, y + static_cast<int>(i) * kLineHeight + kBaseline, colour, kFont, anchor,
-            XmlEscape(lines[i]));
-    }
+    const std::vector<pt::Line> lines = pt::LayOut(text, box.w, box.h, wrap);
+    for (size_t i = 0; i < lines.size(); ++i)
+        for (const pt::Run& run : lines[i])
+            out += TextElement(box.x + run.x, box.y + static_cast<int>(i) * pt::kLineHeight,
+                               run.text, colour, "start");
     return out;
+}
+
+// One line centred on `cx` (button faces, captions), cut to `width`.
+std::string CentredText(int cx, int top, int width, const std::wstring& text, const char* colour) {
+    const std::vector<pt::Line> lines = pt::LayOut(text, width, pt::kLineHeight, pt::Wrap::None);
+    if (lines.empty() || lines[0].empty())
+        return {};
+    return TextElement(cx, top, lines[0][0].text, colour, "middle");
+}
+
+// The top of a single line centred in a box `height` high.
+int CentredTop(int y, int height) {
+    return y + (height - pt::kLineHeight) / 2;
 }
 
 std::string Box(int x, int y, int w, int h, const char* fill, const char* stroke,
@@ -67,10 +74,6 @@ std::string Box(int x, int y, int w, int h, const char* fill, const char* stroke
         "stroke-width=\"{}\"/>\n",
         x, y, std::max(w, 0), std::max(h, 0), fill, stroke, strokeWidth);
 }
-
-struct Place {
-    int x, y, w, h;
-};
 
 std::string CheckMark(const Window& c, const Place& p, const Colours& col) {
     const int top = p.y + (p.h - 13) / 2;
@@ -89,23 +92,25 @@ std::string CheckMark(const Window& c, const Place& p, const Colours& col) {
                 "stroke=\"{}\" stroke-width=\"2\"/>\n",
                 p.x + 3, top + 7, p.x + 5, top + 10, p.x + 10, top + 3, col.text);
     }
-    out += Text(p.x + 18, p.y + (p.h - 14) / 2, c.text, col.text);
+    out += BoxText({p.x + 18, CentredTop(p.y, p.h), p.w - 18, pt::kLineHeight}, c.text, col.text,
+                   pt::Wrap::None);
     return out;
 }
 
 std::string ListField(const Window& c, const Place& p, const Colours& col) {
     std::string out = Box(p.x, p.y, p.w, p.h, col.field, col.border);
-    const int rows = std::max(1, (p.h - 2) / kLineHeight);
+    const int rows = std::max(1, (p.h - 2) / pt::kLineHeight);
     for (int i = 0; i < static_cast<int>(c.lines.size()) && i < rows; ++i) {
-        const int y = p.y + 1 + i * kLineHeight;
+        const int y = p.y + 1 + i * pt::kLineHeight;
         const bool selected = i == c.selection;
         if (selected)
             out += fmt::format(
                 "<rect class=\"selection\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" "
                 "fill=\"{}\"/>\n",
-                p.x + 1, y, std::max(p.w - 2, 0), kLineHeight, c.enabled ? "#0078d7" : "#c0c0c0");
-        out += Text(p.x + 3, y + 1, c.lines[static_cast<size_t>(i)].text,
-                    selected ? "#ffffff" : col.text);
+                p.x + 1, y, std::max(p.w - 2, 0), pt::kLineHeight,
+                c.enabled ? "#0078d7" : "#c0c0c0");
+        out += BoxText({p.x + 3, y, p.w - 6, pt::kLineHeight}, c.lines[static_cast<size_t>(i)].text,
+                       selected ? "#ffffff" : col.text, pt::Wrap::None);
     }
     return out;
 }
@@ -114,12 +119,35 @@ std::string ComboField(const Window& c, const Place& p, const Colours& col) {
     const int h = std::min(p.h, 22);
     std::string out = Box(p.x, p.y, p.w, h, col.field, col.border);
     if (c.selection >= 0 && c.selection < static_cast<int>(c.lines.size()))
-        out += Text(p.x + 3, p.y + (h - 14) / 2, c.lines[static_cast<size_t>(c.selection)].text,
-                    col.text);
+        out += BoxText({p.x + 3, CentredTop(p.y, h), p.w - 18, pt::kLineHeight},
+                       c.lines[static_cast<size_t>(c.selection)].text, col.text, pt::Wrap::None);
     const int ax = p.x + p.w - 12, ay = p.y + h / 2 - 2;
     out += fmt::format("<polygon points=\"{},{} {},{} {},{}\" fill=\"{}\"/>\n", ax, ay, ax + 8, ay,
                        ax + 4, ay + 4, col.text);
     return out;
+}
+
+// The frame with its title over the top line, on the dialog's face.
+std::string GroupFrame(const Window& c, const Place& p, const Colours& col) {
+    std::string out = Box(p.x, p.y + 7, p.w, p.h - 7, "none", "#c0c0c0");
+    if (c.text.empty())
+        return out;
+    const int room = std::max(p.w - 18, 0);
+    out += Box(p.x + 6, p.y, std::min(pt::TextWidth(c.text), room) + 6, pt::kLineHeight, "#f0f0f0",
+               "none", 0);
+    return out + BoxText({p.x + 9, p.y, room, pt::kLineHeight}, c.text, col.text, pt::Wrap::None);
+}
+
+// A multi-line edit (and the rich edit) wraps its text from the top; a single-line one shows
+// one line across its middle.
+std::string EditField(const Window& c, const Place& p, const Colours& col) {
+    std::string out =
+        Box(p.x, p.y, p.w, p.h, (c.style & ES_READONLY) ? "#f0f0f0" : col.field, col.border);
+    if (c.kind == ControlKind::RichEdit || (c.style & ES_MULTILINE))
+        return out + BoxText({p.x + 3, p.y + 2, p.w - 6, p.h - 4}, c.text, col.text,
+                             pt::Wrap::WordsAndLetters);
+    return out + BoxText({p.x + 3, CentredTop(p.y, p.h), p.w - 6, pt::kLineHeight}, c.text,
+                         col.text, pt::Wrap::None);
 }
 
 std::string SpinnerArrows(const Place& p, const Colours& col) {
@@ -139,22 +167,16 @@ std::string ControlPicture(const Window& c, const Place& p) {
         case ControlKind::DefPushButton: {
             const bool def = c.kind == ControlKind::DefPushButton && c.enabled;
             return Box(p.x, p.y, p.w, p.h, col.face, def ? "#0078d7" : col.border, def ? 2 : 1) +
-                   Text(p.x + p.w / 2, p.y + (p.h - 14) / 2, c.text, col.text, "middle");
+                   CentredText(p.x + p.w / 2, CentredTop(p.y, p.h), p.w - 4, c.text, col.text);
         }
         case ControlKind::CheckBox:
         case ControlKind::RadioButton:
             return CheckMark(c, p, col);
         case ControlKind::GroupBox:
-            return Box(p.x, p.y + 7, p.w, p.h - 7, "none", "#c0c0c0") +
-                   (c.text.empty() ? std::string()
-                                   : Box(p.x + 6, p.y, static_cast<int>(c.text.size()) * 7 + 6, 14,
-                                         "#f0f0f0", "none", 0) +
-                                         Text(p.x + 9, p.y, c.text, col.text));
+            return GroupFrame(c, p, col);
         case ControlKind::Edit:
         case ControlKind::RichEdit:
-            return Box(p.x, p.y, p.w, p.h, (c.style & ES_READONLY) ? "#f0f0f0" : col.field,
-                       col.border) +
-                   Text(p.x + 3, p.y + 2, c.text, col.text);
+            return EditField(c, p, col);
         case ControlKind::Spinner:
             return SpinnerArrows(p, col);
         case ControlKind::ComboBox:
@@ -166,10 +188,10 @@ std::string ControlPicture(const Window& c, const Place& p) {
                        "<rect x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"#dcdcdc\" "
                        "stroke=\"#a0a0a0\" stroke-dasharray=\"3 2\"/>\n",
                        p.x, p.y, p.w, p.h) +
-                   Text(p.x + p.w / 2, p.y + (p.h - 14) / 2, c.text, "#707070", "middle");
+                   CentredText(p.x + p.w / 2, CentredTop(p.y, p.h), p.w - 4, c.text, "#707070");
         case ControlKind::Static:
         default:
-            return Text(p.x, p.y, c.text, col.text);
+            return BoxText(p, c.text, col.text, pt::Wrap::Words);
     }
 }
 
@@ -213,10 +235,11 @@ std::string WindowBody(const Window& w, const RECT& origin) {
         out += Box(ox, oy, width, height, "#f0f0f0", "#808080");
     if (w.role == Role::Modal || w.role == Role::OpenFile) {
         out += Box(ox, oy, width, caption, "#2b579a", "#2b579a");
-        out += Text(ox + 8, oy + 5, w.text, "#ffffff");
+        out += BoxText({ox + 8, CentredTop(oy, caption), width - 16, pt::kLineHeight}, w.text,
+                       "#ffffff", pt::Wrap::None);
     } else if (w.role == Role::Rollout) {
         out += Box(ox, oy, width, caption, "#c8c8c8", "#808080");
-        out += Text(ox + width / 2, oy + 2, w.text, "#000000", "middle");
+        out += CentredText(ox + width / 2, CentredTop(oy, caption), width - 8, w.text, "#000000");
     }
     for (HWND h : w.controls) {
         const Window* c = Find(h);

@@ -43,7 +43,8 @@ bool ChooseLine(HWND dialog, int id, int index);  // combo box or list box
 bool PressEscape(HWND dialog);
 
 // The open-file dialog (the window handed to its DialogAnswer).
-// Moves the selection to `path`: the hook hears CDN_SELCHANGE.
+// Moves the selection to `path`, in its folder ("Look in:" names it, and a name typed alone
+// is taken there): the hook hears CDN_SELCHANGE.
 bool SelectFile(HWND openDialog, const std::wstring& path);
 // Types `path` as the file name and presses Open. A name without a folder is taken in the
 // dialog's folder, a name without an extension gets the default one. Refused (false, the
@@ -97,8 +98,9 @@ float SpinnerMax(HWND dialog, int spinnerId);
 
 // ---- Pictures -------------------------------------------------------------------------------
 
-// The window as a person would see it: caption, every control with its text, state and
-// enabled look, children (an open-file dialog's panel) in place. Same escaping and
+// The window as a person would see it: caption, every control with its text (laid out as the
+// control lays it out: host/PictureText.h), state and enabled look, children (an open-file
+// dialog's panel) in place. Same escaping and
 // self-containment rules as the viewport pictures.
 std::string DialogPicture(HWND window);
 

@@ -64,6 +64,47 @@ std::filesystem::path FsPath(const std::wstring& path) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+// A root ("/", "C:\\", "C:") keeps its separator.
+std::wstring WithoutLastSeparator(std::wstring folder) {
+    const bool root =
+        folder.size() <= 1 || (folder.size() <= 3 && folder.size() >= 2 && folder[1] == L':');
+    if (!root && IsSeparator(folder.back()))
+        folder.pop_back();
+    return folder;
+}
+
+// The folder part of `path`; empty for a name alone.
+std::wstring FolderOf(const std::wstring& path) {
+    return WithoutLastSeparator(path.substr(0, NameStart(path)));
+}
+
+// A folder from a root or a drive on either system, which the dialog shows as it is given.
+bool IsFullFolder(const std::wstring& folder) {
+    return (!folder.empty() && IsSeparator(folder[0])) || (folder.size() >= 2 && folder[1] == L':');
+}
+
+// The folder as "Look in:" names it: in full, a relative one taken in the current folder, as
+// is the dialog's folder when none was given.
+std::wstring FolderShown(const std::wstring& folder) {
+    if (IsFullFolder(folder))
+        return folder;
+    std::error_code ec;
+    const std::filesystem::path full = folder.empty()
+                                           ? std::filesystem::current_path(ec)
+                                           : std::filesystem::absolute(FsPath(folder), ec);
+    if (ec)
+        return folder;
+    const std::u8string utf8 = full.lexically_normal().u8string();
+    std::wstring shown;
+    if (!Utf8ToWide(std::string(utf8.begin(), utf8.end()), shown))
+        return folder;
+    return WithoutLastSeparator(shown);
+}
+
+void ShowFolder(HWND dialog, const std::wstring& folder) {
+    SetDlgItemTextW(dialog, kFolderText, FolderShown(folder).c_str());
+}
+
 bool IsFile(const std::wstring& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(FsPath(path), ec);
@@ -201,10 +242,8 @@ void RecordRequest(const OPENFILENAMEW& ofn) {
 
 void FillStandardPart(HWND dialog, const OPENFILENAMEW& ofn, OpenFileState& s) {
     const OpenFileRequest& r = Request();
-    s.folder = r.initialFolder;
-    if (s.folder.empty() && NameStart(r.initialFile) > 0)
-        s.folder = r.initialFile.substr(0, NameStart(r.initialFile) - 1);
-    SetDlgItemTextW(dialog, kFolderText, s.folder.c_str());
+    s.folder = r.initialFolder.empty() ? FolderOf(r.initialFile) : r.initialFolder;
+    ShowFolder(dialog, s.folder);
     SetDlgItemTextW(dialog, kNameEdit, r.initialFile.substr(NameStart(r.initialFile)).c_str());
     const std::vector<std::wstring> filter = FilterStrings(ofn.lpstrFilter);
     for (size_t i = 0; i < filter.size(); i += 2)
@@ -267,6 +306,11 @@ bool SelectFile(HWND openDialog, const std::wstring& path) {
     if (!s || path.empty())
         return false;
     s->selected = path;
+    // A file in another folder is selected in that folder's listing: the dialog is there now.
+    if (NameStart(path) > 0) {
+        s->folder = FolderOf(path);
+        ShowFolder(openDialog, s->folder);
+    }
     const std::wstring name = path.substr(NameStart(path));
     SetDlgItemTextW(openDialog, kNameEdit, name.c_str());
     SendDlgItemMessageW(openDialog, kFileList, LB_RESETCONTENT, 0, 0);

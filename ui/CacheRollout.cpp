@@ -20,25 +20,25 @@ constexpr ControlTemplate kControls[] = {
     {IDC_MAINTAIN_FRAME_RATE, ControlKind::CheckBox, L"Maintain Frame Rate", 10, 66, 90, 10},
 
     {-1, ControlKind::GroupBox, L"Memory Management", 4, 84, 100, 44},
-    {IDC_FILL_CACHE, ControlKind::PushButton, L"Fill Cache", 8, 96, 45, 14},
-    {IDC_FLUSH_CACHE, ControlKind::PushButton, L"Flush Cache", 55, 96, 45, 14},
+    {IDC_FILL_CACHE, ControlKind::PushButton, L"Fill Cache", 6, 96, 47, 14},
+    {IDC_FLUSH_CACHE, ControlKind::PushButton, L"Flush Cache", 55, 96, 47, 14},
     {IDC_MEMORY, ControlKind::Static, L"", 10, 114, 90, 10},
 
-    {-1, ControlKind::GroupBox, L"Metadata", 4, 132, 100, 100},
-    {-1, ControlKind::Static, L"Mesh Name:", 10, 144, 44, 8},
-    {IDC_MESH_NAME, ControlKind::Static, L"", 56, 144, 46, 8},
-    {-1, ControlKind::Static, L"Artist:", 10, 156, 40, 8},
-    {IDC_ARTIST, ControlKind::Static, L"", 56, 156, 46, 8},
-    {-1, ControlKind::Static, L"Project / Revsion:", 10, 168, 80, 8},
-    {IDC_PROJECT, ControlKind::Static, L"", 10, 178, 90, 8},
-    {-1, ControlKind::Static, L"Notes:", 10, 190, 40, 8},
-    {IDC_NOTES, ControlKind::Static, L"", 10, 200, 90, 28},
+    {-1, ControlKind::GroupBox, L"Metadata", 4, 132, 100, 112},
+    {-1, ControlKind::Static, L"Mesh Name:", 10, 144, 47, 8},
+    {IDC_MESH_NAME, ControlKind::Static, L"", 58, 144, 44, 16},
+    {-1, ControlKind::Static, L"Artist:", 10, 162, 40, 8},
+    {IDC_ARTIST, ControlKind::Static, L"", 58, 162, 44, 16},
+    {-1, ControlKind::Static, L"Project / Revsion:", 10, 180, 80, 8},
+    {IDC_PROJECT, ControlKind::Static, L"", 10, 190, 90, 8},
+    {-1, ControlKind::Static, L"Notes:", 10, 202, 40, 8},
+    {IDC_NOTES, ControlKind::Static, L"", 10, 212, 90, 28},
 };
 
 }  // namespace
 
 const DialogTemplate kCacheRolloutTemplate = {
-    IDD_CACHE, L"", 108, 236, kControls, sizeof(kControls) / sizeof(kControls[0])};
+    IDD_CACHE, L"", 108, 248, kControls, sizeof(kControls) / sizeof(kControls[0])};
 
 void RefreshCacheRollout(ZirudadaVozaraObject& object, HWND window) {
     const IParamBlock2* block = object.ParamBlock();

@@ -40,7 +40,7 @@ constexpr ControlTemplate kControls[] = {
     {-1, ControlKind::Static, L"Out Type:", 10, 215, 38, 8},
     {IDC_OUT_TYPE, ControlKind::ComboBox, L"", 50, 213, 50, 12},
 
-    {-1, ControlKind::GroupBox, L"Scale", 4, 234, 100, 58},
+    {-1, ControlKind::GroupBox, L"Scale", 4, 234, 100, 62},
     {-1, ControlKind::Static, L"Strength: ", 10, 248, 40, 8},
     {1002, ControlKind::Edit, L"", 52, 246, 38, 12},
     {1214, ControlKind::Spinner, L"", 91, 246, 10, 12},
@@ -48,8 +48,8 @@ constexpr ControlTemplate kControls[] = {
     {3085, ControlKind::RadioButton, L"Object Origin", 14, 272, 80, 10, WS_GROUP},
     {3089, ControlKind::RadioButton, L"Vertex Origin", 14, 284, 80, 10},
 
-    {-1, ControlKind::Static, L"Notes:", 6, 298, 40, 8},
-    {IDC_PARAM_NOTES, ControlKind::Static, L"", 6, 308, 96, 36},
+    {-1, ControlKind::Static, L"Notes:", 6, 300, 40, 8},
+    {IDC_PARAM_NOTES, ControlKind::Static, L"", 6, 310, 96, 36},
 };
 
 // The items of both combo boxes, in the order of the parameters' values.

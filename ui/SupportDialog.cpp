@@ -31,9 +31,9 @@ constexpr ControlTemplate kSupportControls[] = {
     {-1, ControlKind::Bitmap, L"Halverstoke logo", 13, 170, 80, 44},
     {-1, ControlKind::Bitmap, L"Quillstream logo", 99, 170, 80, 44},
     {IDC_SUPPORT_HOMEPAGE, ControlKind::PushButton, support_config::kHomePageLabel,
-     239, 170, 100, 14},
-    {IDC_SUPPORT_HELPFILE, ControlKind::PushButton, L"Open Help File", 239, 186, 100, 14},
-    {IDC_SUPPORT_BUY, ControlKind::PushButton, L"", 239, 202, 100, 14},
+     229, 170, 110, 14},
+    {IDC_SUPPORT_HELPFILE, ControlKind::PushButton, L"Open Help File", 229, 186, 110, 14},
+    {IDC_SUPPORT_BUY, ControlKind::PushButton, L"", 229, 202, 110, 14},
     {IDOK, ControlKind::DefPushButton, L"OK", 295, 226, 50, 14},
     // clang-format on
 };

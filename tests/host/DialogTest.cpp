@@ -15,6 +15,8 @@
 #include "host/MessageBox.h"
 #include "host/ParamBlock.h"
 #include "host/ParamBlockDesc.h"
+#include "host/PictureText.h"
+#include "host/TextConvert.h"
 #include "tests/support/MiniXml.h"
 #include "tests/support/TestHost.h"
 
@@ -60,9 +62,15 @@ constexpr ControlTemplate kAskControls[] = {
 constexpr ControlTemplate kInnerControls[] = {
     {IDOK, ControlKind::DefPushButton, L"OK", 7, 7, 50, 14},
 };
+// A static three lines high and a rich edit, for the pictures' text layout.
+constexpr ControlTemplate kTextControls[] = {
+    {kLabel, ControlKind::Static, L"", 7, 7, 80, 24},
+    {kNotes, ControlKind::RichEdit, L"", 7, 36, 180, 40, ES_MULTILINE | ES_READONLY},
+};
 constexpr DialogTemplate kTemplates[] = {
     {500, L"Ask", 200, 140, kAskControls, std::size(kAskControls)},
     {501, L"Inner", 100, 40, kInnerControls, std::size(kInnerControls)},
+    {502, L"Texts", 200, 84, kTextControls, std::size(kTextControls)},
 };
 
 struct Message {
@@ -821,6 +829,27 @@ const qs_test::XmlElement* ControlGroup(const qs_test::XmlElement& root, int id)
     return nullptr;
 }
 
+struct PictureText {
+    int x, baseline;
+    std::string text;
+};
+
+std::vector<PictureText> TextsOf(const qs_test::XmlElement& e) {
+    std::vector<PictureText> texts;
+    for (const qs_test::XmlElement* t : e.FindAll("text"))
+        texts.push_back(
+            {std::stoi(t->attributes.at("x")), std::stoi(t->attributes.at("y")), t->text});
+    return texts;
+}
+
+// A control's rectangle in the picture of its dialog.
+RECT PictureBox(HWND dialog, int id) {
+    RECT d{}, c{};
+    GetWindowRect(dialog, &d);
+    GetWindowRect(GetDlgItem(dialog, id), &c);
+    return {c.left - d.left, c.top - d.top, c.right - d.left, c.bottom - d.top};
+}
+
 std::string AllText(const qs_test::XmlElement& e) {
     std::string text;
     for (const qs_test::XmlElement* t : e.FindAll("text"))
@@ -856,6 +885,16 @@ TEST_F(DialogTest, APictureShowsWhatTheUserSeesWithEveryTextEscaped) {
         EXPECT_EQ(AllText(*ControlGroup(*root, kCombo)), "Hold & \"Go\"\n");
         EXPECT_EQ(AllText(*ControlGroup(*root, kList)), "one\ntwo\n");
         EXPECT_EQ(ControlGroup(*root, kList)->FindAll("rect").size(), 2u);
+        for (const qs_test::XmlElement* r : ControlGroup(*root, kList)->FindAll("rect")) {
+            if (!r->attributes.count("class"))
+                continue;  // the field
+            // The highlight holds its line from the capitals' tops to the descenders.
+            const int top = std::stoi(r->attributes.at("y"));
+            const int bottom = top + std::stoi(r->attributes.at("height"));
+            const int baseline = TextsOf(*ControlGroup(*root, kList))[1].baseline;
+            EXPECT_GE(baseline - 9, top);
+            EXPECT_LE(baseline + 3, bottom);
+        }
         EXPECT_EQ(ControlGroup(*root, kSecond)->FindAll("circle").size(), 2u) << "checked";
         EXPECT_EQ(ControlGroup(*root, kFirst)->FindAll("circle").size(), 1u);
         EXPECT_EQ(ControlGroup(*root, kInclude)->FindAll("polyline").size(), 1u);
@@ -876,6 +915,65 @@ TEST_F(DialogTest, APictureShowsWhatTheUserSeesWithEveryTextEscaped) {
     EXPECT_TRUE(TakeShownDialogs().empty());
 }
 
+// A static breaks its text at spaces to its box's width, a line under the other, and leaves
+// out the lines its box has no room for; the rich edit breaks a word wider than itself.
+TEST_F(DialogTest, LongTextsBreakIntoLinesWithinTheirBoxes) {
+    const std::string words =
+        "Frames read from the cache on demand are kept until the cache is flushed or the scene "
+        "is closed";
+    const std::wstring word(120, L'w');
+    QueueDialogAnswer([&](HWND d) {
+        SetDlgItemTextW(d, kLabel, std::wstring(words.begin(), words.end()).c_str());
+        SetDlgItemTextW(d, kNotes, word.c_str());
+        std::string error;
+        const auto root = qs_test::ParseXml(DialogPicture(d), error);
+        ASSERT_TRUE(root) << error;
+
+        const RECT box = PictureBox(d, kLabel);
+        const std::vector<PictureText> lines = TextsOf(*ControlGroup(*root, kLabel));
+        ASSERT_EQ(lines.size(), 3u) << "three lines of 13 pixels in a box 39 high";
+        std::string shown;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].x, box.left);
+            EXPECT_EQ(lines[i].baseline, lines[0].baseline + 13 * static_cast<int>(i));
+            EXPECT_LE(lines[i].baseline + 3, box.bottom) << "the descent inside the box";
+            const std::wstring wide(lines[i].text.begin(), lines[i].text.end());
+            EXPECT_LE(picture_text::TextWidth(wide), box.right - box.left) << lines[i].text;
+            shown += (i ? " " : "") + lines[i].text;
+        }
+        EXPECT_EQ(words.rfind(shown + " ", 0), 0u) << "whole words, in order, the rest left out";
+
+        const RECT edit = PictureBox(d, kNotes);
+        const std::vector<PictureText> pieces = TextsOf(*ControlGroup(*root, kNotes));
+        EXPECT_EQ(pieces.size(), 4u) << "as many lines as the edit holds";
+        for (const PictureText& p : pieces) {
+            EXPECT_EQ(p.text, std::string(p.text.size(), 'w'));
+            EXPECT_LE(p.text.size() * 9, static_cast<size_t>(edit.right - edit.left));
+        }
+        PressEscape(d);
+    });
+    DialogBoxParamW(kModule, MAKEINTRESOURCEW(502), host().MainWindow(), AskProc, 0);
+}
+
+// A tab moves the text after it to the next stop, every 48 pixels from the text's start.
+TEST_F(DialogTest, TabsAdvanceToTheNextTabStop) {
+    QueueDialogAnswer([&](HWND d) {
+        SetDlgItemTextW(d, kNotes, L"a\tb\n\tc\na\t\td\nabcdefghij\te");
+        std::string error;
+        const auto root = qs_test::ParseXml(DialogPicture(d), error);
+        ASSERT_TRUE(root) << error;
+        const int start = PictureBox(d, kNotes).left + 3;  // inside the edit's margin
+        std::vector<std::pair<std::string, int>> runs;
+        for (const PictureText& t : TextsOf(*ControlGroup(*root, kNotes)))
+            runs.emplace_back(t.text, t.x - start);
+        const std::vector<std::pair<std::string, int>> expected = {
+            {"a", 0}, {"b", 48}, {"c", 48}, {"a", 0}, {"d", 96}, {"abcdefghij", 0}, {"e", 96}};
+        EXPECT_EQ(runs, expected);
+        PressEscape(d);
+    });
+    DialogBoxParamW(kModule, MAKEINTRESOURCEW(502), host().MainWindow(), AskProc, 0);
+}
+
 TEST_F(OpenFileTest, ThePictureOfTheOpenDialogHoldsItsPanel) {
     RecordDialogPictures(true);
     Open([&](HWND d) {
@@ -892,6 +990,24 @@ TEST_F(OpenFileTest, ThePictureOfTheOpenDialogHoldsItsPanel) {
     EXPECT_NE(text.find("mesh.hmf"), std::string::npos);
     EXPECT_NE(text.find("Mesh Files (*.hmf)"), std::string::npos);
     EXPECT_EQ(root->attributes.at("width"), "600");
+}
+
+// "Look in:" names the dialog's folder: the one asked for, the current one when none was, and
+// a selected file's once it is selected.
+TEST_F(OpenFileTest, LookInNamesTheDialogsFolder) {
+    constexpr int kFolderText = 1101;  // the host's own control
+    Open([&](HWND d) { EXPECT_EQ(ControlText(d, kFolderText), L"C:\\shots"); });
+    ofn.lpstrInitialDir = nullptr;
+    const std::u8string here = std::filesystem::current_path().u8string();
+    std::wstring current;
+    ASSERT_TRUE(Utf8ToWide(std::string(here.begin(), here.end()), current));
+    Open([&](HWND d) {
+        EXPECT_EQ(ControlText(d, kFolderText), current);
+        SelectFile(d, existing);
+        EXPECT_EQ(ControlText(d, kFolderText), existing.substr(0, existing.size() - 9));
+        EXPECT_TRUE(ChooseFile(d, L"mesh"));
+    });
+    EXPECT_TRUE(std::filesystem::equivalent(qs_test::FsPath(buffer), qs_test::FsPath(existing)));
 }
 
 TEST_F(OpenFileTest, ANameAloneIsTakenInTheDialogsFolder) {

@@ -1,12 +1,19 @@
 // The Parameters, Adaptive, Cache and Statistics rollouts of an edited object: what they show
 // when they open and as the object changes, the In and Out Type boxes, the enabled states of
 // the cache buttons and the adaptive groups, and nothing shown once editing ended.
+#include <span>
 #include <string>
 
 #include "host/HeadlessHost.h"
+#include "host/PictureText.h"
+#include "host/TextConvert.h"
+#include "host/WindowSystem.h"
 #include "registry/HolderAccess.h"
 #include "tests/ui/RolloutFixture.h"
+#include "ui/AboutRollout.h"
 #include "ui/FrameInfo.h"
+#include "ui/MissingFilesDialog.h"
+#include "ui/SupportDialog.h"
 
 namespace {
 
@@ -71,6 +78,95 @@ TEST_F(Rollouts, TemplatesCarryTheBoundControlsOfTheirMaps) {
                 def.id != pb_useViewport && def.id != pb_hideBirth && def.id != pb_hideDeath;
             for (int id : def.controlIds)
                 EXPECT_EQ(has(id), carried) << rollout.dialogTemplate << " " << id;
+        }
+    }
+}
+
+struct PixelBox {
+    int left, top, right, bottom;
+};
+
+PixelBox PixelsOf(const ControlTemplate& c) {
+    using headless::windows::UnitsToPixelsX;
+    using headless::windows::UnitsToPixelsY;
+    const int left = UnitsToPixelsX(c.x), top = UnitsToPixelsY(c.y);
+    return {left, top, left + UnitsToPixelsX(c.width), top + UnitsToPixelsY(c.height)};
+}
+
+// Whether the control shows its own text whole: a static within its lines, a button face or a
+// check box's label on its one line.
+bool ShowsItsTextWhole(const ControlTemplate& c) {
+    namespace pt = headless::picture_text;
+    const std::wstring text = c.text;
+    const PixelBox p = PixelsOf(c);
+    const int w = p.right - p.left, h = p.bottom - p.top;
+    switch (c.kind) {
+        case ControlKind::Static: {
+            std::wstring shown, wanted;
+            for (const pt::Line& line : pt::LayOut(text, w, h, pt::Wrap::Words))
+                for (const pt::Run& run : line)
+                    shown += run.text;
+            for (wchar_t ch : text)
+                if (ch != L' ' && ch != L'\n')
+                    wanted += ch;
+            std::erase(shown, L' ');
+            return shown == wanted;
+        }
+        case ControlKind::CheckBox:
+        case ControlKind::RadioButton:
+        case ControlKind::GroupBox:
+            return pt::TextWidth(text) <= w - 18;
+        case ControlKind::PushButton:
+        case ControlKind::DefPushButton:
+            return pt::TextWidth(text) <= w - 4;
+        default:
+            return true;
+    }
+}
+
+bool Overlap(const PixelBox& p, const PixelBox& q) {
+    return p.left < q.right && q.left < p.right && p.top < q.bottom && q.top < p.bottom;
+}
+
+// A control whose top left corner is in the group's frame ends in it too.
+bool StaysInGroup(const PixelBox& group, const PixelBox& c) {
+    const bool starts =
+        c.left >= group.left && c.left < group.right && c.top >= group.top && c.top < group.bottom;
+    return !starts || (c.right <= group.right && c.bottom <= group.bottom);
+}
+
+std::string Named(const ControlTemplate& c) {
+    std::string name = WideToUtf8(c.text);
+    name += " (" + std::to_string(c.id) + ")";
+    return name;
+}
+
+// Every label, button and check box of the module's windows shows its text whole in the
+// window pictures, no two controls but a group's frame and what it holds overlap (a label never
+// runs into the value beside it), and what a group holds stays inside its frame.
+TEST_F(Rollouts, EveryTemplateTextFitsItsControlAndNoControlsOverlap) {
+    for (int id : std::initializer_list<int>{
+             IDD_PARAMETERS, IDD_ADAPTIVE, IDD_CACHE, IDD_STATISTICS, IDD_FILE_SUMMARY,
+             IDD_FILL_CACHE, IDD_FLUSH_CACHE, IDD_ABOUT, IDD_SUPPORT, IDD_MISSING_FILES}) {
+        const DialogTemplate* t = FindDialogResource(kModule, id);
+        ASSERT_NE(t, nullptr) << id;
+        const std::span<const ControlTemplate> controls(t->controls, t->controlCount);
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const ControlTemplate& a = controls[i];
+            EXPECT_TRUE(ShowsItsTextWhole(a)) << id << ": " << Named(a) << " does not fit";
+            for (std::size_t j = 0; j < controls.size(); ++j) {
+                const ControlTemplate& b = controls[j];
+                const bool groupA = a.kind == ControlKind::GroupBox;
+                const bool groupB = b.kind == ControlKind::GroupBox;
+                if (groupA && !groupB) {
+                    EXPECT_TRUE(StaysInGroup(PixelsOf(a), PixelsOf(b)))
+                        << id << ": " << Named(b) << " crosses the frame of " << Named(a);
+                }
+                if (j > i && !groupA && !groupB) {
+                    EXPECT_FALSE(Overlap(PixelsOf(a), PixelsOf(b)))
+                        << id << ": " << Named(a) << " and " << Named(b) << " overlap";
+                }
+            }
         }
     }
 }
