@@ -219,7 +219,7 @@ protected:
     static std::string ErrorOf(F f) {
         try {
             f();
-        } catch (const DialogError& e) {
+        } catch (const ScriptError& e) {
             return e.what();
         }
         return {};

@@ -18,6 +18,18 @@
 #include "host/TextConvert.h"
 
 namespace quillstream {
+
+std::wstring Wide(const std::string& utf8) {
+    std::wstring wide;
+    if (!Utf8ToWide(utf8, wide))
+        throw ScriptError("\"" + utf8 + "\" is not UTF-8 text");
+    return wide;
+}
+
+std::string Narrow(const std::wstring& wide) {
+    return WideToUtf8(wide);
+}
+
 namespace {
 
 using Kind = UserStep::Kind;
@@ -30,23 +42,12 @@ UserStep Step(Kind kind, int control = 0, std::string text = {}) {
     return s;
 }
 
-std::wstring Wide(const std::string& utf8) {
-    std::wstring wide;
-    if (!Utf8ToWide(utf8, wide))
-        throw DialogError("\"" + utf8 + "\" is not UTF-8 text");
-    return wide;
-}
-
-std::string Narrow(const std::wstring& wide) {
-    return WideToUtf8(wide);
-}
-
 int ControlId(const std::string& word) {
     int id = 0;
     const char* end = word.data() + word.size();
     auto [p, ec] = std::from_chars(word.data(), end, id);
     if (ec != std::errc() || p != end || id < -1 || id > 0xFFFF)
-        throw DialogError("\"" + word + "\" is not a control id");
+        throw ScriptError("\"" + word + "\" is not a control id");
     return id;
 }
 
@@ -55,7 +56,7 @@ float SpinValue(const std::string& word) {
     const char* end = word.data() + word.size();
     auto [p, ec] = std::from_chars(word.data(), end, v);
     if (ec != std::errc() || p != end || !std::isfinite(v) || std::fabs(v) > 3.0e38)
-        throw DialogError("\"" + word + "\" is not a number");
+        throw ScriptError("\"" + word + "\" is not a number");
     return static_cast<float>(v);
 }
 
@@ -64,7 +65,7 @@ UserStep ParseStep(const std::vector<std::string>& w, size_t i, size_t* next, co
     const std::string& verb = w[i];
     const auto need = [&](size_t n, const char* usage) {
         if (i + n >= w.size())
-            throw DialogError(std::string("usage: ") + context + usage);
+            throw ScriptError(std::string("usage: ") + context + usage);
     };
     UserStep s;
     if (verb == "press" || verb == "show") {
@@ -85,7 +86,7 @@ UserStep ParseStep(const std::vector<std::string>& w, size_t i, size_t* next, co
         s.text = w[i + 2];
         *next = i + 3;
     } else {
-        throw DialogError("\"" + verb + "\" is not press, spin, choose, type or show");
+        throw ScriptError("\"" + verb + "\" is not press, spin, choose, type or show");
     }
     return s;
 }
@@ -161,10 +162,10 @@ bool TitleMatches(const wchar_t* title, const std::wstring& wanted) {
 UserStep ParseControlStep(const std::vector<std::string>& words, size_t first) {
     size_t next = 0;
     if (first >= words.size())
-        throw DialogError("usage: press|spin|choose|type|show ROLLOUT ID ...");
+        throw ScriptError("usage: press|spin|choose|type|show ROLLOUT ID ...");
     UserStep s = ParseStep(words, first, &next, "");
     if (next != words.size())
-        throw DialogError("\"" + words[next] + "\" follows a complete step");
+        throw ScriptError("\"" + words[next] + "\" follows a complete step");
     return s;
 }
 
@@ -172,7 +173,7 @@ std::vector<UserStep> ParseDialogAnswer(const std::vector<std::string>& words, s
     std::vector<UserStep> steps;
     for (size_t i = first; i < words.size();) {
         if (!steps.empty() && steps.back().kind == Kind::Escape)
-            throw DialogError("\"" + words[i] + "\" follows esc, which closes the dialog");
+            throw ScriptError("\"" + words[i] + "\" follows esc, which closes the dialog");
         if (words[i] == "esc") {
             steps.push_back(Step(Kind::Escape));
             ++i;
@@ -181,7 +182,7 @@ std::vector<UserStep> ParseDialogAnswer(const std::vector<std::string>& words, s
         steps.push_back(ParseStep(words, i, &i, "dialog ... "));
     }
     if (steps.empty() || (steps.back().kind != Kind::Press && steps.back().kind != Kind::Escape))
-        throw DialogError("usage: dialog [STEP...] press ID|esc");
+        throw ScriptError("usage: dialog [STEP...] press ID|esc");
     return steps;
 }
 
@@ -195,7 +196,7 @@ std::vector<UserStep> ParseFileAnswer(const std::vector<std::string>& words, siz
         const std::string& verb = words[i];
         if (!steps.empty() &&
             (steps.back().kind == Kind::Open || steps.back().kind == Kind::Cancel))
-            throw DialogError("\"" + verb + "\" follows the step that closes the dialog");
+            throw ScriptError("\"" + verb + "\" follows the step that closes the dialog");
         if (verb == "cancel") {
             steps.push_back(Step(Kind::Cancel));
             ++i;
@@ -206,11 +207,11 @@ std::vector<UserStep> ParseFileAnswer(const std::vector<std::string>& words, siz
             steps.push_back(Step(Kind::Show, ControlId(words[i + 1])));
             i += 2;
         } else {
-            throw DialogError("usage: file [select PATH|show ID]... open PATH|cancel");
+            throw ScriptError("usage: file [select PATH|show ID]... open PATH|cancel");
         }
     }
     if (steps.empty() || (steps.back().kind != Kind::Open && steps.back().kind != Kind::Cancel))
-        throw DialogError("usage: file [select PATH|show ID]... open PATH|cancel");
+        throw ScriptError("usage: file [select PATH|show ID]... open PATH|cancel");
     return steps;
 }
 
@@ -252,7 +253,7 @@ void DialogConsole::CloseRollouts() {
 
 HWND DialogConsole::RolloutWindow(const std::string& title, std::string* canonical) const {
     if (!edited_)
-        throw DialogError("no rollouts are open: rollouts open NODE first");
+        throw ScriptError("no rollouts are open: rollouts open NODE first");
     const std::wstring wanted = Wide(title);
     for (int d = 0; class_ && d < class_->NumParamBlockDescs(); ++d) {
         ParamBlockDesc2* desc = class_->GetParamBlockDesc(d);
@@ -262,12 +263,12 @@ HWND DialogConsole::RolloutWindow(const std::string& title, std::string* canonic
             IParamMap2* map = class_->GetParamMap(desc, r.mapId);
             const HWND hwnd = map ? map->GetHWnd() : nullptr;
             if (!IsWindow(hwnd))
-                throw DialogError("the " + Narrow(r.title) + " rollout shows no window");
+                throw ScriptError("the " + Narrow(r.title) + " rollout shows no window");
             *canonical = Narrow(r.title);
             return hwnd;
         }
     }
-    throw DialogError("no rollout titled \"" + title + "\"");
+    throw ScriptError("no rollout titled \"" + title + "\"");
 }
 
 void DialogConsole::Act(const std::string& rollout, const UserStep& step) {
@@ -280,7 +281,7 @@ void DialogConsole::Act(const std::string& rollout, const UserStep& step) {
     if (!RunStep(hwnd, title, step)) {
         const std::string problem = problems_.back();
         problems_.pop_back();
-        throw DialogError(problem);
+        throw ScriptError(problem);
     }
 }
 
@@ -363,7 +364,7 @@ bool DialogConsole::RunStep(HWND window, const std::string& where, const UserSte
 
 void DialogConsole::Show(HWND window, const std::string& where, int control) {
     if (!headless::ControlExists(window, control))
-        throw DialogError(where + " has no control " + std::to_string(control));
+        throw ScriptError(where + " has no control " + std::to_string(control));
     std::wstring text = headless::ControlText(window, control);
     const ControlKind kind = headless::KindOf(window, control);
     if (kind == ControlKind::ComboBox || kind == ControlKind::ListBox) {
@@ -391,7 +392,7 @@ void DialogConsole::CheckAnswers() {
         return;
     const std::string first = problems_.front();
     problems_.clear();
-    throw DialogError(first);
+    throw ScriptError(first);
 }
 
 void DialogConsole::WriteRolloutPictures() {
@@ -414,7 +415,7 @@ void DialogConsole::WritePicture(const std::string& what, const std::string& svg
     AtomicFile file(path);
     std::string error;
     if (!file.Open() || !(file.Stream() << svg) || !file.Commit(error))
-        throw DialogError(path + " could not be written" + (error.empty() ? "" : ": " + error));
+        throw ScriptError(path + " could not be written" + (error.empty() ? "" : ": " + error));
 }
 
 }  // namespace quillstream

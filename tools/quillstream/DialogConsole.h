@@ -18,9 +18,14 @@ class Object;
 
 namespace quillstream {
 
-struct DialogError : std::runtime_error {
+// A statement the console cannot carry out; the console reports it with the statement's line.
+struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// A script's words as wide text (ScriptError when a word is not UTF-8), and wide text back.
+std::wstring Wide(const std::string& utf8);
+std::string Narrow(const std::wstring& wide);
 
 // One thing the user does in a window.
 struct UserStep {

@@ -25,21 +25,6 @@
 namespace quillstream {
 namespace {
 
-struct ScriptError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-std::wstring Wide(const std::string& utf8) {
-    std::wstring wide;
-    if (!Utf8ToWide(utf8, wide))
-        throw ScriptError("\"" + utf8 + "\" is not UTF-8 text");
-    return wide;
-}
-
-std::string Narrow(const std::wstring& wide) {
-    return WideToUtf8(wide);
-}
-
 // A node as the scripting language writes it.
 std::string NodeText(INode* node) {
     if (!node)
