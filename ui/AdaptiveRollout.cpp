@@ -1,6 +1,7 @@
 // The Adaptive rollout.
 #include "ui/AdaptiveRollout.h"
 
+#include <iterator>
 #include <span>
 
 #include "host/ParamBlock.h"
@@ -89,8 +90,8 @@ void EnableBoundControls(HWND rollout, const IParamBlock2& block, std::span<cons
 
 }  // namespace
 
-const DialogTemplate kAdaptiveRolloutTemplate = {
-    IDD_ADAPTIVE, L"", 108, 298, kControls, sizeof(kControls) / sizeof(kControls[0])};
+const DialogTemplate kAdaptiveRolloutTemplate = {IDD_ADAPTIVE, L"",       108,
+                                                 298,          kControls, std::size(kControls)};
 
 void EnableAdaptiveControls(ZirudadaVozaraObject& object) {
     const HWND rollout = object.RolloutHWnd(kAdaptiveRollout);

@@ -1,6 +1,8 @@
 // The Cache rollout.
 #include "ui/CacheRollout.h"
 
+#include <iterator>
+
 #include "host/Interface.h"
 #include "host/ParamBlock.h"
 #include "plugin/CacheCommands.h"
@@ -37,8 +39,8 @@ constexpr ControlTemplate kControls[] = {
 
 }  // namespace
 
-const DialogTemplate kCacheRolloutTemplate = {
-    IDD_CACHE, L"", 108, 248, kControls, sizeof(kControls) / sizeof(kControls[0])};
+const DialogTemplate kCacheRolloutTemplate = {IDD_CACHE, L"",       108,
+                                              248,       kControls, std::size(kControls)};
 
 void RefreshCacheRollout(ZirudadaVozaraObject& object, HWND window) {
     const IParamBlock2* block = object.ParamBlock();

@@ -1,6 +1,8 @@
 // The open dialog's summary panel.
 #include "ui/FileSummaryPanel.h"
 
+#include <iterator>
+
 #include "cachefile/FileSummary.h"
 #include "ui/ResourceIds.h"
 
@@ -26,8 +28,8 @@ constexpr ControlTemplate kControls[] = {
 
 }  // namespace
 
-const DialogTemplate kFileSummaryTemplate = {
-    IDD_FILE_SUMMARY, L"", 270, 74, kControls, sizeof(kControls) / sizeof(kControls[0])};
+const DialogTemplate kFileSummaryTemplate = {IDD_FILE_SUMMARY,    L"", 270, 74, kControls,
+                                             std::size(kControls)};
 
 void ShowFileSummary(HWND panel, const std::wstring& path) {
     const FileSummaryTexts texts = ReadFileSummary(path);

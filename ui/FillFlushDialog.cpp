@@ -1,6 +1,8 @@
 // The Fill Cache and Flush Cache dialogs.
 #include "ui/FillFlushDialog.h"
 
+#include <iterator>
+
 #include "host/ParamBlockDesc.h"
 #include "plugin/CacheCommands.h"
 #include "plugin/Module.h"
@@ -93,18 +95,10 @@ void TakeChoice(HWND dialog, FillFlushExchange& record) {
 
 }  // namespace
 
-const DialogTemplate kFillCacheTemplate = {IDD_FILL_CACHE,
-                                           L"Fill Cache",
-                                           146,
-                                           100,
-                                           kFillControls,
-                                           sizeof(kFillControls) / sizeof(kFillControls[0])};
-const DialogTemplate kFlushCacheTemplate = {IDD_FLUSH_CACHE,
-                                            L"Flush Cache",
-                                            146,
-                                            100,
-                                            kFlushControls,
-                                            sizeof(kFlushControls) / sizeof(kFlushControls[0])};
+const DialogTemplate kFillCacheTemplate = {IDD_FILL_CACHE, L"Fill Cache",           146, 100,
+                                           kFillControls,  std::size(kFillControls)};
+const DialogTemplate kFlushCacheTemplate = {IDD_FLUSH_CACHE, L"Flush Cache",           146, 100,
+                                            kFlushControls,  std::size(kFlushControls)};
 
 INT_PTR FillFlushDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_INITDIALOG) {

@@ -1,6 +1,8 @@
 // The Parameters rollout.
 #include "ui/ParamRollout.h"
 
+#include <iterator>
+
 #include "host/ParamBlock.h"
 #include "plugin/ParamIds.h"
 #include "plugin/ZirudadaVozaraObject.h"
@@ -69,8 +71,8 @@ void FillRangeTypeCombos(HWND rollout) {
 
 }  // namespace
 
-const DialogTemplate kParametersRolloutTemplate = {
-    IDD_PARAMETERS, L"", 108, 348, kControls, sizeof(kControls) / sizeof(kControls[0])};
+const DialogTemplate kParametersRolloutTemplate = {IDD_PARAMETERS,      L"", 108, 348, kControls,
+                                                   std::size(kControls)};
 
 void ShowRangeTypes(HWND rollout, const IParamBlock2& block) {
     SendDlgItemMessageW(rollout, IDC_IN_TYPE, CB_SETCURSEL,

@@ -1,6 +1,8 @@
 // The Statistics rollout.
 #include "ui/StatsRollout.h"
 
+#include <iterator>
+
 #include "plugin/ZirudadaVozaraObject.h"
 #include "registry/CacheRegistry.h"
 #include "registry/CacheStats.h"
@@ -17,8 +19,8 @@ constexpr ControlTemplate kControls[] = {
 
 }  // namespace
 
-const DialogTemplate kStatisticsRolloutTemplate = {
-    IDD_STATISTICS, L"", 108, 208, kControls, sizeof(kControls) / sizeof(kControls[0])};
+const DialogTemplate kStatisticsRolloutTemplate = {IDD_STATISTICS,      L"", 108, 208, kControls,
+                                                   std::size(kControls)};
 
 void ShowStatisticsText(HWND window, const wchar_t* text) {
     SetDlgItemTextW(window, IDC_STATS_TEXT, text);
