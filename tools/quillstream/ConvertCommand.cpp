@@ -25,7 +25,8 @@ namespace {
 const char* const kWho = "quillstream convert";
 
 struct ConvertOptions {
-    std::vector<std::string> inputs;
+    std::string input;
+    std::string points;  // empty for a sequence
     std::string out;
     std::optional<int> fps;
     std::optional<std::int32_t> start;
@@ -67,15 +68,15 @@ std::string TimingText(const interchange::CacheTiming& t) {
 }
 
 int RunConvert(const ConvertOptions& o) {
-    if (o.inputs.size() == 1 && !interchange::IsSequencePattern(o.inputs[0])) {
-        PrintError(kWho, o.inputs[0] +
+    if (o.points.empty() && !interchange::IsSequencePattern(o.input)) {
+        PrintError(kWho, o.input +
                              ": one input is an OBJ sequence named with #### for the frame "
                              "number; an OBJ with a point cache is two inputs");
         return kExitUsage;
     }
     cachewriter::InfoTexts info = o.info;
     if (info.meshName.empty())
-        info.meshName = DefaultMeshName(o.inputs[0]);
+        info.meshName = DefaultMeshName(o.input);
     if (!InfoTextsFit(kWho, info))
         return kExitUsage;
 
@@ -87,8 +88,8 @@ int RunConvert(const ConvertOptions& o) {
     };
     const interchange::ConvertSettings settings{o.fps, o.start, o.steps, info};
     const interchange::ReadStatus opened =
-        o.inputs.size() == 1 ? converter.OpenSequence(o.inputs[0], settings)
-                             : converter.OpenPointCache(o.inputs[0], o.inputs[1], settings);
+        o.points.empty() ? converter.OpenSequence(o.input, settings)
+                         : converter.OpenPointCache(o.input, o.points, settings);
     if (!opened) {
         PrintError(kWho, opened.message);
         return kExitFailure;
@@ -127,11 +128,11 @@ Command AddConvertCommand(CLI::App& parent) {
         "convert",
         "Write a cache from an OBJ (topology, texture coordinates) with a PC2 or MDD point cache "
         "(positions), or from a numbered OBJ sequence; sample by sample");
-    app->add_option("INPUTS", o->inputs,
-                    "TOPOLOGY.obj POINTS.pc2|POINTS.mdd, or SEQUENCE_####.obj (#### stands for "
-                    "the frame number; the topology may change from file to file)")
-        ->required()
-        ->expected(1, 2);
+    app->add_option("INPUT", o->input,
+                    "TOPOLOGY.obj, with POINTS after it; or SEQUENCE_####.obj alone, where #### "
+                    "stands for the frame number (the topology may change from file to file)")
+        ->required();
+    app->add_option("POINTS", o->points, "The point cache, POINTS.pc2 or POINTS.mdd");
     app->add_option("-o,--output", o->out, "The cache to write")->required();
     IntRange(app->add_option("--fps", o->fps,
                              "Frames per second (default: what an MDD's frame times give, "
