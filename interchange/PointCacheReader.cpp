@@ -117,7 +117,7 @@ ReadStatus PointCacheReader::OpenPc2(ByteSource& source, const std::string& name
     if (version != kPc2Version)
         return ReadStatus::Error(fmt::format("{}: PC2 version {}; version {} is the one known",
                                              name, version, kPc2Version));
-    if (points < 0)
+    if (points <= 0)
         return CountError(name, "points", points);
     if (samples < 0)
         return CountError(name, "samples", samples);
@@ -143,7 +143,7 @@ ReadStatus PointCacheReader::OpenMdd(ByteSource& source, const std::string& name
     const std::int32_t points = LoadI32(b + 4, true);
     if (frames < 0)
         return CountError(name, "frames", frames);
-    if (points < 0)
+    if (points <= 0)
         return CountError(name, "points", points);
     header.samples = static_cast<std::uint32_t>(frames);
     header.points = static_cast<std::uint32_t>(points);

@@ -2,7 +2,8 @@
 // Point Cache 2 (".pc2", little-endian, a header stating the start frame and the frames per
 // sample) and MDD (".mdd", big-endian, a time in seconds for each frame). Safe for untrusted
 // input: the header's counts are checked against the file's size before anything is
-// allocated, a sample is read only whole, and every position must be a finite number.
+// allocated (a file of no points is refused: its samples would take no bytes, so nothing would
+// bound their count), a sample is read only whole, and every position must be a finite number.
 #pragma once
 
 #include <cstdint>

@@ -101,6 +101,10 @@ TEST(PointCacheReader, RefusesBadHeadersAndShortFilesBeforeReadingSamples) {
     huge[28] = huge[29] = huge[30] = 0xFF;
     huge[31] = 0x7F;
     std::vector<unsigned char> negative = qs_test::Pc2Bytes(two, 1, 1, 0xFFFFFFF0);
+    // No points: two billion samples of nothing would fit any file.
+    std::vector<unsigned char> noPoints = qs_test::Pc2Bytes({}, 1, 1, 0);
+    noPoints[28] = noPoints[29] = noPoints[30] = 0xFF;
+    noPoints[31] = 0x7F;
     std::vector<unsigned char> mddHuge = qs_test::MddBytes(two, qs_test::FrameTimes(2, 30));
     mddHuge[0] = 0x7F;
     const struct {
@@ -124,6 +128,7 @@ TEST(PointCacheReader, RefusesBadHeadersAndShortFilesBeforeReadingSamples) {
          "a.pc2: truncated: the header states 2147483647 samples of 2147483647 points "
          "(25769803764 bytes each); the file ends 48 bytes into sample 0"},
         {"a.pc2", negative, "a.pc2: the header states -16 points"},
+        {"a.pc2", noPoints, "a.pc2: the header states 0 points"},
         {"a.pc2", qs_test::Pc2Bytes(two, 1, 0),
          "a.pc2: the header's frames per sample is 0, not a positive number"},
         {"a.pc2", qs_test::Pc2Bytes(two, 1, -1),
