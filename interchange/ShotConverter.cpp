@@ -2,7 +2,9 @@
 // samples streamed through the writer.
 #include "ShotConverter.h"
 
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <limits>
 
@@ -26,13 +28,21 @@ bool NearWhole(double value, double& whole) {
 }
 
 std::unique_ptr<ByteSource> OpenInput(const std::string& path, ReadStatus& status) {
+    const std::string what = path + " could not be opened for reading: ";
+    std::error_code ec;
+    // A folder opens for reading on some systems, as a file of no bytes.
+    if (std::filesystem::is_directory(std::u8string(path.begin(), path.end()), ec)) {
+        status = ReadStatus::Error(what + std::generic_category().message(EISDIR));
+        return nullptr;
+    }
     std::wstring wide;
     std::unique_ptr<FileSource> file;
+    errno = 0;
     if (Utf8ToWide(path, wide))
         file = FileSource::Open(wide);
     if (!file)
-        status = ReadStatus::Error(
-            path + " could not be opened for reading: " + std::generic_category().message(errno));
+        status = ReadStatus::Error(errno != 0 ? what + std::generic_category().message(errno)
+                                              : path + " could not be opened for reading");
     return file;
 }
 
