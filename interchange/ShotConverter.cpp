@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <cmath>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 #include <fmt/format.h>
