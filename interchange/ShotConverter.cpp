@@ -4,12 +4,12 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <limits>
 
 #include <fmt/format.h>
 
+#include "SharedArrays.h"
 #include "cachefile/ByteSource.h"
 #include "cachefile/Format.h"
 #include "host/BinaryFile.h"
@@ -50,12 +50,6 @@ ReadStatus ReadObjFile(const std::string& path, ObjMesh& mesh) {
     ReadStatus status;
     std::unique_ptr<ByteSource> file = OpenInput(path, status);
     return file ? ReadObj(*file, path, mesh) : status;
-}
-
-template <class T>
-bool SameArray(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
 // Steps: --steps, else the PC2's frames per sample as 1/N, else one.
@@ -159,6 +153,27 @@ cachewriter::CacheDesc CacheHead(const CacheTiming& t, const cachewriter::InfoTe
     cache.steps = static_cast<std::uint16_t>(t.steps);
     return cache;
 }
+
+// A sequence's warnings once: the first file's that had any, with how many more files had some.
+class SequenceWarnings {
+public:
+    void Add(std::vector<std::string> fileWarnings) {
+        if (!fileWarnings.empty() && files_++ == 0)
+            first_ = std::move(fileWarnings);
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines = first_;
+        if (files_ > 1)
+            for (std::string& w : lines)
+                w += fmt::format("; {} more {} of the sequence warned too", files_ - 1,
+                                 files_ == 2 ? "file" : "files");
+        return lines;
+    }
+
+private:
+    std::int64_t files_ = 0;
+    std::vector<std::string> first_;
+};
 
 ReadStatus WriteFailed(const std::string& outName) {
     return ReadStatus::Error(outName +
@@ -277,84 +292,23 @@ ReadStatus ShotConverter::WritePointCache(cachewriter::CacheFileStream& stream,
 
 ReadStatus ShotConverter::WriteSequence(cachewriter::CacheFileStream& stream,
                                         const std::string& outName) {
-    // The samples that hold the arrays later samples share, by array.
-    struct Holders {
-        std::int32_t faces = -1, tverts = -1, verts = -1;
-    } holders;
-    std::int64_t filesWithWarnings = 0;
-    std::vector<std::string> firstWarnings;
+    SharedArrays shared(cache_.samples);
+    SequenceWarnings warnings;
     ObjMesh mesh;
     for (size_t i = 0; i < sequence_.size(); ++i) {
         const std::string& path = sequence_[i].path;
         if (ReadStatus s = ReadObjFile(path, mesh); !s)
             return s;
-        // Warnings once for the sequence: the first file's, then how many more had some.
-        std::vector<std::string> warnings = ObjWarnings(mesh, path);
-        if (!warnings.empty() && filesWithWarnings++ == 0)
-            firstWarnings = std::move(warnings);
-
+        warnings.Add(ObjWarnings(mesh, path));
         cachewriter::SampleDesc sample;
         sample.index = static_cast<std::int32_t>(i);
-        const cachewriter::SampleDesc* held = nullptr;
-        auto heldBy = [&](std::int32_t index) -> const cachewriter::SampleDesc* {
-            for (const cachewriter::SampleDesc& d : cache_.samples)
-                if (d.index == index)
-                    return &d;
-            return nullptr;
-        };
-        if ((held = heldBy(holders.faces)) && SameArray(held->faces, mesh.faces) &&
-            SameArray(held->tvFaces, mesh.tvFaces))
-            sample.faceIndex = holders.faces;
-        else
-            sample.faces = std::move(mesh.faces), sample.tvFaces = std::move(mesh.tvFaces);
-        if ((held = heldBy(holders.tverts)) && SameArray(held->tverts, mesh.tverts))
-            sample.tvertIndex = holders.tverts;
-        else
-            sample.tverts = std::move(mesh.tverts);
-        if ((held = heldBy(holders.verts)) && SameArray(held->verts, mesh.verts))
-            sample.vertIndex = holders.verts;
-        else
-            sample.verts = std::move(mesh.verts);
+        shared.ShareOrTake(mesh, sample);
         if (!stream.Add(sample))
             return WriteFailed(outName);
         Progress(static_cast<std::int64_t>(i) + 1);
-
-        // Keep what the next samples may share: this sample's own arrays, and the earlier
-        // holders' arrays it shared.
-        const std::int32_t self = sample.index;
-        if (sample.faceIndex == hmf::kOwnArray)
-            holders.faces = self;
-        if (sample.tvertIndex == hmf::kOwnArray)
-            holders.tverts = self;
-        if (sample.vertIndex == hmf::kOwnArray)
-            holders.verts = self;
-        std::vector<cachewriter::SampleDesc> kept;
-        auto slot = [&kept](std::int32_t index) -> cachewriter::SampleDesc& {
-            for (cachewriter::SampleDesc& d : kept)
-                if (d.index == index)
-                    return d;
-            kept.emplace_back().index = index;
-            return kept.back();
-        };
-        auto from = [&](std::int32_t index) -> cachewriter::SampleDesc& {
-            if (index == self)
-                return sample;
-            for (cachewriter::SampleDesc& d : cache_.samples)
-                if (d.index == index)
-                    return d;
-            return sample;  // not reached: a holder is this sample or an earlier kept one
-        };
-        slot(holders.faces).faces = std::move(from(holders.faces).faces);
-        slot(holders.faces).tvFaces = std::move(from(holders.faces).tvFaces);
-        slot(holders.tverts).tverts = std::move(from(holders.tverts).tverts);
-        slot(holders.verts).verts = std::move(from(holders.verts).verts);
-        cache_.samples = std::move(kept);
+        shared.Keep(sample);
     }
-    if (filesWithWarnings > 1)
-        for (std::string& w : firstWarnings)
-            w += fmt::format("; {} more {} of the sequence warned too", filesWithWarnings - 1,
-                             filesWithWarnings == 2 ? "file" : "files");
-    for (const std::string& w : firstWarnings)
+    for (const std::string& w : warnings.Lines())
         Warn(w);
     return ReadStatus::Ok();
 }
