@@ -71,4 +71,13 @@ void SharedArrays::Keep(cachewriter::SampleDesc& sample) {
     held_ = std::move(kept);
 }
 
+cachewriter::SampleDesc SharedArrays::Repeat(std::int32_t index) const {
+    cachewriter::SampleDesc sample;
+    sample.index = index;
+    sample.faceIndex = faces_;
+    sample.tvertIndex = tverts_;
+    sample.vertIndex = verts_;
+    return sample;
+}
+
 }  // namespace interchange

@@ -24,6 +24,9 @@ public:
     // an earlier sample is kept only for the arrays still held from it.
     void Keep(cachewriter::SampleDesc& sample);
 
+    // A sample `index` that repeats the last one written: every array shared.
+    cachewriter::SampleDesc Repeat(std::int32_t index) const;
+
 private:
     const cachewriter::SampleDesc* Held(std::int32_t index) const;
 

@@ -9,7 +9,6 @@
 
 #include <fmt/format.h>
 
-#include "SharedArrays.h"
 #include "cachefile/ByteSource.h"
 #include "cachefile/Format.h"
 #include "host/BinaryFile.h"
@@ -264,29 +263,33 @@ ReadStatus ShotConverter::Write(std::unique_ptr<BinaryOutFile> out, const std::s
 ReadStatus ShotConverter::WritePointCache(cachewriter::CacheFileStream& stream,
                                           const std::string& outName) {
     // Sample 0 holds the topology; every later one shares it and stores its positions.
-    cachewriter::SampleDesc first;
-    first.faces = std::move(topology_.faces);
-    first.tvFaces = std::move(topology_.tvFaces);
-    first.tverts = std::move(topology_.tverts);
-    if (ReadStatus s = points_->NextSample(first.verts); !s)
-        return s;
-    cache_.samples.push_back(std::move(first));
-    if (!stream.Add(cache_.samples[0]))
-        return WriteFailed(outName);
-    Progress(1);
-    cache_.samples[0].verts = {};
-
-    cachewriter::SampleDesc later;
-    later.faceIndex = 0;
-    later.tvertIndex = cache_.samples[0].tverts.empty() ? hmf::kOwnArray : 0;
-    for (std::int64_t i = 1; i < timing_.samples; ++i) {
-        if (ReadStatus s = points_->NextSample(later.verts); !s)
+    SharedArrays shared(cache_.samples);
+    cachewriter::SampleDesc sample;
+    sample.faces = std::move(topology_.faces);
+    sample.tvFaces = std::move(topology_.tvFaces);
+    sample.tverts = std::move(topology_.tverts);
+    for (std::int64_t i = 0; i < timing_.samples; ++i) {
+        if (ReadStatus s = points_->NextSample(sample.verts); !s)
             return s;
-        later.index = static_cast<std::int32_t>(i);
-        if (!stream.Add(later))
+        sample.index = static_cast<std::int32_t>(i);
+        if (!stream.Add(sample))
             return WriteFailed(outName);
         Progress(i + 1);
+        shared.Keep(sample);
+        if (i == 0)
+            sample = shared.Repeat(0);
+        sample.vertIndex = hmf::kOwnArray;
     }
+    return HoldLastFrame(stream, outName, shared);
+}
+
+// A last frame with fewer samples than the others: its later steps hold its last sample, so
+// that every time within the cached range has a sample to show.
+ReadStatus ShotConverter::HoldLastFrame(cachewriter::CacheFileStream& stream,
+                                        const std::string& outName, const SharedArrays& shared) {
+    for (std::int64_t i = timing_.samples; i < timing_.Frames() * timing_.steps; ++i)
+        if (!stream.Add(shared.Repeat(static_cast<std::int32_t>(i))))
+            return WriteFailed(outName);
     return ReadStatus::Ok();
 }
 
@@ -310,7 +313,7 @@ ReadStatus ShotConverter::WriteSequence(cachewriter::CacheFileStream& stream,
     }
     for (const std::string& w : warnings.Lines())
         Warn(w);
-    return ReadStatus::Ok();
+    return HoldLastFrame(stream, outName, shared);
 }
 
 }  // namespace interchange
