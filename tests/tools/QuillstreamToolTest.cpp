@@ -916,9 +916,8 @@ TEST(QuillstreamTool, RunPlaysTheReadmeSessions) {
         std::filesystem::current_path(before);
         EXPECT_EQ(run.code, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(
-            WithoutAddresses(run.out),
-            Slurp((source / "tests" / "tools" / (std::string(session.name) + ".out")).string()));
+        EXPECT_EQ(WithoutAddresses(run.out),
+                  Slurp((source / "tests" / "tools" / (std::string(session.name) + ".out")).string()));
         for (const std::string& picture : session.pictures)
             EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(pictures) / picture))
                 << picture;
