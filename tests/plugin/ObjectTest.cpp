@@ -9,7 +9,7 @@
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheHolder.h"
 #include "host/ClassDesc.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "plugin/FileLoading.h"
 #include "plugin/Module.h"
 #include "plugin/StringTable.h"

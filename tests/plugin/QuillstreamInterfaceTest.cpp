@@ -12,7 +12,7 @@
 #include "cachewriter/CacheWriter.h"
 #include "host/FormatText.h"
 #include "host/FunctionPublishing.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/MessageBox.h"
 #include "plugin/CacheCommands.h"
 #include "plugin/QuillstreamInterface.h"

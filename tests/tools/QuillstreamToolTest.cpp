@@ -19,7 +19,7 @@
 #include "cachewriter/CacheWriter.h"
 #include "cachewriter/WaveGenerator.h"
 #include "host/Box3.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/Point3.h"
 #include "host/TextConvert.h"
 #include "registry/CacheLink.h"

@@ -13,7 +13,7 @@
 #include "cachefile/ByteSource.h"
 #include "evaluation/TimeMapping.h"
 #include "host/ClassDesc.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/Mesh.h"
 #include "host/Notify.h"
 #include "host/Object.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/ClassDesc.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/TextConvert.h"
 
 namespace quillstream {
