@@ -236,9 +236,13 @@ CacheFileStream::CacheFileStream() = default;
 CacheFileStream::~CacheFileStream() = default;
 
 bool CacheFileStream::Open(const CacheDesc& cache, const std::wstring& path) {
+    return Open(cache, BinaryOutFile::Create(path));
+}
+
+bool CacheFileStream::Open(const CacheDesc& cache, std::unique_ptr<BinaryOutFile> file) {
     cache_ = &cache;
     written_ = 0;
-    file_ = BinaryOutFile::Create(path);
+    file_ = std::move(file);
     return file_ && Put(StartFile(cache).Data());
 }
 

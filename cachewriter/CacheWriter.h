@@ -140,6 +140,8 @@ public:
     // Creates or truncates `path` and writes the start of the file. False when it cannot be
     // created or written; errno then tells why.
     bool Open(const CacheDesc& cache, const std::wstring& path);
+    // The same into a file the caller has opened (one written under a temporary name).
+    bool Open(const CacheDesc& cache, std::unique_ptr<BinaryOutFile> file);
     bool Add(const SampleDesc& sample);
     // Ends the file and closes it; false when that fails.
     bool Finish();

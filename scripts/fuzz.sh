@@ -14,17 +14,20 @@ build=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUILLSTREAM_SANITIZE=ON -DQUILLSTREAM_BUILD_FUZZERS=ON \
     -DQUILLSTREAM_BUILD_TESTS=OFF -DQUILLSTREAM_BUILD_TOOLS=OFF >/dev/null
-cmake --build "$build" --target qs_fuzz_seeds qs_scene_seeds qs_cache_fuzzer qs_check_fuzzer \
-    qs_scene_fuzzer
+cmake --build "$build" --target qs_fuzz_seeds qs_scene_seeds qs_shot_seeds qs_cache_fuzzer \
+    qs_check_fuzzer qs_scene_fuzzer qs_shot_fuzzer
 
 seeds="$build/seeds"
-rm -rf "$seeds" "$seeds-scene" && mkdir -p "$seeds" "$seeds-scene" "$build/findings"
+rm -rf "$seeds" "$seeds-scene" "$seeds-shot"
+mkdir -p "$seeds" "$seeds-scene" "$seeds-shot" "$build/findings"
 "$build/fuzz/qs_fuzz_seeds" "$seeds"
 "$build/fuzz/qs_scene_seeds" "$seeds-scene"
+"$build/fuzz/qs_shot_seeds" "$seeds-shot"
 
-for target in qs_cache_fuzzer qs_check_fuzzer qs_scene_fuzzer; do
+for target in qs_cache_fuzzer qs_check_fuzzer qs_scene_fuzzer qs_shot_fuzzer; do
     corpusSeeds="$seeds"
     [ "$target" = qs_scene_fuzzer ] && corpusSeeds="$seeds-scene"
+    [ "$target" = qs_shot_fuzzer ] && corpusSeeds="$seeds-shot"
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"
     echo "Fuzzing $target for ${seconds}s"
