@@ -10,6 +10,9 @@
 #include "cachefile/CacheCheck.h"
 #include "fuzz/CacheFuzzBody.h"
 #include "fuzz/SceneFuzzBody.h"
+#ifdef QS_REPLAY_SCRIPTS
+#include "fuzz/ScriptFuzzBody.h"
+#endif
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -46,5 +49,13 @@ TEST_F(FuzzRegressions, SceneInputsRunCleanly) {
         FuzzSceneBytes(bytes.data(), bytes.size());
     });
 }
+
+#ifdef QS_REPLAY_SCRIPTS
+TEST_F(FuzzRegressions, ScriptInputsRunCleanly) {
+    Replay("script", [](const std::vector<std::uint8_t>& bytes) {
+        FuzzScriptBytes(bytes.data(), bytes.size());
+    });
+}
+#endif
 
 }  // namespace

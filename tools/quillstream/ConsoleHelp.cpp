@@ -70,7 +70,7 @@ const char* KindName(ControlKind kind) {
 std::string DefaultText(const ParamDef& def) {
     switch (def.type) {
         case TYPE_STRING:
-            return "\"" + Narrow(def.defaultString ? def.defaultString : L"") + "\"";
+            return fmt::format("\"{}\"", Narrow(def.defaultString ? def.defaultString : L""));
         case TYPE_BOOL:
             return def.defaultValue != 0.0 ? "true" : "false";
         default:
@@ -123,8 +123,8 @@ std::string FunctionsHelp(ClassDesc2& pluginClass) {
         for (const FPFunctionDef& f : desc->Functions()) {
             text += Narrow(f.internalName);
             for (const FPParamDef& p : f.params)
-                text += " " + Narrow(p.internalName) + ":" + TypeName(p.type);
-            text += std::string(" -> ") + TypeName(f.resultType) + "\n";
+                text += fmt::format(" {}:{}", Narrow(p.internalName), TypeName(p.type));
+            text += fmt::format(" -> {}\n", TypeName(f.resultType));
         }
     }
     return text;
@@ -136,7 +136,7 @@ std::string ParametersHelp(ClassDesc2& pluginClass) {
         const ParamBlockDesc2& desc = *pluginClass.GetParamBlockDesc(d);
         for (int i = 0; i < desc.Count(); ++i) {
             const ParamDef& def = desc.GetParamDef(i);
-            text += Narrow(def.internalName) + ": " + TypeName(def.type);
+            text += fmt::format("{}: {}", Narrow(def.internalName), TypeName(def.type));
             if (def.IsTable()) {
                 text += " (AddObject and RemoveObject change it)\n";
                 continue;
@@ -145,7 +145,7 @@ std::string ParametersHelp(ClassDesc2& pluginClass) {
                 text += " in ticks";
             if (def.range)
                 text += fmt::format(" from {} to {}", def.range->min, def.range->max);
-            text += ", default " + DefaultText(def) + "\n";
+            text += fmt::format(", default {}\n", DefaultText(def));
         }
     }
     return text;
@@ -160,7 +160,8 @@ std::string ControlsHelp(ClassDesc2& pluginClass, const std::string& rollout) {
                 continue;
             const DialogTemplate* t = FindDialogResource(pluginClass.HInstance(), r.dialogTemplate);
             if (!t)
-                throw ScriptError("the " + Narrow(r.title) + " rollout has no dialog resource");
+                throw ScriptError(
+                    fmt::format("the {} rollout has no dialog resource", Narrow(r.title)));
             std::string text;
             for (size_t i = 0; i < t->controlCount; ++i) {
                 const ControlTemplate& c = t->controls[i];
@@ -168,9 +169,9 @@ std::string ControlsHelp(ClassDesc2& pluginClass, const std::string& rollout) {
                     continue;
                 text += fmt::format("{} {}", c.id, KindName(c.kind));
                 if (c.text && *c.text)
-                    text += " \"" + Narrow(c.text) + "\"";
+                    text += fmt::format(" \"{}\"", Narrow(c.text));
                 if (const ParamDef* p = BoundParam(desc, r.mapId, c.id))
-                    text += " (" + Narrow(p->internalName) + ")";
+                    text += fmt::format(" ({})", Narrow(p->internalName));
                 text += "\n";
             }
             return text;
