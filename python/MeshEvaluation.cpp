@@ -12,7 +12,7 @@
 #include "EvalSession.h"
 #include "PathText.h"
 #include "evaluation/TimeMapping.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/Mesh.h"
 #include "host/ParamBlockDesc.h"
 #include "host/TextConvert.h"
