@@ -190,6 +190,10 @@ std::uint64_t FileFrameSize(const CacheDesc& cache) {
     return StartFile(cache).Size() + FinishFile(end, cache).Size();
 }
 
+std::vector<unsigned char> FileStartBytes(const CacheDesc& cache) {
+    return StartFile(cache).Take();
+}
+
 std::vector<unsigned char> BuildCacheBytes(const CacheDesc& cache) {
     ByteBuilder b = StartFile(cache);
     for (const SampleDesc& s : cache.samples)

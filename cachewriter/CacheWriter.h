@@ -108,6 +108,9 @@ std::vector<unsigned char> MakeBlock(const CacheDesc& cache, const SampleDesc& s
 
 // Bytes of the FRAM chunk the writer stores for `sample`.
 std::uint64_t SampleChunkSize(const CacheDesc& cache, const SampleDesc& sample);
+// What comes before a file's FRAM chunks: header, extension and HEAD. A stream whose sample
+// count is known only at its end rewrites these bytes over its start once it knows the range.
+std::vector<unsigned char> FileStartBytes(const CacheDesc& cache);
 // Bytes of a file besides its FRAM chunks: header, extension and HEAD, END_ and trailing bytes.
 std::uint64_t FileFrameSize(const CacheDesc& cache);
 

@@ -11,6 +11,9 @@
 #include "fuzz/CacheFuzzBody.h"
 #include "fuzz/SceneFuzzBody.h"
 #include "fuzz/ShotFuzzBody.h"
+#ifdef QS_REPLAY_SCRIPTS
+#include "fuzz/ScriptFuzzBody.h"
+#endif
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -53,5 +56,13 @@ TEST_F(FuzzRegressions, SceneInputsRunCleanly) {
         FuzzSceneBytes(bytes.data(), bytes.size());
     });
 }
+
+#ifdef QS_REPLAY_SCRIPTS
+TEST_F(FuzzRegressions, ScriptInputsRunCleanly) {
+    Replay("script", [](const std::vector<std::uint8_t>& bytes) {
+        FuzzScriptBytes(bytes.data(), bytes.size());
+    });
+}
+#endif
 
 }  // namespace

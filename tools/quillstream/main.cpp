@@ -7,7 +7,7 @@
 
 #include "Command.h"
 #include "Version.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/Platform.h"
 #include "host/TextConvert.h"
 

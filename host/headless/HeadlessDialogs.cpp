@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <deque>
 
-#include "MessageBox.h"
+#include "../MessageBox.h"
 #include "WindowSystem.h"
 
 namespace headless {

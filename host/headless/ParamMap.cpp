@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ClassDesc.h"
-#include "Dialog.h"
-#include "Interface.h"
-#include "ParamBlock.h"
-#include "ParamBlockDesc.h"
+#include "../ClassDesc.h"
+#include "../Dialog.h"
+#include "../Interface.h"
+#include "../ParamBlock.h"
+#include "../ParamBlockDesc.h"
 #include "WindowSystem.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <fmt/format.h>
 
-#include "TextConvert.h"
-#include "Viewport.h"
+#include "../TextConvert.h"
+#include "../Viewport.h"
 
 namespace headless {
 namespace {

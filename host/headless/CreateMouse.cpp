@@ -1,10 +1,10 @@
 // Playing a mouse sequence through a creation procedure.
 #include "CreateMouse.h"
 
-#include "ClassDesc.h"
+#include "../ClassDesc.h"
 #include "HeadlessHost.h"
-#include "INode.h"
-#include "Viewport.h"
+#include "../INode.h"
+#include "../Viewport.h"
 
 namespace headless {
 

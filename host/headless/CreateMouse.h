@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "Matrix3.h"
-#include "Object.h"
+#include "../Matrix3.h"
+#include "../Object.h"
 
 class ClassDesc2;
 class ViewExp;

@@ -3,10 +3,10 @@
 // procedure is the caller's hook.
 #include <filesystem>
 
-#include "BinaryFile.h"
+#include "../BinaryFile.h"
 #include "HeadlessDialogs.h"
-#include "MessageBox.h"
-#include "TextConvert.h"
+#include "../MessageBox.h"
+#include "../TextConvert.h"
 #include "WindowSystem.h"
 
 namespace headless {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Dialog.h"
+#include "../Dialog.h"
 
 namespace headless {
 
@@ -99,7 +99,7 @@ float SpinnerMax(HWND dialog, int spinnerId);
 // ---- Pictures -------------------------------------------------------------------------------
 
 // The window as a person would see it: caption, every control with its text (laid out as the
-// control lays it out: host/PictureText.h), state and enabled look, children (an open-file
+// control lays it out: host/headless/PictureText.h), state and enabled look, children (an open-file
 // dialog's panel) in place. Same escaping and
 // self-containment rules as the viewport pictures.
 std::string DialogPicture(HWND window);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Reference.h"
+#include "../Reference.h"
 
 class ClassDesc2;
 class INode;

@@ -1,12 +1,12 @@
 // The headless viewport: a graphics window that records its draws in window pixels and decides
 // picks from the same figures, snapping, the hit log, the user-interface colours.
-#include "Viewport.h"
+#include "../Viewport.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "Mesh.h"
+#include "../Mesh.h"
 
 namespace {
 

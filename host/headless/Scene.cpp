@@ -13,15 +13,15 @@
 #include <cstring>
 #include <memory>
 
-#include "BinaryFile.h"
-#include "ClassDesc.h"
-#include "INode.h"
-#include "Notify.h"
-#include "Object.h"
-#include "ParamBlock.h"
-#include "ParamBlockDesc.h"
-#include "SaveLoad.h"
-#include "TextConvert.h"
+#include "../BinaryFile.h"
+#include "../ClassDesc.h"
+#include "../INode.h"
+#include "../Notify.h"
+#include "../Object.h"
+#include "../ParamBlock.h"
+#include "../ParamBlockDesc.h"
+#include "../SaveLoad.h"
+#include "../TextConvert.h"
 
 namespace headless {
 namespace {

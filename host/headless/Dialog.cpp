@@ -1,6 +1,6 @@
 // The headless window system: the modules' dialog resources, the table of windows and their
 // controls, the window functions the library calls, modal dialogs and the host's spinner.
-#include "Dialog.h"
+#include "../Dialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 
 #include "HeadlessHost.h"
-#include "MessageBox.h"
+#include "../MessageBox.h"
 #include "WindowSystem.h"
 
 namespace headless::windows {

@@ -3,15 +3,15 @@
 
 #include <algorithm>
 
-#include "Debug.h"
+#include "../Debug.h"
 #include "HeadlessDialogs.h"
-#include "Listener.h"
-#include "MessageBox.h"
-#include "MessageFilter.h"
-#include "Notify.h"
-#include "PerformanceCounter.h"
-#include "Platform.h"
-#include "Viewport.h"
+#include "../Listener.h"
+#include "../MessageBox.h"
+#include "../MessageFilter.h"
+#include "../Notify.h"
+#include "../PerformanceCounter.h"
+#include "../Platform.h"
+#include "../Viewport.h"
 
 namespace headless {
 

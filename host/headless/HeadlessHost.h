@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "Cursor.h"
-#include "INode.h"
-#include "Interface.h"
-#include "Platform.h"
+#include "../Cursor.h"
+#include "../INode.h"
+#include "../Interface.h"
+#include "../Platform.h"
 #include "Scene.h"
-#include "Time.h"
-#include "WinTypes.h"
+#include "../Time.h"
+#include "../WinTypes.h"
 
 namespace headless {
 

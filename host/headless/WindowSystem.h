@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Dialog.h"
-#include "ParamBlockDesc.h"
+#include "../Dialog.h"
+#include "../ParamBlockDesc.h"
 
 namespace headless::windows {
 
