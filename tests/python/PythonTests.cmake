@@ -40,3 +40,16 @@ foreach(entry ${_qs_pythons})
                    -P ${CMAKE_CURRENT_LIST_DIR}/InstallTest.cmake)
   set_tests_properties(qs_python_install_${tag} PROPERTIES TIMEOUT 300)
 endforeach()
+
+# The Blender add-on in Debian's Blender, which embeds the system's Python.
+find_program(QS_BLENDER blender DOC "Blender, for the add-on's tests")
+if(QS_BLENDER)
+  add_test(NAME qs_blender_addon
+           COMMAND ${CMAKE_COMMAND} -E env
+                   BLENDER_USER_SCRIPTS=${QS_TEST_OUTPUT_DIR}/blender-scripts
+                   ${QS_BLENDER} -b --factory-startup --python-exit-code 1
+                   --python ${PROJECT_SOURCE_DIR}/tests/blender/test_addon.py --
+                   $<TARGET_FILE_DIR:qs_python> ${QS_BLENDER_ADDON_ZIP} $<TARGET_FILE:quillstream>
+                   ${PROJECT_SOURCE_DIR}/examples/wave.hmf ${QS_TEST_OUTPUT_DIR})
+  set_tests_properties(qs_blender_addon PROPERTIES TIMEOUT 600)
+endif()
