@@ -161,7 +161,7 @@ class MeshTest(unittest.TestCase):
                 self.assertEqual((m.index, m.built, m.cache_time), (e["index"], e["built"], e["cacheTime"]))
                 self.assertEqual((len(m.faces), len(m.uvs)), (e["numFaces"], e["numTVerts"]))
                 self.assertEqual(list(m.valid) if m.valid else None, e["validity"])
-        # An hidden time before the cache builds no sample.
+        # A time before the cache (hidden) builds no sample.
         self.assertFalse(quillstream.mesh(WAVE, time=-4800).built)
 
     def test_settings_are_checked_as_eval_checks_options(self):
