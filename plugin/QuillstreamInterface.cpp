@@ -112,6 +112,7 @@ int ZirudadaVozaraObject::Call(FunctionID fid, FPParams* p, FPValue& result) {
         if (!cache || holder::EntryCount(*cache) == 0)
             return FALSE;
         operation(*cache);
+        RefreshCacheViews(*this);
         return TRUE;
     };
     switch (fid) {
@@ -157,9 +158,12 @@ int ZirudadaVozaraObject::Call(FunctionID fid, FPParams* p, FPValue& result) {
             result.LoadNode(inside ? pblock_->GetINode(pb_nodeList, 0, index) : nullptr);
             return 0;
         }
-        case qs_updateFile:
+        case qs_updateFile: {
             // Scripts take FALSE for a load that ran and failed; nothing to load is no failure.
-            return UpdateFileStatus() == FileUpdate::Failed ? FALSE : TRUE;
+            const FileUpdate update = UpdateFileStatus();
+            RefreshCacheViews(*this);
+            return update == FileUpdate::Failed ? FALSE : TRUE;
+        }
         case qs_dumpCurrentInterval:
             DumpIntervalText(ivalid);
             return TRUE;
