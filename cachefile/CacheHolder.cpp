@@ -113,6 +113,8 @@ int CacheHolder::LoadFile(ByteSource* file, hmf::InfoBlock* info, const std::wst
     return result;
 }
 
+// Takes what `read` loaded, releasing what this cache held; instances, render hooks and the
+// file opener stay.
 void CacheHolder::TakeLoaded(CacheHolder& read) {
     Clear();
     std::swap(entries_, read.entries_);
@@ -127,6 +129,7 @@ void CacheHolder::TakeLoaded(CacheHolder& read) {
     std::swap(loadedMemory_, read.loadedMemory_);
 }
 
+// The load itself, into a holder that held nothing.
 int CacheHolder::ReadFile(ByteSource& file, const std::wstring& path, int maintainFrameRate) {
     filePath_ = path;
     Interface* ip = GetCOREInterface();

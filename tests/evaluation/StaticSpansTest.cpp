@@ -90,7 +90,7 @@ protected:
     std::unique_ptr<TestObject> obj;
 };
 
-TEST_F(StaticSpans, OnlySamplesWithTheirOwnVerticesStartASpan) {
+TEST_F(StaticSpans, SamplesShowingTheVerticesBeforeThemExtendTheSpan) {
     ASSERT_NE(obj->Load(SharedVertsCache()), 0);
     struct Case {
         int in, out;
