@@ -12,7 +12,7 @@
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheHolder.h"
 #include "cachefile/FileSummary.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 
 namespace py = pybind11;
 
