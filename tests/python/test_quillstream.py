@@ -7,6 +7,7 @@ QS_TEST_OUTPUT in the environment."""
 import json
 import os
 import pydoc
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -54,6 +55,7 @@ class Folder(unittest.TestCase):
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(dir=OUT)
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
 
     def path(self, name="out.hmf"):
         return os.path.join(self.dir, name)
