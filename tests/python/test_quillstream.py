@@ -7,6 +7,7 @@ QS_TEST_OUTPUT in the environment."""
 import json
 import os
 import pydoc
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -54,6 +55,7 @@ class Folder(unittest.TestCase):
 
     def setUp(self):
         self.dir = tempfile.mkdtemp(dir=OUT)
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
 
     def path(self, name="out.hmf"):
         return os.path.join(self.dir, name)
@@ -100,6 +102,26 @@ class ReadTest(unittest.TestCase):
         self.assertTrue(cache.closed)
         with self.assertRaisesRegex(quillstream.Error, "closed"):
             cache.sample(0)
+
+
+class MultiFileTest(Folder):
+    def test_any_file_of_a_set_reads_as_the_single_file(self):
+        for args in (["--multi-file"], []):
+            run_tool("make", self.path("multi.hmf" if args else "single.hmf"), "--grid", "5",
+                     "--frames", "4", "--steps", "2", *args)
+        with quillstream.open(self.path("single.hmf")) as single, \
+                quillstream.open(self.path("multi0002.hmf")) as multi:
+            self.assertTrue(multi.multi_file)
+            self.assertEqual((len(multi), multi.steps), (len(single), 2))
+            for i in range(len(single)):
+                a, b = single[i], multi[i]
+                for name in ("vertices", "faces", "uvs", "uv_faces", "bounds"):
+                    np.testing.assert_array_equal(getattr(b, name), getattr(a, name), name)
+        os.remove(self.path("multi0003.hmf"))
+        with quillstream.open(self.path("multi0000.hmf")) as multi:
+            multi.sample(5)
+            with self.assertRaisesRegex(quillstream.Error, "sample 6 could not be read"):
+                multi.sample(6)
 
 
 class BadFileTest(Folder):

@@ -110,7 +110,12 @@ def play_caches(scene, depsgraph=None):
     except ImportError:
         return
     for obj in objects:
-        playback.show_frame(scene, obj, quillstream)
+        try:
+            playback.show_frame(scene, obj, quillstream)
+        except quillstream.Error as e:
+            # A cache moved or broken since the import: the object keeps its last mesh, and
+            # playback goes on for the others.
+            print(f"Quillstream: {obj.name}: {e}")
 
 
 def menu_import(self, context):
