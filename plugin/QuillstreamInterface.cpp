@@ -159,10 +159,16 @@ int ZirudadaVozaraObject::Call(FunctionID fid, FPParams* p, FPValue& result) {
             return 0;
         }
         case qs_updateFile: {
-            // Scripts take FALSE for a load that ran and failed; nothing to load is no failure.
+            // Scripts take FALSE for a load that ran and failed, and for a name too short to
+            // be loaded: either way the object plays nothing of the file it names. Without a
+            // name there is nothing to load, which is no failure.
             const FileUpdate update = UpdateFileStatus();
             RefreshCacheViews(*this);
-            return update == FileUpdate::Failed ? FALSE : TRUE;
+            const wchar_t* name = pblock_->GetStr(pb_filename, 0);
+            const bool unnamed = !name || !*name;
+            return update == FileUpdate::Loaded || (update == FileUpdate::NotAttempted && unnamed)
+                       ? TRUE
+                       : FALSE;
         }
         case qs_dumpCurrentInterval:
             DumpIntervalText(ivalid);

@@ -5,7 +5,7 @@
 
 #include "cachewriter/WideFile.h"
 #include "host/FormatText.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/MessageBox.h"
 #include "registry/HolderAccess.h"
 #include "tests/ui/RolloutFixture.h"
