@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "WinTypes.h"
+#include "WindowStyles.h"
 
 // ---- Messages ----------------------------------------------------------------------------
 
@@ -57,12 +58,6 @@
 // Window data slots (GetWindowLongPtrW / SetWindowLongPtrW).
 #define GWLP_USERDATA (-21)
 #define DWLP_USER 16
-
-// Window styles a template may give a control.
-#define WS_DISABLED 0x08000000u
-#define WS_GROUP 0x00020000u
-#define ES_MULTILINE 0x0004u
-#define ES_READONLY 0x0800u
 
 // The OK and Cancel buttons' ids (ESC sends IDCANCEL), as message boxes answer them.
 #ifndef IDOK

@@ -3,13 +3,9 @@
 #pragma once
 
 #include "host/Dialog.h"
+#include "ui/ResourceIds.h"
 
 class CacheRegistry;
-
-enum MissingFilesDialogIds : int {
-    IDD_MISSING_FILES = 198,
-    IDC_MISSING_FILES_LIST = 3135,
-};
 
 extern const DialogTemplate kMissingFilesTemplate;
 
