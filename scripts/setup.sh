@@ -9,8 +9,10 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 mode="${1:-example}"
 
+# binutils-mingw-w64-x86-64: its windres compiles the dialogs' resource script on Linux too.
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libfmt-dev libcli11-dev nlohmann-json3-dev)
+          libfmt-dev libcli11-dev nlohmann-json3-dev
+          binutils-mingw-w64-x86-64)
 # The fuzzers need clang and its libFuzzer runtime.
 fuzz_packages=(clang libclang-rt-14-dev)
 # The Windows build of `test`: the mingw-w64 cross compiler, Wine, and GoogleTest's sources.

@@ -8,8 +8,6 @@
 
 class ZirudadaVozaraObject;
 
-extern const DialogTemplate kAboutRolloutTemplate;
-
 class QuillstreamAboutDlgProc : public ParamMap2UserDlgProc {
 public:
     explicit QuillstreamAboutDlgProc(ZirudadaVozaraObject& object) : object_(&object) {}

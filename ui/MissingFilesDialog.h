@@ -7,8 +7,6 @@
 
 class CacheRegistry;
 
-extern const DialogTemplate kMissingFilesTemplate;
-
 // Marks every record whose path an earlier record already has (case-sensitive), shows the
 // paths modally on the host's main window, and empties the registry's list once it closes.
 // The registry's handler of the end of a scene open or merge.

@@ -7,8 +7,6 @@
 
 class ZirudadaVozaraObject;
 
-extern const DialogTemplate kSupportDialogTemplate;
-
 // The user manual's file name in the host's help folder.
 inline constexpr const wchar_t* kManualFileName = L"Quillstream User Manual.pdf";
 
