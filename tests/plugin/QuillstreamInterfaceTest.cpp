@@ -12,7 +12,7 @@
 #include "cachewriter/CacheWriter.h"
 #include "host/FormatText.h"
 #include "host/FunctionPublishing.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/MessageBox.h"
 #include "plugin/CacheCommands.h"
 #include "plugin/QuillstreamInterface.h"
@@ -257,6 +257,9 @@ TEST_F(PublishedInterface, UpdateFileReportsAFailedLoad) {
     EXPECT_EQ(holder::EntryCount(*o.Cache()), 3);
     o.block->SetValue(pb_filename, 0, qs_test::ScratchPath(L"gone.hmf").c_str());
     host().SetQuietMode(true);
+    EXPECT_EQ(CallInt(o, L"UpdateFile"), FALSE);
+    // A name too short to be loaded loads nothing: no success either.
+    o.block->SetValue(pb_filename, 0, L"x.hmf");
     EXPECT_EQ(CallInt(o, L"UpdateFile"), FALSE);
 }
 

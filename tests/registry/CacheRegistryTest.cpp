@@ -8,7 +8,7 @@
 
 #include "cachefile/ByteSource.h"
 #include "cachewriter/CacheWriter.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/Notify.h"
 #include "registry/CacheRegistry.h"
 #include "tests/support/CacheFixtures.h"

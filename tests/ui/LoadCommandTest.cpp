@@ -4,7 +4,7 @@
 #include <string>
 
 #include "host/FormatText.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/MessageBox.h"
 #include "registry/HolderAccess.h"
 #include "tests/ui/RolloutFixture.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "cachewriter/CacheWriter.h"
-#include "host/HeadlessDialogs.h"
+#include "host/headless/HeadlessDialogs.h"
 #include "host/MessageBox.h"
-#include "host/Scene.h"
+#include "host/headless/Scene.h"
 #include "host/TextConvert.h"
 #include "plugin/Module.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"

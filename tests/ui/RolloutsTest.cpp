@@ -4,10 +4,10 @@
 #include <span>
 #include <string>
 
-#include "host/HeadlessHost.h"
-#include "host/PictureText.h"
+#include "host/headless/HeadlessHost.h"
+#include "host/headless/PictureText.h"
 #include "host/TextConvert.h"
-#include "host/WindowSystem.h"
+#include "host/headless/WindowSystem.h"
 #include "registry/HolderAccess.h"
 #include "tests/ui/RolloutFixture.h"
 #include "ui/AboutRollout.h"
