@@ -11,6 +11,9 @@ function(qs_add_dialog_resources target script)
   if(WIN32)
     add_library(${target} OBJECT ${script})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    # The build does not scan a resource script's includes.
+    set_property(SOURCE ${script} APPEND PROPERTY OBJECT_DEPENDS
+                 ${PROJECT_SOURCE_DIR}/host/WindowStyles.h ${arg_DEPENDS})
     return()
   endif()
   find_program(QS_WINDRES NAMES x86_64-w64-mingw32-windres REQUIRED
