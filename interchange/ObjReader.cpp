@@ -69,9 +69,9 @@ public:
         if (keyword.empty() || keyword.front() == '#')
             return ReadStatus::Ok();
         if (keyword == "v")
-            return Position(rest);
+            return Element(rest, 3, "a vertex", mesh_.verts);
         if (keyword == "vt")
-            return TextureVertex(rest);
+            return Element(rest, 1, "a texture vertex", mesh_.tverts);
         if (keyword == "f")
             return Face(rest);
         if (keyword == "s")
@@ -120,19 +120,13 @@ private:
         return ReadStatus::Ok();
     }
 
-    ReadStatus Position(std::string_view rest) {
+    // "v x y z" or "vt u [v [w]]", appended to `into`.
+    ReadStatus Element(std::string_view rest, int need, const char* what,
+                       std::vector<Point3>& into) {
         Point3 p;
-        if (ReadStatus s = Numbers(rest, 3, "a vertex", p); !s)
+        if (ReadStatus s = Numbers(rest, need, what, p); !s)
             return s;
-        mesh_.verts.push_back(p);
-        return ReadStatus::Ok();
-    }
-
-    ReadStatus TextureVertex(std::string_view rest) {
-        Point3 p;
-        if (ReadStatus s = Numbers(rest, 1, "a texture vertex", p); !s)
-            return s;
-        mesh_.tverts.push_back(p);
+        into.push_back(p);
         return ReadStatus::Ok();
     }
 

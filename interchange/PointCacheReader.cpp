@@ -66,8 +66,18 @@ ReadStatus CheckSampleBytes(const ByteSource& source, const std::string& name,
     return ReadStatus::Ok();
 }
 
-ReadStatus CountError(const std::string& name, const char* what, std::int32_t value) {
-    return ReadStatus::Error(fmt::format("{}: the header states {} {}", name, value, what));
+// The header's counts; a negative one is refused, and so is a file of no points: samples of
+// nothing would take no bytes, so nothing would bound how many it claims.
+ReadStatus TakeCounts(const std::string& name, std::int32_t points, std::int32_t samples,
+                      const char* samplesWord, PointCacheHeader& header) {
+    if (points <= 0)
+        return ReadStatus::Error(fmt::format("{}: the header states {} points", name, points));
+    if (samples < 0)
+        return ReadStatus::Error(
+            fmt::format("{}: the header states {} {}", name, samples, samplesWord));
+    header.points = static_cast<std::uint32_t>(points);
+    header.samples = static_cast<std::uint32_t>(samples);
+    return ReadStatus::Ok();
 }
 
 }  // namespace
@@ -117,17 +127,13 @@ ReadStatus PointCacheReader::OpenPc2(ByteSource& source, const std::string& name
     if (version != kPc2Version)
         return ReadStatus::Error(fmt::format("{}: PC2 version {}; version {} is the one known",
                                              name, version, kPc2Version));
-    if (points <= 0)
-        return CountError(name, "points", points);
-    if (samples < 0)
-        return CountError(name, "samples", samples);
+    if (ReadStatus s = TakeCounts(name, points, samples, "samples", header); !s)
+        return s;
     if (!std::isfinite(start))
         return ReadStatus::Error(fmt::format("{}: the header's start frame is {}", name, start));
     if (!std::isfinite(rate) || rate <= 0)
         return ReadStatus::Error(fmt::format(
             "{}: the header's frames per sample is {}, not a positive number", name, rate));
-    header.points = static_cast<std::uint32_t>(points);
-    header.samples = static_cast<std::uint32_t>(samples);
     header.startFrame = start;
     header.framesPerSample = rate;
     return ReadStatus::Ok();
@@ -141,12 +147,8 @@ ReadStatus PointCacheReader::OpenMdd(ByteSource& source, const std::string& name
     header.kind = PointCacheKind::Mdd;
     const std::int32_t frames = LoadI32(b, true);
     const std::int32_t points = LoadI32(b + 4, true);
-    if (frames < 0)
-        return CountError(name, "frames", frames);
-    if (points <= 0)
-        return CountError(name, "points", points);
-    header.samples = static_cast<std::uint32_t>(frames);
-    header.points = static_cast<std::uint32_t>(points);
+    if (ReadStatus s = TakeCounts(name, points, frames, "frames", header); !s)
+        return s;
     if (source.Remaining() / kTimeSize < header.samples)
         return ReadStatus::Error(
             fmt::format("{}: truncated: the header states {} frames, but their times do not fit",

@@ -2,8 +2,9 @@
 // samples streamed through the writer.
 #include "ShotConverter.h"
 
+#include <cerrno>
 #include <cmath>
-#include <cstring>
+#include <filesystem>
 #include <limits>
 
 #include <fmt/format.h>
@@ -26,13 +27,21 @@ bool NearWhole(double value, double& whole) {
 }
 
 std::unique_ptr<ByteSource> OpenInput(const std::string& path, ReadStatus& status) {
+    const std::string what = path + " could not be opened for reading: ";
+    std::error_code ec;
+    // A folder opens for reading on some systems, as a file of no bytes.
+    if (std::filesystem::is_directory(std::u8string(path.begin(), path.end()), ec)) {
+        status = ReadStatus::Error(what + std::generic_category().message(EISDIR));
+        return nullptr;
+    }
     std::wstring wide;
     std::unique_ptr<FileSource> file;
+    errno = 0;
     if (Utf8ToWide(path, wide))
         file = FileSource::Open(wide);
     if (!file)
-        status = ReadStatus::Error(
-            path + " could not be opened for reading: " + std::generic_category().message(errno));
+        status = ReadStatus::Error(errno != 0 ? what + std::generic_category().message(errno)
+                                              : path + " could not be opened for reading");
     return file;
 }
 
@@ -40,12 +49,6 @@ ReadStatus ReadObjFile(const std::string& path, ObjMesh& mesh) {
     ReadStatus status;
     std::unique_ptr<ByteSource> file = OpenInput(path, status);
     return file ? ReadObj(*file, path, mesh) : status;
-}
-
-template <class T>
-bool SameArray(const std::vector<T>& a, const std::vector<T>& b) {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
 // Steps: --steps, else the PC2's frames per sample as 1/N, else one.
@@ -150,6 +153,27 @@ cachewriter::CacheDesc CacheHead(const CacheTiming& t, const cachewriter::InfoTe
     return cache;
 }
 
+// A sequence's warnings once: the first file's that had any, with how many more files had some.
+class SequenceWarnings {
+public:
+    void Add(std::vector<std::string> fileWarnings) {
+        if (!fileWarnings.empty() && files_++ == 0)
+            first_ = std::move(fileWarnings);
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines = first_;
+        if (files_ > 1)
+            for (std::string& w : lines)
+                w += fmt::format("; {} more {} of the sequence warned too", files_ - 1,
+                                 files_ == 2 ? "file" : "files");
+        return lines;
+    }
+
+private:
+    std::int64_t files_ = 0;
+    std::vector<std::string> first_;
+};
+
 ReadStatus WriteFailed(const std::string& outName) {
     return ReadStatus::Error(outName +
                              " could not be written: " + std::generic_category().message(errno));
@@ -239,114 +263,57 @@ ReadStatus ShotConverter::Write(std::unique_ptr<BinaryOutFile> out, const std::s
 ReadStatus ShotConverter::WritePointCache(cachewriter::CacheFileStream& stream,
                                           const std::string& outName) {
     // Sample 0 holds the topology; every later one shares it and stores its positions.
-    cachewriter::SampleDesc first;
-    first.faces = std::move(topology_.faces);
-    first.tvFaces = std::move(topology_.tvFaces);
-    first.tverts = std::move(topology_.tverts);
-    if (ReadStatus s = points_->NextSample(first.verts); !s)
-        return s;
-    cache_.samples.push_back(std::move(first));
-    if (!stream.Add(cache_.samples[0]))
-        return WriteFailed(outName);
-    Progress(1);
-    cache_.samples[0].verts = {};
-
-    cachewriter::SampleDesc later;
-    later.faceIndex = 0;
-    later.tvertIndex = cache_.samples[0].tverts.empty() ? hmf::kOwnArray : 0;
-    for (std::int64_t i = 1; i < timing_.samples; ++i) {
-        if (ReadStatus s = points_->NextSample(later.verts); !s)
+    SharedArrays shared(cache_.samples);
+    cachewriter::SampleDesc sample;
+    sample.faces = std::move(topology_.faces);
+    sample.tvFaces = std::move(topology_.tvFaces);
+    sample.tverts = std::move(topology_.tverts);
+    for (std::int64_t i = 0; i < timing_.samples; ++i) {
+        if (ReadStatus s = points_->NextSample(sample.verts); !s)
             return s;
-        later.index = static_cast<std::int32_t>(i);
-        if (!stream.Add(later))
+        sample.index = static_cast<std::int32_t>(i);
+        if (!stream.Add(sample))
             return WriteFailed(outName);
         Progress(i + 1);
+        shared.Keep(sample);
+        if (i == 0)
+            sample = shared.Repeat(0);
+        sample.vertIndex = hmf::kOwnArray;
     }
+    return HoldLastFrame(stream, outName, shared);
+}
+
+// A last frame with fewer samples than the others: its later steps hold its last sample, so
+// that every time within the cached range has a sample to show.
+ReadStatus ShotConverter::HoldLastFrame(cachewriter::CacheFileStream& stream,
+                                        const std::string& outName, const SharedArrays& shared) {
+    for (std::int64_t i = timing_.samples; i < timing_.Frames() * timing_.steps; ++i)
+        if (!stream.Add(shared.Repeat(static_cast<std::int32_t>(i))))
+            return WriteFailed(outName);
     return ReadStatus::Ok();
 }
 
 ReadStatus ShotConverter::WriteSequence(cachewriter::CacheFileStream& stream,
                                         const std::string& outName) {
-    // The samples that hold the arrays later samples share, by array.
-    struct Holders {
-        std::int32_t faces = -1, tverts = -1, verts = -1;
-    } holders;
-    std::int64_t filesWithWarnings = 0;
-    std::vector<std::string> firstWarnings;
+    SharedArrays shared(cache_.samples);
+    SequenceWarnings warnings;
     ObjMesh mesh;
     for (size_t i = 0; i < sequence_.size(); ++i) {
         const std::string& path = sequence_[i].path;
         if (ReadStatus s = ReadObjFile(path, mesh); !s)
             return s;
-        // Warnings once for the sequence: the first file's, then how many more had some.
-        std::vector<std::string> warnings = ObjWarnings(mesh, path);
-        if (!warnings.empty() && filesWithWarnings++ == 0)
-            firstWarnings = std::move(warnings);
-
+        warnings.Add(ObjWarnings(mesh, path));
         cachewriter::SampleDesc sample;
         sample.index = static_cast<std::int32_t>(i);
-        const cachewriter::SampleDesc* held = nullptr;
-        auto heldBy = [&](std::int32_t index) -> const cachewriter::SampleDesc* {
-            for (const cachewriter::SampleDesc& d : cache_.samples)
-                if (d.index == index)
-                    return &d;
-            return nullptr;
-        };
-        if ((held = heldBy(holders.faces)) && SameArray(held->faces, mesh.faces) &&
-            SameArray(held->tvFaces, mesh.tvFaces))
-            sample.faceIndex = holders.faces;
-        else
-            sample.faces = std::move(mesh.faces), sample.tvFaces = std::move(mesh.tvFaces);
-        if ((held = heldBy(holders.tverts)) && SameArray(held->tverts, mesh.tverts))
-            sample.tvertIndex = holders.tverts;
-        else
-            sample.tverts = std::move(mesh.tverts);
-        if ((held = heldBy(holders.verts)) && SameArray(held->verts, mesh.verts))
-            sample.vertIndex = holders.verts;
-        else
-            sample.verts = std::move(mesh.verts);
+        shared.ShareOrTake(mesh, sample);
         if (!stream.Add(sample))
             return WriteFailed(outName);
         Progress(static_cast<std::int64_t>(i) + 1);
-
-        // Keep what the next samples may share: this sample's own arrays, and the earlier
-        // holders' arrays it shared.
-        const std::int32_t self = sample.index;
-        if (sample.faceIndex == hmf::kOwnArray)
-            holders.faces = self;
-        if (sample.tvertIndex == hmf::kOwnArray)
-            holders.tverts = self;
-        if (sample.vertIndex == hmf::kOwnArray)
-            holders.verts = self;
-        std::vector<cachewriter::SampleDesc> kept;
-        auto slot = [&kept](std::int32_t index) -> cachewriter::SampleDesc& {
-            for (cachewriter::SampleDesc& d : kept)
-                if (d.index == index)
-                    return d;
-            kept.emplace_back().index = index;
-            return kept.back();
-        };
-        auto from = [&](std::int32_t index) -> cachewriter::SampleDesc& {
-            if (index == self)
-                return sample;
-            for (cachewriter::SampleDesc& d : cache_.samples)
-                if (d.index == index)
-                    return d;
-            return sample;  // not reached: a holder is this sample or an earlier kept one
-        };
-        slot(holders.faces).faces = std::move(from(holders.faces).faces);
-        slot(holders.faces).tvFaces = std::move(from(holders.faces).tvFaces);
-        slot(holders.tverts).tverts = std::move(from(holders.tverts).tverts);
-        slot(holders.verts).verts = std::move(from(holders.verts).verts);
-        cache_.samples = std::move(kept);
+        shared.Keep(sample);
     }
-    if (filesWithWarnings > 1)
-        for (std::string& w : firstWarnings)
-            w += fmt::format("; {} more {} of the sequence warned too", filesWithWarnings - 1,
-                             filesWithWarnings == 2 ? "file" : "files");
-    for (const std::string& w : firstWarnings)
+    for (const std::string& w : warnings.Lines())
         Warn(w);
-    return ReadStatus::Ok();
+    return HoldLastFrame(stream, outName, shared);
 }
 
 }  // namespace interchange

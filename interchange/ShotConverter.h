@@ -16,6 +16,7 @@
 #include "ObjSequence.h"
 #include "PointCacheReader.h"
 #include "ReadStatus.h"
+#include "SharedArrays.h"
 #include "cachewriter/CacheWriter.h"
 
 class BinaryOutFile;
@@ -69,6 +70,8 @@ public:
 private:
     ReadStatus WritePointCache(cachewriter::CacheFileStream& stream, const std::string& outName);
     ReadStatus WriteSequence(cachewriter::CacheFileStream& stream, const std::string& outName);
+    ReadStatus HoldLastFrame(cachewriter::CacheFileStream& stream, const std::string& outName,
+                             const SharedArrays& shared);
     void Warn(const std::string& line) const;
     void Progress(std::int64_t done) const;
 

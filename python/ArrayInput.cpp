@@ -7,6 +7,7 @@
 #include "Errors.h"
 
 namespace py = pybind11;
+using namespace pybind11::literals;
 
 namespace qspy {
 namespace {
@@ -35,6 +36,23 @@ void CheckShape(const py::array& a, const std::string& what, bool twoColumns) {
                     ShapeText(a));
 }
 
+// float32 as NumPy casts it, without its overflow warning: values beyond float32's range
+// become infinities, which the caller refuses with the row that holds them.
+py::object Float32(const py::array& a) {
+    const py::module_ np = py::module_::import("numpy");
+    const py::object quiet = np.attr("errstate")("over"_a = "ignore", "invalid"_a = "ignore");
+    quiet.attr("__enter__")();
+    py::object cast;
+    try {
+        cast = np.attr("ascontiguousarray")(a, "dtype"_a = np.attr("float32"));
+    } catch (...) {
+        quiet.attr("__exit__")(py::none(), py::none(), py::none());
+        throw;
+    }
+    quiet.attr("__exit__")(py::none(), py::none(), py::none());
+    return cast;
+}
+
 char Kind(const py::array& a) {
     return a.dtype().kind();
 }
@@ -47,7 +65,7 @@ std::vector<Point3> PointsFrom(py::handle object, const std::string& what, bool 
         throw Error(what + " must hold real numbers (a float dtype), not " +
                     std::string(py::str(a.dtype())));
     CheckShape(a, what, twoColumns);
-    const auto f = py::array_t<float, py::array::c_style | py::array::forcecast>::ensure(a);
+    const auto f = py::array_t<float, py::array::c_style>::ensure(Float32(a));
     if (!f)
         throw Error(what + " could not be read as float32");
     const size_t n = static_cast<size_t>(f.shape(0));

@@ -12,6 +12,7 @@
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheHolder.h"
 #include "cachefile/FileSummary.h"
+#include "host/headless/HeadlessHost.h"
 
 namespace py = pybind11;
 
@@ -148,6 +149,9 @@ Cache::Cache(const std::filesystem::path& path) : path_(Utf8Path(path)) {
     if (!holder->LoadFile(file.get(), nullptr, AbsoluteWidePath(path), 1))
         throw Error(path_ + ": " + hmf::FaultText(holder->LastFault()));
     holder_ = std::move(holder);
+    // What the load told the host's listener (a frame rate unlike the scene's) is not kept:
+    // a script may open many caches in one process.
+    headless::HeadlessHost::Get().ClearOutputs();
 }
 
 Cache::~Cache() = default;

@@ -184,6 +184,10 @@ PYBIND11_MODULE(quillstream, m) {
     BindCache(m);
     BindMesh(m);
 
+    // The functions' help texts begin with their signatures, in Python's own words.
+    py::options options;
+    options.disable_function_signatures();
+
     m.def(
         "open", [](const std::filesystem::path& p) { return std::make_unique<qspy::Cache>(p); },
         "path"_a, kOpenDoc);

@@ -11,15 +11,15 @@ mode="${1:-example}"
 
 # binutils-mingw-w64-x86-64: its windres compiles the dialogs' resource script on Linux too.
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libfmt-dev libcli11-dev nlohmann-json3-dev
+          libfmt-dev libcli11-dev nlohmann-json3-dev pybind11-dev python3-dev python3-numpy
           binutils-mingw-w64-x86-64)
+# The tests that check our files against another application (the test command only): the
+# Blender add-on, and shots written by Blender's own exporters.
+check_packages=(blender)
 # The fuzzers need clang and its libFuzzer runtime.
 fuzz_packages=(clang libclang-rt-14-dev)
 # The Windows build of `test`: the mingw-w64 cross compiler, Wine, and GoogleTest's sources.
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
-# The tests that check our files against another application: shots written by Blender's own
-# exporters (the test command only; the test is skipped where Blender is missing).
-blender_packages=(blender)
 
 install_missing() {
     local missing=()
@@ -52,8 +52,8 @@ example)
     ;;
 test)
     # Every package any stage needs, before anything is built: a missing one shows at once.
-    install_missing "${packages[@]}" "${fuzz_packages[@]}" "${windows_packages[@]}" \
-        "${blender_packages[@]}"
+    install_missing "${packages[@]}" "${check_packages[@]}" "${fuzz_packages[@]}" \
+        "${windows_packages[@]}"
     build build -DCMAKE_BUILD_TYPE=Release -DQUILLSTREAM_BUILD_TESTS=ON -DQUILLSTREAM_BUILD_BENCHMARKS=ON
     ctest --test-dir build --output-on-failure
     # The sanitizer configuration: address + undefined behaviour, leaks checked at exit.
@@ -61,7 +61,7 @@ test)
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-sanitize --output-on-failure
     # About a minute of fuzzing in all.
-    bash scripts/fuzz.sh 15  # four targets
+    bash scripts/fuzz.sh 12  # five targets
     bash scripts/windows-tests.sh
     ;;
 *)

@@ -2,6 +2,7 @@
 // refused with its file and line.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "cachefile/ByteSource.h"
@@ -103,6 +104,20 @@ TEST(ObjReader, RefusesMalformedStatementsNamingFileAndLine) {
         const ReadStatus s = Read(c.text, mesh);
         EXPECT_FALSE(s) << c.text;
         EXPECT_EQ(s.message, c.message) << c.text;
+    }
+}
+
+// Each prefix in an allocation of exactly its size: AddressSanitizer sees any read past it.
+// A prefix cut inside a statement reads as a shorter file or fails with its line.
+TEST(ObjReader, EveryPrefixReadsOrFailsWithItsLine) {
+    const std::string whole = qs_test::QuadAndTriangleObj();
+    for (size_t n = 0; n <= whole.size(); ++n) {
+        auto bytes = std::make_unique<unsigned char[]>(n);
+        std::copy(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n), bytes.get());
+        MemorySource source({bytes.get(), n});
+        ObjMesh mesh;
+        const ReadStatus s = ReadObj(source, "shot.obj", mesh);
+        EXPECT_TRUE(s || s.message.rfind("shot.obj:", 0) == 0) << n << ": " << s.message;
     }
 }
 

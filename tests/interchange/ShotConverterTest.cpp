@@ -86,6 +86,16 @@ TEST_F(ShotConverterTest, ObjWithPc2PlaysThePointCacheOverTheObjTopologyStoredOn
     CacheEntry* first = cache.GetEntry(0);
     EXPECT_EQ(first->faces[1].v[2], 3u);
     EXPECT_EQ(first->tvFaces[2].t[1], 4u);
+
+    // Five samples at two a frame: the third frame's second step holds its first.
+    const std::string five = WriteScratchFile(
+        "five.pc2", qs_test::Pc2Bytes(std::vector(samples.begin(), samples.begin() + 5), 11, 0.5f));
+    ASSERT_TRUE(Convert({obj, five}));
+    CacheHolder held;
+    ASSERT_NE(qs_test::LoadPath(held, out), 0);
+    ASSERT_EQ(held.EntryCount(), 6);
+    EXPECT_EQ(held.GetEntry(5)->vertIndex, 4);
+    ExpectPositions(held, 4, samples[4]);
 }
 
 TEST_F(ShotConverterTest, LayoutComesFromTheMddTimesOrTheSettings) {
