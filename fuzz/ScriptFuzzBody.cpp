@@ -23,6 +23,8 @@
 #include "cachewriter/WideFile.h"
 #include "host/Dialog.h"
 #include "host/FunctionPublishing.h"
+#include "host/ModuleResources.h"
+#include "host/headless/HeadlessDialogs.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/ParamBlockDesc.h"
 #include "host/TextConvert.h"
@@ -31,7 +33,6 @@
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "registry/CacheRegistry.h"
 #include "tools/quillstream/ScriptConsole.h"
-#include "ui/DialogResources.h"
 #include "ui/MissingFilesDialog.h"
 
 namespace {
@@ -295,10 +296,11 @@ std::string GenerateScript(const std::uint8_t* data, std::size_t size) {
 }
 
 void FuzzScriptBytes(const std::uint8_t* data, std::size_t size) {
-    // What the module's initialisation does, once: the plug-in is linked in.
+    // What the module's initialisation does, once: the plug-in is linked in, its dialog
+    // resources with it, so the program's instance handle is the module's.
     static const bool initialised = [] {
         CreateProcessCacheRegistry();
-        RegisterModuleDialogs(ModuleInstance());
+        SetModuleInstance(platform::ProgramInstance());
         ProcessCacheRegistry()->SetMissingFilesHandler(&ShowMissingFiles);
         return true;
     }();

@@ -15,7 +15,8 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
     -DQUILLSTREAM_SANITIZE=ON -DQUILLSTREAM_BUILD_FUZZERS=ON \
     -DQUILLSTREAM_BUILD_TESTS=OFF -DQUILLSTREAM_BUILD_TOOLS=OFF >/dev/null
 cmake --build "$build" --target qs_fuzz_seeds qs_scene_seeds qs_shot_seeds qs_cache_fuzzer \
-    qs_check_fuzzer qs_scene_fuzzer qs_shot_fuzzer qs_script_fuzzer
+    qs_check_fuzzer qs_scene_fuzzer qs_shot_fuzzer qs_script_fuzzer qs_resource_fuzzer \
+    qs_dialog_resources
 
 seeds="$build/seeds"
 rm -rf "$seeds" "$seeds-scene" "$seeds-shot"
@@ -26,13 +27,16 @@ mkdir -p "$seeds" "$seeds-scene" "$seeds-shot" "$build/findings"
 
 # Each target with its seeds: the writer's files, and every input it once failed on. The script
 # fuzzer generates its scripts from the bytes and needs no written seeds.
-for target in qs_cache_fuzzer qs_check_fuzzer qs_scene_fuzzer qs_shot_fuzzer qs_script_fuzzer; do
+for target in qs_cache_fuzzer qs_check_fuzzer qs_scene_fuzzer qs_shot_fuzzer qs_script_fuzzer \
+    qs_resource_fuzzer; do
     case "$target" in
         qs_cache_fuzzer) corpusSeeds="$seeds" kept=cache ;;
         qs_check_fuzzer) corpusSeeds="$seeds" kept=check ;;
         qs_scene_fuzzer) corpusSeeds="$seeds-scene" kept=scene ;;
         qs_shot_fuzzer) corpusSeeds="$seeds-shot" kept=shot ;;
         qs_script_fuzzer) corpusSeeds="" kept=script ;;
+        # The plug-in's own compiled resource file.
+        qs_resource_fuzzer) corpusSeeds="$build/plugin/qs_dialog_resources" kept=resources ;;
     esac
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"

@@ -8,8 +8,12 @@
 
 #include <fmt/format.h>
 
+#include "DialogResource.h"
+#include "HeadlessDialogs.h"
 #include "HeadlessHost.h"
 #include "../MessageBox.h"
+#include "../ModuleResources.h"
+#include "ResourceFile.h"
 #include "WindowSystem.h"
 
 namespace headless::windows {
@@ -24,6 +28,37 @@ struct ModuleResources {
 std::vector<ModuleResources>& Resources() {
     static std::vector<ModuleResources> resources;
     return resources;
+}
+
+// Templates read from modules' binaries, by module and id: read once, kept until the module's
+// windows close.
+std::map<std::pair<HINSTANCE, int>, std::unique_ptr<DialogResource>>& ReadTemplates() {
+    static std::map<std::pair<HINSTANCE, int>, std::unique_ptr<DialogResource>> templates;
+    return templates;
+}
+
+const DialogTemplate* ReadModuleTemplate(HINSTANCE module, int id) {
+    auto& read = ReadTemplates();
+    const auto key = std::make_pair(module, id);
+    if (auto it = read.find(key); it != read.end())
+        return &it->second->tmpl;
+    if (id < 0 || id > 0xFFFF)
+        return nullptr;
+    const std::span<const std::uint8_t> bytes =
+        platform::ModuleResource(module, kResourceTypeDialog, static_cast<std::uint16_t>(id));
+    if (bytes.empty())
+        return nullptr;
+    DialogFault fault = DialogFault::None;
+    std::unique_ptr<DialogResource> parsed = ReadDialogResource(bytes, id, fault);
+    if (!parsed)
+        return nullptr;
+    return &(read[key] = std::move(parsed))->tmpl;
+}
+
+void ForgetModuleTemplates(HINSTANCE module) {
+    auto& read = ReadTemplates();
+    for (auto it = read.begin(); it != read.end();)
+        it = it->first.first == module ? read.erase(it) : std::next(it);
 }
 
 // Keyed by handle value; handles grow with every window made, so the order is the order of
@@ -423,13 +458,18 @@ void RegisterDialogResources(HINSTANCE module, const DialogTemplate* templates, 
 }
 
 void UnregisterDialogResources(HINSTANCE module) {
-    // The windows' procedures and templates belong to the module that goes: close them while
-    // it is still loaded.
-    CloseWindowsOf(module);
+    CloseModuleWindows(module);
     auto& all = Resources();
     all.erase(std::remove_if(all.begin(), all.end(),
                              [&](const ModuleResources& r) { return r.module == module; }),
               all.end());
+}
+
+void CloseModuleWindows(HINSTANCE module) {
+    // The windows' procedures belong to the module that goes: close them while it is still
+    // loaded, then forget its templates (another binary may load at the same address).
+    CloseWindowsOf(module);
+    ForgetModuleTemplates(module);
 }
 
 const DialogTemplate* FindDialogResource(HINSTANCE module, int id) {
@@ -439,8 +479,9 @@ const DialogTemplate* FindDialogResource(HINSTANCE module, int id) {
         for (std::size_t i = 0; i < r.count; ++i)
             if (r.templates[i].id == id)
                 return &r.templates[i];
+        return nullptr;
     }
-    return nullptr;
+    return ReadModuleTemplate(module, id);
 }
 
 // ---- Modal dialogs -------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "../ClassDesc.h"
 #include "../Dialog.h"
+#include "HeadlessDialogs.h"
 #include "../Interface.h"
 #include "../ParamBlock.h"
 #include "../ParamBlockDesc.h"

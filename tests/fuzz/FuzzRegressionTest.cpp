@@ -9,6 +9,7 @@
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheCheck.h"
 #include "fuzz/CacheFuzzBody.h"
+#include "fuzz/ResourceFuzzBody.h"
 #include "fuzz/SceneFuzzBody.h"
 #include "fuzz/ShotFuzzBody.h"
 #ifdef QS_REPLAY_SCRIPTS
@@ -64,5 +65,11 @@ TEST_F(FuzzRegressions, ScriptInputsRunCleanly) {
     });
 }
 #endif
+
+TEST_F(FuzzRegressions, ResourceInputsRunCleanly) {
+    Replay("resources", [](const std::vector<std::uint8_t>& bytes) {
+        FuzzResourceBytes(bytes.data(), bytes.size());
+    });
+}
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "plugin/StringTable.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "tests/support/TestObject.h"
-#include "ui/DialogResources.h"
+#include "host/ModuleResources.h"
 
 namespace {
 
@@ -436,13 +436,15 @@ TEST_F(ObjectTest, EditingOpensTheRolloutsAndForgetsThem) {
 TEST_F(ObjectTest, AnObjectDeletedWhileEditedClosesItsRolloutsFirst) {
     // A host ends the edit before deleting; one that does not must leave no rollout procedure
     // holding the deleted object (they would hear WM_DESTROY when the module shuts down).
-    RegisterModuleDialogs(ModuleInstance());
+    // The plug-in's code and its dialog resources are linked into the test program.
+    SetModuleInstance(platform::ProgramInstance());
     auto o = std::make_unique<TestObject>();
     o->object->BeginEditParams(GetCOREInterface(), 0, nullptr);
     ASSERT_FALSE(headless::OpenWindows().empty());
     o.reset();
     EXPECT_TRUE(headless::OpenWindows().empty());
-    UnregisterModuleDialogs(ModuleInstance());
+    CloseModuleWindows(ModuleInstance());
+    SetModuleInstance(nullptr);
     EXPECT_EQ(EditingInterface(), nullptr);
     EXPECT_EQ(GetZirudadaVozaraDesc()->GetParamMap(&GetQuillstreamParamBlockDesc(), map_cache),
               nullptr);
