@@ -54,8 +54,8 @@ test)
     build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILLSTREAM_SANITIZE=ON -DQUILLSTREAM_BUILD_TESTS=ON
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-sanitize --output-on-failure
-    # About a minute of fuzzing in all.
-    bash scripts/fuzz.sh 20  # three targets
+    # About a minute and a half of fuzzing in all.
+    bash scripts/fuzz.sh 20  # four targets
     bash scripts/windows-tests.sh
     ;;
 *)
