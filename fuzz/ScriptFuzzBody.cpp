@@ -23,7 +23,7 @@
 #include "cachewriter/WideFile.h"
 #include "host/Dialog.h"
 #include "host/FunctionPublishing.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/ParamBlockDesc.h"
 #include "host/TextConvert.h"
 #include "plugin/Module.h"

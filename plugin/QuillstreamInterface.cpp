@@ -112,6 +112,7 @@ int ZirudadaVozaraObject::Call(FunctionID fid, FPParams* p, FPValue& result) {
         if (!cache || holder::EntryCount(*cache) == 0)
             return FALSE;
         operation(*cache);
+        RefreshCacheViews(*this);
         return TRUE;
     };
     switch (fid) {
@@ -162,6 +163,7 @@ int ZirudadaVozaraObject::Call(FunctionID fid, FPParams* p, FPValue& result) {
             // be loaded: either way the object plays nothing of the file it names. Without a
             // name there is nothing to load, which is no failure.
             const FileUpdate update = UpdateFileStatus();
+            RefreshCacheViews(*this);
             const wchar_t* name = pblock_->GetStr(pb_filename, 0);
             const bool unnamed = !name || !*name;
             return update == FileUpdate::Loaded || (update == FileUpdate::NotAttempted && unnamed)

@@ -294,7 +294,7 @@ void ZirudadaVozaraObject::CacheContentsChanged() {
 
 // --- loading ---
 
-ZirudadaVozaraObject::FileUpdate ZirudadaVozaraObject::UpdateFileStatus() {
+ZirudadaVozaraObject::FileUpdate ZirudadaVozaraObject::UpdateFileStatus(bool sceneLoading) {
     if (!link_.owner || !pblock_)
         return FileUpdate::NotAttempted;
     const std::wstring path = pblock_->GetStr(pb_filename, 0);
@@ -305,7 +305,7 @@ ZirudadaVozaraObject::FileUpdate ZirudadaVozaraObject::UpdateFileStatus() {
     Interval ignored = FOREVER;
     if (!pblock_->GetValue(pb_maintainFrameRate, 0, maintainFrameRate, ignored))
         maintainFrameRate = TRUE;
-    const int result = ReloadFromScene(link_, &info, maintainFrameRate);
+    const int result = ReloadFromScene(link_, &info, maintainFrameRate, sceneLoading);
     ivalid.SetEmpty();
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     return result ? FileUpdate::Loaded : FileUpdate::Failed;
@@ -316,14 +316,15 @@ IOResult ZirudadaVozaraObject::Load(ILoad* iload) {
     return SimpleObject2::Load(iload);
 }
 
-void ZirudadaVozaraObject::proc(ILoad*) {
+void ZirudadaVozaraObject::proc(ILoad* iload) {
     if (!pblock_)
         return;
     const int in = pblock_->GetInt(pb_inType, 0);
     const int out = pblock_->GetInt(pb_outType, 0);
     if (in != link_.inType || out != link_.outType)
         ApplyRangeTypes(false);
-    UpdateFile();
+    // With a loader the host is opening or merging a scene; a clone runs this without one.
+    UpdateFileStatus(iload != nullptr);
     RebuildGizmo();
     RefreshMirror();
 }

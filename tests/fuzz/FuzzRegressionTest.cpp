@@ -10,6 +10,7 @@
 #include "cachefile/CacheCheck.h"
 #include "fuzz/CacheFuzzBody.h"
 #include "fuzz/SceneFuzzBody.h"
+#include "fuzz/ShotFuzzBody.h"
 #ifdef QS_REPLAY_SCRIPTS
 #include "fuzz/ScriptFuzzBody.h"
 #endif
@@ -41,6 +42,12 @@ TEST_F(FuzzRegressions, CacheInputsRunCleanly) {
 TEST_F(FuzzRegressions, CheckInputsRunCleanly) {
     Replay("check", [](const std::vector<std::uint8_t>& bytes) {
         FuzzCheckBytes(bytes.data(), bytes.size());
+    });
+}
+
+TEST_F(FuzzRegressions, ShotInputsRunCleanly) {
+    Replay("shot", [](const std::vector<std::uint8_t>& bytes) {
+        FuzzShotBytes(bytes.data(), bytes.size());
     });
 }
 

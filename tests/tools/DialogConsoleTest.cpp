@@ -10,7 +10,7 @@
 
 #include "host/ClassDesc.h"
 #include "host/Dialog.h"
-#include "host/HeadlessDialogs.h"
+#include "host/headless/HeadlessDialogs.h"
 #include "host/Object.h"
 #include "host/ParamBlock.h"
 #include "host/ParamBlockDesc.h"

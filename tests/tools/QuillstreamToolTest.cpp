@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,7 @@
 #include "cachewriter/CacheWriter.h"
 #include "cachewriter/WaveGenerator.h"
 #include "host/Box3.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/Point3.h"
 #include "host/TextConvert.h"
 #include "registry/CacheLink.h"
@@ -27,6 +28,7 @@
 #include "registry/HolderAccess.h"
 #include "tests/support/CacheFixtures.h"
 #include "tests/support/MiniXml.h"
+#include "tests/support/ShotFixtures.h"
 #include "tests/support/TestHost.h"
 
 #ifdef _WIN32
@@ -1449,5 +1451,81 @@ TEST(QuillstreamTool, Pc2RefusesAChangingVertexCountAndLeavesNoFile) {
         ToolRun u = Quillstream(usage);
         EXPECT_EQ(u.code, 2) << usage;
         EXPECT_NE(u.err, "") << usage;
+    }
+}
+
+// convert: a shot from other tools into a cache that eval plays, and every input that does not
+// fit refused with one line, exit code 1 and no file left under the output's name.
+TEST(QuillstreamTool, ConvertWritesACacheEvalPlaysAndRefusesBadShotsLeavingNoFile) {
+    const auto samples = qs_test::MovingPoints(5, 3);
+    const std::string obj = qs_test::WriteScratchFile("shot.obj", qs_test::QuadAndTriangleObj());
+    const std::string pc2 = qs_test::WriteScratchFile("shot.pc2", qs_test::Pc2Bytes(samples, 4));
+    const std::string out = Scratch(L"shot.hmf");
+    ToolRun r = Quillstream("convert " + Quote(obj) + " " + Quote(pc2) + " -o " + Quote(out) +
+                            " --fps 24 --artist Ada");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("3 samples, frames 4 to 6 (start: the PC2 header), 24 fps (--fps)"),
+              std::string::npos)
+        << r.out;
+    // The quad is a fan: one warning line, naming the file and line.
+    EXPECT_EQ(r.err, "quillstream convert: warning: " + obj +
+                         ":15: 1 polygon of more than three vertices triangulated as fans "
+                         "(this line's first)\n");
+    const nlohmann::json info =
+        nlohmann::json::parse(Quillstream("info " + Quote(out) + " --json").out);
+    EXPECT_EQ(info["startFrame"], 4);
+    EXPECT_EQ(info["fps"], 24);
+    const ToolRun eval =
+        Quillstream("eval " + Quote(out) + " --frame 2 --scene-fps 24 --dump-verts");
+    EXPECT_NE(eval.out.find("\n4 1 1.5\n"), std::string::npos) << eval.out;  // sample 2, point 4
+
+    auto nan = samples;
+    nan[2][0].x = NAN;
+    std::vector<unsigned char> cut = qs_test::Pc2Bytes(samples);
+    cut.resize(cut.size() - 7);
+    const struct {
+        std::string args;
+        std::string error;
+    } failures[] = {
+        {Quote(obj) + " " + Quote(qs_test::WriteScratchFile("nan.pc2", qs_test::Pc2Bytes(nan))),
+         "nan.pc2: sample 2, point 0: nan is not a finite number"},
+        {Quote(obj) + " " + Quote(qs_test::WriteScratchFile("cut.pc2", cut)),
+         "cut.pc2: truncated: the header states 3 samples"},
+        {Quote(qs_test::WriteScratchFile("bad.obj", "v 0 0 0\nf 1 2 3\n")) + " " + Quote(pc2),
+         "bad.obj:2: vertex 3 does not exist (the file has 1)"},
+    };
+    // An earlier cache under the name stays as it was.
+    for (const auto& f : failures) {
+        std::filesystem::remove(qs_test::FsPath(qs_test::ScratchPath(L"out.hmf")));
+        const std::string target = Scratch(L"out.hmf");
+        ToolRun bad = Quillstream("convert " + f.args + " -o " + Quote(target));
+        EXPECT_EQ(bad.code, 1) << f.args;
+        // The error is the last line, after the OBJ's warning where it has one.
+        const size_t last = bad.err.rfind('\n', bad.err.size() - 2) + 1;
+        EXPECT_EQ(bad.err.substr(last, 21), "quillstream convert: ") << bad.err;
+        EXPECT_NE(bad.err.find(f.error, last), std::string::npos) << bad.err;
+        EXPECT_EQ(bad.err.back(), '\n');
+        for (const auto& entry :
+             std::filesystem::directory_iterator(qs_test::FsPath(qs_test::ScratchDir())))
+            EXPECT_TRUE(entry.path().filename() != "out.hmf" &&
+                        entry.path().extension() != ".partial")
+                << entry.path();
+    }
+    const std::string before = Slurp(out);
+    EXPECT_EQ(Quillstream("convert " + Quote(obj) + " " + Quote(Scratch(L"nan.pc2")) + " -o " +
+                          Quote(out))
+                  .code,
+              1);
+    EXPECT_EQ(Slurp(out), before);
+
+    for (const std::string& usage :
+         {"convert " + Quote(obj) + " -o x.hmf", "convert " + Quote(obj) + " " + Quote(pc2),
+          "convert " + Quote(obj) + " " + Quote(pc2) + " -o x.hmf --fps 0",
+          "convert " + Quote(obj) + " " + Quote(pc2) + " -o x.hmf --steps 121",
+          "convert " + Quote(obj) + " " + Quote(pc2) + " -o x.hmf --artist " +
+              std::string(32, 'a')}) {
+        ToolRun u = Quillstream(usage);
+        EXPECT_EQ(u.code, 2) << usage;
+        EXPECT_EQ(std::count(u.err.begin(), u.err.end(), '\n'), 1) << u.err;
     }
 }

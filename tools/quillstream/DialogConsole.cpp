@@ -11,7 +11,7 @@
 
 #include "AtomicFile.h"
 #include "host/ClassDesc.h"
-#include "host/HeadlessDialogs.h"
+#include "host/headless/HeadlessDialogs.h"
 #include "host/Interface.h"
 #include "host/Object.h"
 #include "host/ParamBlockDesc.h"

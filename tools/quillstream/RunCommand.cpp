@@ -11,7 +11,7 @@
 #include "Command.h"
 #include "PluginHost.h"
 #include "ScriptConsole.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 
 namespace quillstream {
 namespace {

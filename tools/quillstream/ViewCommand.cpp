@@ -14,7 +14,7 @@
 #include "host/Mesh.h"
 #include "host/Object.h"
 #include "host/ParamBlock.h"
-#include "host/SvgPicture.h"
+#include "host/headless/SvgPicture.h"
 #include "host/Viewport.h"
 #include "plugin/ParamIds.h"
 
