@@ -144,8 +144,11 @@ const std::vector<std::string> kValues = {"0",
                                           "."};
 const std::vector<std::string> kRollouts = {"Parameters", "Adaptive", "Cache", "Statistics",
                                             "About",      "cache",    "Nope"};
+// Scenes are opened and merged from any of these, and saved only to the second list: a save
+// over the caches would change what later inputs read.
 const std::vector<std::string> kScenes = {"s1.scene", "s2.scene",      "bad.hmf",
                                           "a.hmf",    "missing.scene", ""};
+const std::vector<std::string> kSavedScenes = {"s1.scene", "s2.scene", "none/s3.scene", ""};
 const std::vector<int> kDialogControls = {1,    2,    3113, 3114, 3116, 3117, 3118, 3119, 3120,
                                           3121, 3122, 1001, 1002, 1003, 0,    -1,   65535};
 
@@ -238,7 +241,9 @@ std::string Statement(Choices& c) {
         }
         case 11: {
             const char* verbs[] = {"save", "open", "merge"};
-            return Line({verbs[c.Pick(3)], Quoted(Folder() + "/" + c.From(kScenes))});
+            const char* verb = verbs[c.Pick(3)];
+            const std::string& scene = c.From(verb == verbs[0] ? kSavedScenes : kScenes);
+            return Line({verb, Quoted(Folder() + "/" + scene)});
         }
         case 12:
             return c.Pick(2) ? "render begin" : "render end";

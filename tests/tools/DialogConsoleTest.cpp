@@ -386,7 +386,8 @@ TEST_F(DialogConsoleTest, ThePanelLetsGoEvenWhenAPictureCannotBeWritten) {
     bool written = false;
     for (const auto& entry : std::filesystem::directory_iterator(qs_test::FsPath(folder))) {
         const std::string name = entry.path().filename().string();
-        written = written || name.rfind("01-nnn", 0) == 0;
+        written = written ||
+                  (name.rfind("01-nnn", 0) == 0 && name.find("-Main-rollout") != std::string::npos);
         EXPECT_LE(name.size(), 110u) << name;
     }
     EXPECT_TRUE(written);

@@ -1180,6 +1180,7 @@ TEST(QuillstreamTool, RunRefusesValuesOutsideTheRangesItsHelpLists) {
                              "set A showEveryNFrames 0\n"
                              "set A frameScale -1\n"  // the ends of a range are in it
                              "set A strength 1000\n"
+                             "call A Record\n"  // listener text without a line end
                              "set A notes \"say \\\"hi\\\" to C:\\\\x\"\n"
                              "get A notes\n"
                              "get A strength\n"
@@ -1196,9 +1197,9 @@ TEST(QuillstreamTool, RunRefusesValuesOutsideTheRangesItsHelpLists) {
               "quillstream run: line 5: \"inf\" is not a number\n"
               "quillstream run: line 6: showEveryNFrames must lie between 1 and 9999 (\"0\" "
               "given)\n"
-              "quillstream run: line 15: no rollout titled \"Kitchen\"\n");
+              "quillstream run: line 16: no rollout titled \"Kitchen\"\n");
     for (const char* text :
-         {"A.notes = \"say \"hi\" to C:\\x\"\n", "A.strength = 1000.000000\n",
+         {"Reader\n-> false\nA.notes = \"say \"hi\" to C:\\x\"\n", "A.strength = 1000.000000\n",
           "\nstrength: float from 0.001 to 1000, default 1\n", "\nfilename: string, default \"\"\n",
           "\nframeTrackview: time in ticks, default 0\n", "\nuseViewport: bool, default false\n",
           "\nFillRange StartFrame:int EndFrame:int -> bool\n", "\nGetObject Index:index -> node\n",

@@ -137,10 +137,21 @@ int LineIndex(HWND window, int control, const std::string& line) {
     return -1;
 }
 
+// At most `bytes` bytes of UTF-8 text, cut before a character.
+std::string CutText(std::string text, size_t bytes) {
+    if (text.size() <= bytes)
+        return text;
+    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+        --bytes;  // a continuation byte: its character starts before it
+    text.resize(bytes);
+    return text;
+}
+
 // A file name part: ASCII letters and digits and every character beyond ASCII kept, any other
-// run of bytes one '-'. At most kMaxNamePart bytes, cut before a character, so that any node
-// name or caption gives a name every file system takes.
+// run of bytes one '-'. At most 96 bytes, so that any node name or caption gives a name every
+// file system takes; a rollout's node name takes at most 64 of them, leaving room for the title.
 constexpr size_t kMaxNamePart = 96;
+constexpr size_t kMaxNodePart = 64;
 
 std::string FileNamePart(const std::string& utf8) {
     std::string out;
@@ -151,12 +162,7 @@ std::string FileNamePart(const std::string& utf8) {
         else if (!out.empty() && out.back() != '-')
             out += '-';
     }
-    if (out.size() > kMaxNamePart) {
-        size_t cut = kMaxNamePart;
-        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
-            --cut;  // a continuation byte: the character starts before it
-        out.resize(cut);
-    }
+    out = CutText(std::move(out), kMaxNamePart);
     while (!out.empty() && out.back() == '-')
         out.pop_back();
     return out.empty() ? "untitled" : out;
@@ -433,9 +439,9 @@ std::vector<DialogConsole::Picture> DialogConsole::RolloutPictures() const {
         for (const RolloutDef& r : desc->Rollouts()) {
             IParamMap2* map = class_->GetParamMap(desc, r.mapId);
             if (map && IsWindow(map->GetHWnd()))
-                pictures.push_back(
-                    {editedNode_ + "-" + Narrow(r.title ? r.title : L"") + "-rollout",
-                     headless::DialogPicture(map->GetHWnd())});
+                pictures.push_back({CutText(editedNode_, kMaxNodePart) + "-" +
+                                        Narrow(r.title ? r.title : L"") + "-rollout",
+                                    headless::DialogPicture(map->GetHWnd())});
         }
     }
     return pictures;

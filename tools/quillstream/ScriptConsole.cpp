@@ -212,6 +212,8 @@ void ScriptConsole::Execute(const Words& w) {
                                                   : ""));
         Words step(w);
         step.erase(step.begin() + 1);
+        if (verb == "show")
+            EndListenerLine();
         dialogs_.Act(w[1], ParseControlStep(step, 0));
     } else if (verb == "dialog") {
         dialogs_.QueueDialogAnswer(ParseDialogAnswer(w, 1));
@@ -389,6 +391,7 @@ void ScriptConsole::Get(const Words& w) {
             text = std::to_string(p.block->GetInt(p.def->id, t));
             break;
     }
+    EndListenerLine();
     out_ << w[1] << "." << w[2] << " = " << text << "\n";
 }
 
@@ -559,6 +562,7 @@ std::string ScriptConsole::FindFile(const std::string& name, bool assetFolders) 
 }
 
 void ScriptConsole::Help(const Words& w) {
+    EndListenerLine();
     if (w.size() == 1) {
         out_ << StatementsHelp();
         return;

@@ -62,7 +62,7 @@ private:
     Object* ObjectOf(const std::string& name) const;
     void AddNode(Animatable* made, const std::string& name);
     std::string FindFile(const std::string& name, bool assetFolders) const;
-    // Results start on a line of their own, whatever the listener printed last.
+    // What the console prints starts on a line of its own, whatever the listener printed last.
     void EndListenerLine();
     void Note(const std::string& message);
 
