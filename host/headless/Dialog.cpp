@@ -6,10 +6,9 @@
 #include <cmath>
 #include <map>
 
-#include <fmt/format.h>
-
-#include "HeadlessHost.h"
 #include "../MessageBox.h"
+#include "../SpinnerValue.h"
+#include "HeadlessHost.h"
 #include "WindowSystem.h"
 
 namespace headless::windows {
@@ -193,16 +192,6 @@ LRESULT ControlMessage(Window& c, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-std::wstring SpinnerText(const Spinner& s) {
-    if (s.type == EDITTYPE_INT)
-        return fmt::format(L"{}", static_cast<long long>(std::lround(s.value)));
-    // Decimals as the spinner's edit shows them: at most three, trailing zeros dropped but one.
-    std::wstring text = fmt::format(L"{:.3f}", s.value);
-    while (text.size() > 1 && text.back() == L'0' && text[text.size() - 2] != L'.')
-        text.pop_back();
-    return text;
-}
-
 // Pictures of the screen: a main window that fills it.
 constexpr RECT kScreen{0, 0, 1920, 1080};
 
@@ -323,14 +312,9 @@ void SendCommand(HWND control, unsigned code) {
 
 void SetSpinnerValue(Window& spinner, float value) {
     Spinner& s = spinner.spinner;
-    if (!std::isfinite(value))
-        value = s.value;
-    value = std::clamp(value, s.min, s.max);
-    if (s.type == EDITTYPE_INT)
-        value = std::round(value);
-    s.value = value;
+    s.value = LimitSpinnerValue({s.min, s.max, s.type}, s.value, value);
     if (Window* edit = Find(s.edit))
-        edit->text = SpinnerText(s);
+        edit->text = SpinnerText(s.type, s.value);
 }
 
 }  // namespace headless::windows
