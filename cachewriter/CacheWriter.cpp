@@ -190,6 +190,10 @@ std::uint64_t FileFrameSize(const CacheDesc& cache) {
     return StartFile(cache).Size() + FinishFile(end, cache).Size();
 }
 
+std::vector<unsigned char> FileStartBytes(const CacheDesc& cache) {
+    return StartFile(cache).Take();
+}
+
 std::vector<unsigned char> BuildCacheBytes(const CacheDesc& cache) {
     ByteBuilder b = StartFile(cache);
     for (const SampleDesc& s : cache.samples)
@@ -236,9 +240,13 @@ CacheFileStream::CacheFileStream() = default;
 CacheFileStream::~CacheFileStream() = default;
 
 bool CacheFileStream::Open(const CacheDesc& cache, const std::wstring& path) {
+    return Open(cache, BinaryOutFile::Create(path));
+}
+
+bool CacheFileStream::Open(const CacheDesc& cache, std::unique_ptr<BinaryOutFile> file) {
     cache_ = &cache;
     written_ = 0;
-    file_ = BinaryOutFile::Create(path);
+    file_ = std::move(file);
     return file_ && Put(StartFile(cache).Data());
 }
 

@@ -12,3 +12,4 @@ else()
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/PluginModule.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/DialogResources.cmake)

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "WinTypes.h"
+#include "WindowStyles.h"
 
 #ifdef QS_REAL_WINDOWS
 #include "win32/SystemWindows.h"
@@ -63,12 +64,6 @@
 // Window data slots (GetWindowLongPtrW / SetWindowLongPtrW).
 #define GWLP_USERDATA (-21)
 #define DWLP_USER 16
-
-// Window styles a template may give a control.
-#define WS_DISABLED 0x08000000u
-#define WS_GROUP 0x00020000u
-#define ES_MULTILINE 0x0004u
-#define ES_READONLY 0x0800u
 
 // The OK and Cancel buttons' ids (ESC sends IDCANCEL), as message boxes answer them.
 #ifndef IDOK
@@ -123,6 +118,9 @@ using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 
 // ---- Templates: the module's dialog resources ---------------------------------------------
 
+// A module's dialogs are resources compiled into it from its resource script; the window system
+// reads a template from the module by id and builds the dialog from what it says.
+
 enum class ControlKind : std::uint8_t {
     PushButton,
     DefPushButton,
@@ -159,12 +157,10 @@ struct DialogTemplate {
     std::size_t controlCount;
 };
 
-// The module's dialog resources, handed to the host when the module loads and taken back
-// before it unloads. The table must outlive the registration.
-void RegisterDialogResources(HINSTANCE module, const DialogTemplate* templates, std::size_t count);
-void UnregisterDialogResources(HINSTANCE module);
-// The template of that id among the module's resources; null when it has none.
-const DialogTemplate* FindDialogResource(HINSTANCE module, int id);
+// The host's: closes every window built from the module's dialog resources (each hears
+// WM_DESTROY), as the host does before the module unloads; the module calls it on shutdown,
+// while its procedures are still there to hear it.
+void CloseModuleWindows(HINSTANCE module);
 
 // ---- Windows and controls -------------------------------------------------------------------
 

@@ -7,7 +7,7 @@
 #include "plugin/StringTable.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "registry/CacheRegistry.h"
-#include "ui/DialogResources.h"
+#include "host/Dialog.h"
 #include "ui/MissingFilesDialog.h"
 
 // The host's version constant for release 17000, interface 44, revision 0.
@@ -31,13 +31,12 @@ QS_EXPORT ULONG LibVersion() {
 
 QS_EXPORT int LibInitialize() {
     CreateProcessCacheRegistry();
-    RegisterModuleDialogs(ModuleInstance());
     ProcessCacheRegistry()->SetMissingFilesHandler(&ShowMissingFiles);
     return TRUE;
 }
 
 QS_EXPORT int LibShutdown() {
-    UnregisterModuleDialogs(ModuleInstance());
+    CloseModuleWindows(ModuleInstance());
     DestroyProcessCacheRegistry();
     return TRUE;
 }

@@ -80,6 +80,10 @@ ZirudadaVozaraObject::ZirudadaVozaraObject(BOOL loading) {
 }
 
 ZirudadaVozaraObject::~ZirudadaVozaraObject() {
+    // A host ends the edit of an object before it deletes it. Should one not, the rollouts'
+    // procedures, which hold the object, close with it instead of outliving it.
+    if (edited_)
+        EndEditParams(EditingInterface(), 0, nullptr);
     GetCOREInterface()->UnRegisterTimeChangeCallback(this);
     UnRegisterNotification(&ZirudadaVozaraObject::SelectionSetChanged, this,
                            NOTIFY_SELECTIONSET_CHANGED);
@@ -346,6 +350,7 @@ RefTargetHandle ZirudadaVozaraObject::Clone(RemapDir& remap) {
 void ZirudadaVozaraObject::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
     SimpleObject2::BeginEditParams(ip, flags, prev);
     SetEditingInterface(ip);
+    edited_ = true;
     ClassDesc2* cd = GetZirudadaVozaraDesc();
     cd->BeginEditParams(ip, this, flags, prev);
     AttachRolloutProcs(*this);
@@ -355,6 +360,7 @@ void ZirudadaVozaraObject::BeginEditParams(IObjParam* ip, ULONG flags, Animatabl
 void ZirudadaVozaraObject::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
     SimpleObject2::EndEditParams(ip, flags, next);
     SetEditingInterface(nullptr);
+    edited_ = false;
     rolloutWindows_.fill(nullptr);
     GetZirudadaVozaraDesc()->EndEditParams(ip, this, flags, next);
 }

@@ -128,6 +128,7 @@ private:
     IParamBlock2* pblock_ = nullptr;
     float radius_ = 3.0f;
     std::array<HWND, 4> rolloutWindows_{};
+    bool edited_ = false;  // between BeginEditParams and EndEditParams
     INode* ownerNode_ = nullptr;
     Box3 gizmoBox_;
     std::array<Point3, kGizmoPoints> gizmoPoints_{};

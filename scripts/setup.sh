@@ -9,13 +9,18 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 mode="${1:-example}"
 
+# binutils-mingw-w64-x86-64: its windres compiles the dialogs' resource script on Linux too.
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libfmt-dev libcli11-dev nlohmann-json3-dev)
+          libfmt-dev libcli11-dev nlohmann-json3-dev
+          binutils-mingw-w64-x86-64)
 # The fuzzers need clang and its libFuzzer runtime.
 fuzz_packages=(clang libclang-rt-14-dev)
 # The Windows build of `test`: the mingw-w64 cross compiler, Wine, GoogleTest's sources, and
 # the virtual X display its interface tests draw their windows on.
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb)
+# The tests that check our files against another application: shots written by Blender's own
+# exporters (the test command only; the test is skipped where Blender is missing).
+blender_packages=(blender)
 
 install_missing() {
     local missing=()
@@ -48,7 +53,8 @@ example)
     ;;
 test)
     # Every package any stage needs, before anything is built: a missing one shows at once.
-    install_missing "${packages[@]}" "${fuzz_packages[@]}" "${windows_packages[@]}"
+    install_missing "${packages[@]}" "${fuzz_packages[@]}" "${windows_packages[@]}" \
+        "${blender_packages[@]}"
     build build -DCMAKE_BUILD_TYPE=Release -DQUILLSTREAM_BUILD_TESTS=ON -DQUILLSTREAM_BUILD_BENCHMARKS=ON
     ctest --test-dir build --output-on-failure
     # The sanitizer configuration: address + undefined behaviour, leaks checked at exit.
@@ -56,7 +62,7 @@ test)
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-sanitize --output-on-failure
     # About a minute of fuzzing in all.
-    bash scripts/fuzz.sh 20  # three targets
+    bash scripts/fuzz.sh 15  # four targets
     bash scripts/windows-tests.sh
     ;;
 *)

@@ -1,26 +1,12 @@
 // The About rollout's controls and procedure.
 #include "ui/AboutRollout.h"
 
-#include <iterator>
 #include <string>
 
 #include "host/FormatText.h"
 #include "plugin/ZirudadaVozaraObject.h"
 #include "ui/SupportDialog.h"
 #include "ui/SupportInfo.h"
-
-namespace {
-
-constexpr ControlTemplate kAboutControls[] = {
-    {-1, ControlKind::Bitmap, L"Quillstream logo", 4, 4, 100, 30},
-    {IDC_ABOUT_VERSION, ControlKind::Static, L"Version", 2, 38, 104, 8},
-    {IDC_ABOUT_SUPPORT, ControlKind::PushButton, L"Support", 29, 50, 50, 14},
-};
-
-}  // namespace
-
-extern const DialogTemplate kAboutRolloutTemplate = {
-    IDD_ABOUT, L"", 108, 68, kAboutControls, std::size(kAboutControls)};
 
 INT_PTR QuillstreamAboutDlgProc::DlgProc(TimeValue, IParamMap2*, HWND hWnd, UINT msg, WPARAM wParam,
                                          LPARAM) {

@@ -4,16 +4,9 @@
 
 #include "host/ClassDesc.h"
 #include "host/Dialog.h"
+#include "ui/ResourceIds.h"
 
 class ZirudadaVozaraObject;
-
-enum AboutRolloutIds : int {
-    IDD_ABOUT = 182,
-    IDC_ABOUT_VERSION = 3078,
-    IDC_ABOUT_SUPPORT = 3079,
-};
-
-extern const DialogTemplate kAboutRolloutTemplate;
 
 class QuillstreamAboutDlgProc : public ParamMap2UserDlgProc {
 public:

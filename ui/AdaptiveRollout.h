@@ -8,8 +8,6 @@
 
 class ZirudadaVozaraObject;
 
-extern const DialogTemplate kAdaptiveRolloutTemplate;
-
 class QuillstreamAdaptiveDlgProc final : public ParamMap2UserDlgProc {
 public:
     explicit QuillstreamAdaptiveDlgProc(ZirudadaVozaraObject& object) : object_(object) {}

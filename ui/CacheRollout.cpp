@@ -1,46 +1,12 @@
 // The Cache rollout.
 #include "ui/CacheRollout.h"
 
-#include <iterator>
-
 #include "host/Interface.h"
 #include "host/ParamBlock.h"
 #include "plugin/CacheCommands.h"
 #include "plugin/ParamIds.h"
 #include "plugin/ZirudadaVozaraObject.h"
 #include "ui/ResourceIds.h"
-
-namespace {
-
-// "Keep File Handle" (3102) and "Maintain Frame Rate" (3103) are bound to their parameters.
-constexpr ControlTemplate kControls[] = {
-    {-1, ControlKind::GroupBox, L"File I/O", 4, 4, 100, 76},
-    {IDC_LOAD, ControlKind::PushButton, L"Load", 10, 16, 42, 14},
-    {IDC_RELOAD, ControlKind::PushButton, L"Reload", 56, 16, 42, 14},
-    {IDC_FILE_NAME, ControlKind::Static, L"", 10, 34, 90, 18},
-    {IDC_KEEP_HANDLE, ControlKind::CheckBox, L"Keep File Handle", 10, 54, 90, 10},
-    {IDC_MAINTAIN_FRAME_RATE, ControlKind::CheckBox, L"Maintain Frame Rate", 10, 66, 90, 10},
-
-    {-1, ControlKind::GroupBox, L"Memory Management", 4, 84, 100, 44},
-    {IDC_FILL_CACHE, ControlKind::PushButton, L"Fill Cache", 6, 96, 47, 14},
-    {IDC_FLUSH_CACHE, ControlKind::PushButton, L"Flush Cache", 55, 96, 47, 14},
-    {IDC_MEMORY, ControlKind::Static, L"", 10, 114, 90, 10},
-
-    {-1, ControlKind::GroupBox, L"Metadata", 4, 132, 100, 112},
-    {-1, ControlKind::Static, L"Mesh Name:", 10, 144, 47, 8},
-    {IDC_MESH_NAME, ControlKind::Static, L"", 58, 144, 44, 16},
-    {-1, ControlKind::Static, L"Artist:", 10, 162, 40, 8},
-    {IDC_ARTIST, ControlKind::Static, L"", 58, 162, 44, 16},
-    {-1, ControlKind::Static, L"Project / Revsion:", 10, 180, 80, 8},
-    {IDC_PROJECT, ControlKind::Static, L"", 10, 190, 90, 8},
-    {-1, ControlKind::Static, L"Notes:", 10, 202, 40, 8},
-    {IDC_NOTES, ControlKind::Static, L"", 10, 212, 90, 28},
-};
-
-}  // namespace
-
-const DialogTemplate kCacheRolloutTemplate = {IDD_CACHE, L"",       108,
-                                              248,       kControls, std::size(kControls)};
 
 void RefreshCacheRollout(ZirudadaVozaraObject& object, HWND window) {
     const IParamBlock2* block = object.ParamBlock();

@@ -7,8 +7,6 @@
 
 class ZirudadaVozaraObject;
 
-extern const DialogTemplate kCacheRolloutTemplate;
-
 class QuillstreamCacheDlgProc final : public ParamMap2UserDlgProc {
 public:
     explicit QuillstreamCacheDlgProc(ZirudadaVozaraObject& object) : object_(object) {}

@@ -6,8 +6,6 @@
 
 #include "host/Dialog.h"
 
-extern const DialogTemplate kFileSummaryTemplate;
-
 // Fills the panel for the file at `path`; an empty path or a file that cannot be opened
 // empties every field.
 void ShowFileSummary(HWND panel, const std::wstring& path);

@@ -1,8 +1,6 @@
 // The Fill Cache and Flush Cache dialogs.
 #include "ui/FillFlushDialog.h"
 
-#include <iterator>
-
 #include "host/ParamBlockDesc.h"
 #include "plugin/CacheCommands.h"
 #include "plugin/Module.h"
@@ -10,34 +8,6 @@
 #include "ui/ResourceIds.h"
 
 namespace {
-
-constexpr ControlTemplate kFillControls[] = {
-    {-1, ControlKind::Static, L"Read into Memory:", 8, 6, 100, 8},
-    {IDC_ENTIRE_CACHE, ControlKind::RadioButton, L"Entire cache", 14, 18, 90, 10, WS_GROUP},
-    {IDC_FRAMES, ControlKind::RadioButton, L"Only Frames:", 14, 32, 90, 10},
-    {IDC_START_EDIT, ControlKind::Edit, L"", 24, 46, 30, 12},
-    {IDC_START_SPINNER, ControlKind::Spinner, L"", 55, 46, 10, 12},
-    {-1, ControlKind::Static, L"to", 70, 48, 10, 8},
-    {IDC_END_EDIT, ControlKind::Edit, L"", 82, 46, 30, 12},
-    {IDC_END_SPINNER, ControlKind::Spinner, L"", 113, 46, 10, 12},
-    {IDC_SUBFRAMES, ControlKind::CheckBox, L"Include Subframes", 14, 64, 100, 10},
-    {IDC_OK, ControlKind::DefPushButton, L"OK", 30, 80, 40, 14},
-    {IDC_CANCEL, ControlKind::PushButton, L"Cancel", 76, 80, 40, 14},
-};
-
-constexpr ControlTemplate kFlushControls[] = {
-    {-1, ControlKind::Static, L"Clear from Memory:", 8, 6, 100, 8},
-    {IDC_ENTIRE_CACHE, ControlKind::RadioButton, L"Entire cache", 14, 18, 90, 10, WS_GROUP},
-    {IDC_FRAMES, ControlKind::RadioButton, L"All but frames:", 14, 32, 90, 10},
-    {IDC_SUBFRAMES, ControlKind::RadioButton, L"Only subframes", 14, 62, 100, 10},
-    {IDC_START_EDIT, ControlKind::Edit, L"", 24, 46, 30, 12},
-    {IDC_START_SPINNER, ControlKind::Spinner, L"", 55, 46, 10, 12},
-    {-1, ControlKind::Static, L"to", 70, 48, 10, 8},
-    {IDC_END_EDIT, ControlKind::Edit, L"", 82, 46, 30, 12},
-    {IDC_END_SPINNER, ControlKind::Spinner, L"", 113, 46, 10, 12},
-    {IDC_OK, ControlKind::DefPushButton, L"OK", 30, 80, 40, 14},
-    {IDC_CANCEL, ControlKind::PushButton, L"Cancel", 76, 80, 40, 14},
-};
 
 FillFlushExchange* RecordOf(HWND dialog) {
     return reinterpret_cast<FillFlushExchange*>(GetWindowLongPtrW(dialog, GWLP_USERDATA));
@@ -94,11 +64,6 @@ void TakeChoice(HWND dialog, FillFlushExchange& record) {
 }
 
 }  // namespace
-
-const DialogTemplate kFillCacheTemplate = {IDD_FILL_CACHE, L"Fill Cache",           146, 100,
-                                           kFillControls,  std::size(kFillControls)};
-const DialogTemplate kFlushCacheTemplate = {IDD_FLUSH_CACHE, L"Flush Cache",           146, 100,
-                                            kFlushControls,  std::size(kFlushControls)};
 
 INT_PTR FillFlushDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_INITDIALOG) {

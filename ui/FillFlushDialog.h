@@ -4,8 +4,5 @@
 
 #include "host/Dialog.h"
 
-extern const DialogTemplate kFillCacheTemplate;
-extern const DialogTemplate kFlushCacheTemplate;
-
 // The procedure of both dialogs; the exchange record is the creation parameter.
 INT_PTR FillFlushDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -1,8 +1,6 @@
 // The Missing Files dialog: marking repeated paths, the list and its closing.
 #include "ui/MissingFilesDialog.h"
 
-#include <iterator>
-
 #include "host/Interface.h"
 #include "host/MessageBox.h"
 #include "host/ParamBlock.h"
@@ -12,11 +10,6 @@
 #include "registry/CacheRegistry.h"
 
 namespace {
-
-constexpr ControlTemplate kMissingFilesControls[] = {
-    {IDC_MISSING_FILES_LIST, ControlKind::ListBox, L"", 7, 7, 286, 100},
-    {IDOK, ControlKind::DefPushButton, L"OK", 125, 113, 50, 14},
-};
 
 void MarkDuplicates(Tab<MissingFileRecord>& records) {
     for (int i = 0; i < records.Count(); ++i) {
@@ -66,10 +59,6 @@ INT_PTR MissingFilesDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 }
 
 }  // namespace
-
-extern const DialogTemplate kMissingFilesTemplate = {
-    IDD_MISSING_FILES,     L"Quillstream - Missing Files",  300, 134,
-    kMissingFilesControls, std::size(kMissingFilesControls)};
 
 void ShowMissingFiles(CacheRegistry& registry) {
     Tab<MissingFileRecord>& records = registry.MissingFiles();

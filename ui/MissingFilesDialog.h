@@ -3,15 +3,9 @@
 #pragma once
 
 #include "host/Dialog.h"
+#include "ui/ResourceIds.h"
 
 class CacheRegistry;
-
-enum MissingFilesDialogIds : int {
-    IDD_MISSING_FILES = 198,
-    IDC_MISSING_FILES_LIST = 3135,
-};
-
-extern const DialogTemplate kMissingFilesTemplate;
 
 // Marks every record whose path an earlier record already has (case-sensitive), shows the
 // paths modally on the host's main window, and empties the registry's list once it closes.

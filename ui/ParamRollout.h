@@ -9,8 +9,6 @@
 class IParamBlock2;
 class ZirudadaVozaraObject;
 
-extern const DialogTemplate kParametersRolloutTemplate;
-
 class QuillstreamParamDlgProc final : public ParamMap2UserDlgProc {
 public:
     explicit QuillstreamParamDlgProc(ZirudadaVozaraObject& object) : object_(object) {}

@@ -1,26 +1,10 @@
 // The Statistics rollout.
 #include "ui/StatsRollout.h"
 
-#include <iterator>
-
 #include "plugin/ZirudadaVozaraObject.h"
 #include "registry/CacheRegistry.h"
 #include "registry/CacheStats.h"
 #include "ui/ResourceIds.h"
-
-namespace {
-
-constexpr ControlTemplate kControls[] = {
-    {-1, ControlKind::Static, L"File:", 6, 4, 40, 8},
-    {IDC_STATS_TEXT, ControlKind::Static, L"Verts: 0\nFaces: 0", 6, 14, 98, 84},
-    {-1, ControlKind::Static, L"Frame:", 6, 102, 40, 8},
-    {IDC_FRAME_TEXT, ControlKind::Static, L"", 6, 112, 98, 92},
-};
-
-}  // namespace
-
-const DialogTemplate kStatisticsRolloutTemplate = {IDD_STATISTICS,      L"", 108, 208, kControls,
-                                                   std::size(kControls)};
 
 void ShowStatisticsText(HWND window, const wchar_t* text) {
     SetDlgItemTextW(window, IDC_STATS_TEXT, text);

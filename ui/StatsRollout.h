@@ -6,8 +6,6 @@
 
 class ZirudadaVozaraObject;
 
-extern const DialogTemplate kStatisticsRolloutTemplate;
-
 class QuillstreamStatsDlgProc final : public ParamMap2UserDlgProc {
 public:
     explicit QuillstreamStatsDlgProc(ZirudadaVozaraObject& object) : object_(object) {}

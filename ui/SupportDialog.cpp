@@ -1,7 +1,6 @@
 // The Support dialog (template 201): its controls, its procedure and the manual it opens.
 #include "ui/SupportDialog.h"
 
-#include <iterator>
 #include <string>
 
 #include "host/BinaryFile.h"
@@ -14,29 +13,6 @@
 #include "ui/SupportInfo.h"
 
 namespace {
-
-constexpr ControlTemplate kSupportControls[] = {
-    // clang-format off
-    {-1, ControlKind::Static,
-     L"If you are encountering problems with Quillstream, please contact Halverstoke at:",
-     7, 7, 338, 10},
-    {IDC_SUPPORT_MAIL, ControlKind::PushButton, support_config::kSupportAddressLabel,
-     7, 20, 130, 14},
-    {-1, ControlKind::Static,
-     L"In addition to describing your problem, please include (Ctrl-C) the information below.",
-     7, 40, 338, 10},
-    {-1, ControlKind::GroupBox, L"Support Info", 7, 56, 338, 96},
-    {IDC_SUPPORT_INFO, ControlKind::RichEdit, L"", 13, 68, 326, 78, ES_MULTILINE | ES_READONLY},
-    {-1, ControlKind::GroupBox, L"Another Great Product From:", 7, 158, 338, 62},
-    {-1, ControlKind::Bitmap, L"Halverstoke logo", 13, 170, 80, 44},
-    {-1, ControlKind::Bitmap, L"Quillstream logo", 99, 170, 80, 44},
-    {IDC_SUPPORT_HOMEPAGE, ControlKind::PushButton, support_config::kHomePageLabel,
-     229, 170, 110, 14},
-    {IDC_SUPPORT_HELPFILE, ControlKind::PushButton, L"Open Help File", 229, 186, 110, 14},
-    {IDC_SUPPORT_BUY, ControlKind::PushButton, L"", 229, 202, 110, 14},
-    {IDOK, ControlKind::DefPushButton, L"OK", 295, 226, 50, 14},
-    // clang-format on
-};
 
 void FillSupportDialog(HWND dialog) {
     std::wstring info;
@@ -81,9 +57,6 @@ INT_PTR SupportDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
 }
 
 }  // namespace
-
-extern const DialogTemplate kSupportDialogTemplate = {
-    IDD_SUPPORT, L"Quillstream - Support", 352, 247, kSupportControls, std::size(kSupportControls)};
 
 INT_PTR OpenSupportDialog(HWND parent, ZirudadaVozaraObject* object) {
     return DialogBoxParamW(ModuleInstance(), MAKEINTRESOURCEW(IDD_SUPPORT), parent, &SupportDlgProc,

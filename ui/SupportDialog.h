@@ -3,19 +3,9 @@
 #pragma once
 
 #include "host/Dialog.h"
+#include "ui/ResourceIds.h"
 
 class ZirudadaVozaraObject;
-
-enum SupportDialogIds : int {
-    IDD_SUPPORT = 201,
-    IDC_SUPPORT_MAIL = 1081,
-    IDC_SUPPORT_HOMEPAGE = 3079,
-    IDC_SUPPORT_HELPFILE = 1152,
-    IDC_SUPPORT_BUY = 3095,
-    IDC_SUPPORT_INFO = 1119,
-};
-
-extern const DialogTemplate kSupportDialogTemplate;
 
 // The user manual's file name in the host's help folder.
 inline constexpr const wchar_t* kManualFileName = L"Quillstream User Manual.pdf";

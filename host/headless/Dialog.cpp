@@ -8,22 +8,13 @@
 
 #include "../MessageBox.h"
 #include "../SpinnerValue.h"
+#include "DialogResource.h"
+#include "HeadlessDialogs.h"
 #include "HeadlessHost.h"
 #include "WindowSystem.h"
 
 namespace headless::windows {
 namespace {
-
-struct ModuleResources {
-    HINSTANCE module;
-    const DialogTemplate* templates;
-    std::size_t count;
-};
-
-std::vector<ModuleResources>& Resources() {
-    static std::vector<ModuleResources> resources;
-    return resources;
-}
 
 // Keyed by handle value; handles grow with every window made, so the order is the order of
 // creation. Never a value the host uses for its main window.
@@ -398,33 +389,11 @@ private:
 
 // ---- Resources ---------------------------------------------------------------------------------
 
-void RegisterDialogResources(HINSTANCE module, const DialogTemplate* templates, std::size_t count) {
-    auto& all = Resources();
-    all.erase(std::remove_if(all.begin(), all.end(),
-                             [&](const ModuleResources& r) { return r.module == module; }),
-              all.end());
-    all.push_back({module, templates, templates ? count : 0});
-}
-
-void UnregisterDialogResources(HINSTANCE module) {
-    // The windows' procedures and templates belong to the module that goes: close them while
-    // it is still loaded.
+void CloseModuleWindows(HINSTANCE module) {
+    // The windows' procedures belong to the module that goes: close them while it is still
+    // loaded, then forget its templates (another binary may load at the same address).
     CloseWindowsOf(module);
-    auto& all = Resources();
-    all.erase(std::remove_if(all.begin(), all.end(),
-                             [&](const ModuleResources& r) { return r.module == module; }),
-              all.end());
-}
-
-const DialogTemplate* FindDialogResource(HINSTANCE module, int id) {
-    for (const ModuleResources& r : Resources()) {
-        if (r.module != module)
-            continue;
-        for (std::size_t i = 0; i < r.count; ++i)
-            if (r.templates[i].id == id)
-                return &r.templates[i];
-    }
-    return nullptr;
+    ForgetModuleTemplates(module);
 }
 
 // ---- Modal dialogs -------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "../Dialog.h"
 #include "../Interface.h"
+#include "HeadlessDialogs.h"
 #include "WindowSystem.h"
 
 namespace backend {

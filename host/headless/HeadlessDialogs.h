@@ -17,6 +17,19 @@
 
 #include "../Dialog.h"
 
+// ---- Dialog resources ------------------------------------------------------------------------
+
+// The template of that id among the module's dialog resources, read from the module's binary
+// (by its instance handle) or a stand-in module's table; null when it has none or its template
+// is unsound. Valid until the module's windows are closed (CloseModuleWindows) or its stand-in
+// table is taken back.
+const DialogTemplate* FindDialogResource(HINSTANCE module, int id);
+// A stand-in module (a handle no loaded binary has, as tests use) with the templates of a table
+// for its dialog resources; the table must outlive the registration. Taken back (its windows
+// closed first) by UnregisterDialogResources.
+void RegisterDialogResources(HINSTANCE module, const DialogTemplate* templates, std::size_t count);
+void UnregisterDialogResources(HINSTANCE module);
+
 namespace headless {
 
 // ---- Modal dialogs ----------------------------------------------------------------------

@@ -1,5 +1,5 @@
-// Which template a real window was built from, what kind of control a window is, the modules'
-// registered dialog tables, and centring a window.
+// Which template a real window was built from, what kind of control a window is, closing a
+// module's windows, and centring a window.
 #include "DialogWindows.h"
 
 #include <algorithm>
@@ -7,22 +7,12 @@
 #include <map>
 #include <string>
 
+#include "../headless/DialogResource.h"
 #include "SpinnerWindow.h"
 
 namespace {
 
 constexpr wchar_t kTemplateProp[] = L"QuillstreamTemplate";
-
-struct ModuleResources {
-    HINSTANCE module;
-    const DialogTemplate* templates;
-    std::size_t count;
-};
-
-std::vector<ModuleResources>& Resources() {
-    static std::vector<ModuleResources> resources;
-    return resources;
-}
 
 std::wstring ClassOf(HWND window) {
     wchar_t name[64] = L"";
@@ -83,15 +73,16 @@ const std::vector<Signature>& SignaturesOf(HINSTANCE module) {
 int MatchTemplate(HWND window) {
     const std::vector<int> controls = ControlIds(window);
     const std::wstring caption = CaptionOf(window);
+    // The module whose resource built the window is the instance it was made with.
+    const auto module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(window, GWLP_HINSTANCE));
     int match = 0;
-    for (const ModuleResources& r : Resources())
-        for (const Signature& s : SignaturesOf(r.module))
-            if (s.controls == controls) {
-                if (s.caption == caption)
-                    return s.id;
-                if (!match)
-                    match = s.id;
-            }
+    for (const Signature& s : SignaturesOf(module))
+        if (s.controls == controls) {
+            if (s.caption == caption)
+                return s.id;
+            if (!match)
+                match = s.id;
+        }
     return match;
 }
 
@@ -153,30 +144,9 @@ ControlKind KindOfControl(HWND control) {
 
 // ---- The host's functions of host/Dialog.h -----------------------------------------------------
 
-void RegisterDialogResources(HINSTANCE module, const DialogTemplate* templates, std::size_t count) {
-    auto& all = Resources();
-    all.erase(std::remove_if(all.begin(), all.end(),
-                             [&](const ModuleResources& r) { return r.module == module; }),
-              all.end());
-    all.push_back({module, templates, templates ? count : 0});
-    win32::WatchModalDialogs();
-}
-
-void UnregisterDialogResources(HINSTANCE module) {
+void CloseModuleWindows(HINSTANCE module) {
     win32::CloseHostWindows();
-    auto& all = Resources();
-    all.erase(std::remove_if(all.begin(), all.end(),
-                             [&](const ModuleResources& r) { return r.module == module; }),
-              all.end());
-}
-
-const DialogTemplate* FindDialogResource(HINSTANCE module, int id) {
-    for (const ModuleResources& r : Resources())
-        if (r.module == module)
-            for (std::size_t i = 0; i < r.count; ++i)
-                if (r.templates[i].id == id)
-                    return &r.templates[i];
-    return nullptr;
+    ForgetModuleTemplates(module);
 }
 
 void CenterWindow(HWND window, HWND parent) {

@@ -4,17 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheHolder.h"
 #include "host/ClassDesc.h"
+#include "host/headless/HeadlessDialogs.h"
 #include "host/headless/HeadlessHost.h"
 #include "plugin/FileLoading.h"
 #include "plugin/Module.h"
 #include "plugin/StringTable.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "tests/support/TestObject.h"
+#include "ui/DialogResources.h"
 
 namespace {
 
@@ -390,6 +393,21 @@ TEST_F(ObjectTest, EditingOpensTheRolloutsAndForgetsThem) {
     EXPECT_EQ(EditingInterface(), nullptr);
     EXPECT_EQ(cd->GetParamMap(desc, map_cache), nullptr);
     EXPECT_EQ(o.object->RolloutHWnd(kCacheRollout), nullptr);
+}
+
+TEST_F(ObjectTest, AnObjectDeletedWhileEditedClosesItsRolloutsFirst) {
+    // A host ends the edit before deleting; one that does not must leave no rollout procedure
+    // holding the deleted object (they would hear WM_DESTROY when the module shuts down).
+    RegisterModuleDialogs(ModuleInstance());
+    auto o = std::make_unique<TestObject>();
+    o->object->BeginEditParams(GetCOREInterface(), 0, nullptr);
+    ASSERT_FALSE(headless::OpenWindows().empty());
+    o.reset();
+    EXPECT_TRUE(headless::OpenWindows().empty());
+    UnregisterModuleDialogs(ModuleInstance());
+    EXPECT_EQ(EditingInterface(), nullptr);
+    EXPECT_EQ(GetZirudadaVozaraDesc()->GetParamMap(&GetQuillstreamParamBlockDesc(), map_cache),
+              nullptr);
 }
 
 TEST(ClassDescriptor, Answers) {

@@ -258,6 +258,9 @@ TEST_F(PublishedInterface, UpdateFileReportsAFailedLoad) {
     o.block->SetValue(pb_filename, 0, qs_test::ScratchPath(L"gone.hmf").c_str());
     host().SetQuietMode(true);
     EXPECT_EQ(CallInt(o, L"UpdateFile"), FALSE);
+    // A name too short to be loaded loads nothing: no success either.
+    o.block->SetValue(pb_filename, 0, L"x.hmf");
+    EXPECT_EQ(CallInt(o, L"UpdateFile"), FALSE);
 }
 
 TEST_F(PublishedInterface, ReloadReadsTheFileAgainWithoutAsking) {

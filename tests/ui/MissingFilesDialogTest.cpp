@@ -17,7 +17,7 @@
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "registry/CacheRegistry.h"
 #include "tests/support/TestObject.h"
-#include "ui/DialogResources.h"
+#include "host/ModuleResources.h"
 #include "ui/MissingFilesDialog.h"
 
 namespace {
@@ -38,13 +38,15 @@ protected:
         ResetCacheRegistryForTesting();
         // As the module's initialisation installs it on the process's registry.
         TheCacheRegistry().SetMissingFilesHandler(&ShowMissingFiles);
-        RegisterModuleDialogs(ModuleInstance());
+        // The plug-in's code and its dialog resources are linked into the test program.
+        SetModuleInstance(platform::ProgramInstance());
         scene().RegisterClass(GetZirudadaVozaraDesc());
     }
     void TearDown() override {
         scene().Clear();
         scene().UnregisterClass(GetZirudadaVozaraDesc());
-        UnregisterModuleDialogs(ModuleInstance());
+        CloseModuleWindows(ModuleInstance());
+        SetModuleInstance(nullptr);
         ResetCacheRegistryForTesting();
     }
     headless::Scene& scene() { return host().GetScene(); }

@@ -1,5 +1,5 @@
 // The object's rollouts and dialogs as a user meets them: the module's dialog resources
-// registered as its initialisation registers them, the object edited through the host, and
+// compiled into the test program, found by its instance handle, the object edited through the host, and
 // helpers that write caches and play the user in the open dialog.
 #pragma once
 
@@ -9,12 +9,12 @@
 
 #include "cachewriter/CacheWriter.h"
 #include "host/headless/HeadlessDialogs.h"
+#include "host/ModuleResources.h"
 #include "host/Interface.h"
 #include "plugin/Module.h"
 #include "registry/CacheRegistry.h"
 #include "tests/support/CacheFixtures.h"
 #include "tests/support/TestObject.h"
-#include "ui/DialogResources.h"
 #include "ui/OpenCacheDialog.h"
 #include "ui/ResourceIds.h"
 
@@ -27,10 +27,9 @@ protected:
         ResetCacheRegistryForTesting();
         ForgetOpenFolderForTesting();
         SetModuleInstance(kModule);
-        RegisterModuleDialogs(kModule);
     }
     void TearDown() override {
-        UnregisterModuleDialogs(kModule);
+        CloseModuleWindows(kModule);
         SetModuleInstance(nullptr);
         ResetCacheRegistryForTesting();
     }
@@ -55,7 +54,8 @@ protected:
         return headless::ControlText(Window(templateId), control);
     }
 
-    static inline const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(0x10000);
+    // The plug-in's code is linked into the test program, its dialog resources with it.
+    static inline const HINSTANCE kModule = platform::ProgramInstance();
 };
 
 // The object's rollouts open, as the host opens them when the user selects it, until End or

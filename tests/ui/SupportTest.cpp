@@ -18,7 +18,7 @@
 #include "plugin/ZirudadaVozaraObject.h"
 #include "tests/support/TestObject.h"
 #include "ui/AboutRollout.h"
-#include "ui/DialogResources.h"
+#include "host/ModuleResources.h"
 #include "ui/SupportConfig.h"
 #include "ui/SupportDialog.h"
 #include "ui/SupportInfo.h"
@@ -62,13 +62,15 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         ResetCacheRegistryForTesting();
-        RegisterModuleDialogs(ModuleInstance());
+        // The plug-in's code and its dialog resources are linked into the test program.
+        SetModuleInstance(platform::ProgramInstance());
     }
     void TearDown() override {
         if (edited)
             edited->object->EndEditParams(GetCOREInterface(), 0, nullptr);
         edited.reset();
-        UnregisterModuleDialogs(ModuleInstance());
+        CloseModuleWindows(ModuleInstance());
+        SetModuleInstance(nullptr);
         ResetCacheRegistryForTesting();
     }
 

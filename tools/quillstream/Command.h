@@ -37,6 +37,7 @@ Command AddDumpCommand(CLI::App& parent);
 Command AddRunCommand(CLI::App& parent);
 Command AddViewCommand(CLI::App& parent);
 Command AddExportCommand(CLI::App& parent);
+Command AddConvertCommand(CLI::App& parent);
 
 // A path argument (UTF-8 on the command line) as the library's wide text.
 std::wstring WidePath(const std::string& utf8);

@@ -193,16 +193,23 @@ void EvalSession::ApplyOptions() {
 
 bool EvalSession::Open(const std::string& who) {
     std::string error;
-    if (!plugin_.Load(error)) {
-        PrintError(who, error);
+    if (OpenOrExplain(error))
+        return true;
+    PrintError(who, error);
+    return false;
+}
+
+bool EvalSession::OpenOrExplain(std::string& error) {
+    const bool loaded = options_.pluginModule.empty() ? plugin_.Load(error)
+                                                      : plugin_.Load(error, options_.pluginModule);
+    if (!loaded)
         return false;
-    }
     auto* anim = static_cast<Animatable*>(plugin_.Class()->Create(FALSE));
     object_ = dynamic_cast<SimpleObject2*>(anim);
     if (!object_) {
         if (anim)
             anim->DeleteThis();
-        PrintError(who, "the plug-in could not create its object");
+        error = "the plug-in could not create its object";
         return false;
     }
     node_ = headless::HeadlessHost::Get().GetScene().CreateNode(object_, L"Quillstream001");
@@ -210,7 +217,7 @@ bool EvalSession::Open(const std::string& who) {
     diagnostics_ = static_cast<IQuillstreamDiagnostics*>(
         object_->GetInterface(QUILLSTREAM_DIAGNOSTICS_INTERFACE));
     if (!block_ || !diagnostics_) {
-        PrintError(who, "the plug-in's object has no parameters");
+        error = "the plug-in's object has no parameters";
         return false;
     }
     ApplyOptions();
@@ -220,7 +227,7 @@ bool EvalSession::Open(const std::string& who) {
     // A folder opens for reading on some systems; it is not a cache.
     const bool folder = std::filesystem::is_directory(u8, ec);
     if (folder || !FileSource::Open(WidePath(options_.file))) {
-        PrintError(who, CannotOpenText(options_.file));
+        error = CannotOpenText(options_.file);
         return false;
     }
     // The object keeps the full path, as a scene does.
@@ -229,7 +236,7 @@ bool EvalSession::Open(const std::string& who) {
     const std::wstring path = WidePath(std::string(fullU8.begin(), fullU8.end()));
     block_->SetValue(pb_filename, 0, path.c_str());
     if (!diagnostics_->UpdateFile()) {
-        PrintError(who, "a file error occurred while reading from " + options_.file);
+        error = "a file error occurred while reading from " + options_.file;
         return false;
     }
     return true;

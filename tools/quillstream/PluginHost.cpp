@@ -70,7 +70,10 @@ PluginHost::~PluginHost() {
 }
 
 bool PluginHost::Load(std::string& error) {
-    const std::wstring path = FindPluginModule();
+    return Load(error, FindPluginModule());
+}
+
+bool PluginHost::Load(std::string& error, const std::wstring& path) {
     module_ = platform::OpenModule(path);
     if (!module_) {
         error = "the plug-in module " + WideToUtf8(path) +

@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     commands.push_back(AddRunCommand(app));
     commands.push_back(AddViewCommand(app));
     commands.push_back(AddExportCommand(app));
+    commands.push_back(AddConvertCommand(app));
     std::string helpTopic;
     CLI::App* help = app.add_subcommand("help", "List the commands, or describe one: help COMMAND");
     help->add_option("COMMAND", helpTopic, "The command to describe");
