@@ -31,7 +31,8 @@
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "registry/CacheRegistry.h"
 #include "tools/quillstream/ScriptConsole.h"
-#include "ui/DialogResources.h"
+#include "host/ModuleResources.h"
+#include "host/headless/HeadlessDialogs.h"
 #include "ui/MissingFilesDialog.h"
 
 namespace {
@@ -298,7 +299,7 @@ void FuzzScriptBytes(const std::uint8_t* data, std::size_t size) {
     // What the module's initialisation does, once: the plug-in is linked in.
     static const bool initialised = [] {
         CreateProcessCacheRegistry();
-        RegisterModuleDialogs(ModuleInstance());
+        SetModuleInstance(platform::ProgramInstance());
         ProcessCacheRegistry()->SetMissingFilesHandler(&ShowMissingFiles);
         return true;
     }();

@@ -447,6 +447,10 @@ BOOL SetWindowTextW(HWND window, const wchar_t* text) {
     if (!w)
         return FALSE;
     w->text = text ? text : L"";
+    // As the system's single-line edit does, it tells its dialog of the new text; a multi-line
+    // one set through its text does not.
+    if (w->IsControl() && w->kind == ControlKind::Edit && !(w->style & ES_MULTILINE))
+        SendCommand(window, EN_CHANGE);
     return TRUE;
 }
 

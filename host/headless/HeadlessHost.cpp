@@ -290,10 +290,12 @@ HCURSOR SetCursorShape(HCURSOR cursor) {
     return headless::HeadlessHost::Get().SetShownCursor(cursor);
 }
 
+#ifndef QS_REAL_WINDOWS
 short GetAsyncKeyState(int) {
     headless::HeadlessHost::Get().CountAsyncKeyQuery();
     return 0;
 }
+#endif
 
 namespace MaxSDK {
 

@@ -17,7 +17,8 @@
 #include "plugin/StringTable.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "tests/support/TestObject.h"
-#include "ui/DialogResources.h"
+#include "host/ModuleResources.h"
+#include "host/headless/HeadlessDialogs.h"
 
 namespace {
 
@@ -398,13 +399,13 @@ TEST_F(ObjectTest, EditingOpensTheRolloutsAndForgetsThem) {
 TEST_F(ObjectTest, AnObjectDeletedWhileEditedClosesItsRolloutsFirst) {
     // A host ends the edit before deleting; one that does not must leave no rollout procedure
     // holding the deleted object (they would hear WM_DESTROY when the module shuts down).
-    RegisterModuleDialogs(ModuleInstance());
+    SetModuleInstance(platform::ProgramInstance());
     auto o = std::make_unique<TestObject>();
     o->object->BeginEditParams(GetCOREInterface(), 0, nullptr);
     ASSERT_FALSE(headless::OpenWindows().empty());
     o.reset();
     EXPECT_TRUE(headless::OpenWindows().empty());
-    UnregisterModuleDialogs(ModuleInstance());
+    CloseModuleWindows(ModuleInstance());
     EXPECT_EQ(EditingInterface(), nullptr);
     EXPECT_EQ(GetZirudadaVozaraDesc()->GetParamMap(&GetQuillstreamParamBlockDesc(), map_cache),
               nullptr);

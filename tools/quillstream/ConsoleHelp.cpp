@@ -10,6 +10,7 @@
 #include "host/Dialog.h"
 #include "host/FunctionPublishing.h"
 #include "host/ParamBlockDesc.h"
+#include "host/headless/HeadlessDialogs.h"
 
 namespace quillstream {
 namespace {
