@@ -5,8 +5,10 @@
 // controls in memory, nothing is drawn on a screen, and the embedding program plays the user
 // through host/headless/HeadlessDialogs.h.
 //
-// The functions carry the window system's own names; they are declared with C++ linkage, so a
-// file must not include both this header and the operating system's.
+// The functions carry the window system's own names. On Windows with the real window system
+// (QS_REAL_WINDOWS) they are the system's own, from its headers, and this header adds the host's
+// pieces alone; otherwise they are the headless system's, declared with C++ linkage, so a file
+// must then not include both this header and the operating system's.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +16,10 @@
 
 #include "WinTypes.h"
 #include "WindowStyles.h"
+
+#ifdef QS_REAL_WINDOWS
+#include "win32/SystemWindows.h"
+#endif
 
 // ---- Messages ----------------------------------------------------------------------------
 
@@ -71,6 +77,7 @@
 #define SWP_NOZORDER 0x0004u
 #endif
 
+#ifndef QS_REAL_WINDOWS
 inline constexpr unsigned short LOWORD(std::uintptr_t v) {
     return static_cast<unsigned short>(v & 0xFFFFu);
 }
@@ -107,6 +114,7 @@ struct NMHDR {
 
 // A dialog procedure: TRUE when it handled the message.
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+#endif
 
 // ---- Templates: the module's dialog resources ---------------------------------------------
 
@@ -156,6 +164,8 @@ void CloseModuleWindows(HINSTANCE module);
 
 // ---- Windows and controls -------------------------------------------------------------------
 
+#ifndef QS_REAL_WINDOWS
+
 // Runs a modal dialog built from template `templateName` (MAKEINTRESOURCEW) of `module`, owned
 // by `parent` and opened over its top-left corner; `proc` hears WM_INITDIALOG with `initParam`.
 // Returns the value passed to EndDialog, or -1 when the template does not exist. A dialog
@@ -197,6 +207,7 @@ LONG_PTR GetWindowLongPtrW(HWND window, int index);
 // moves its controls and child panels with it.
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+#endif
 
 // The host's: centres `window` on `parent` (on the screen when `parent` is null).
 void CenterWindow(HWND window, HWND parent);
@@ -235,6 +246,8 @@ ISpinnerControl* GetISpinner(HWND window);
 void ReleaseISpinner(ISpinnerControl* spinner);
 
 // ---- The open-file dialog -------------------------------------------------------------------
+
+#ifndef QS_REAL_WINDOWS
 
 #define OFN_READONLY 0x00000001u
 #define OFN_HIDEREADONLY 0x00000004u
@@ -295,3 +308,4 @@ struct OFNOTIFYW {
 // lpstrFileTitle when that fits, else empty there), FALSE on cancel or when the chosen path does
 // not fit in nMaxFile (lpstrFile is then left as it was, and CDN_FILEOK is not sent).
 BOOL GetOpenFileNameW(OPENFILENAMEW* ofn);
+#endif

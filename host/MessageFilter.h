@@ -20,4 +20,9 @@ private:
 }  // namespace MaxSDK
 
 constexpr int VK_ESCAPE_KEY = 0x1B;
+#ifdef QS_REAL_WINDOWS
+// The system's own, which reads the real keyboard.
+#include "win32/SystemWindows.h"
+#else
 short GetAsyncKeyState(int key);
+#endif

@@ -14,6 +14,10 @@
 #include "Point3.h"
 #include "WinTypes.h"
 
+#ifdef QS_REAL_WINDOWS
+#include "win32/SystemWindows.h"
+#endif
+
 class INode;
 class Mesh;
 class ModContext;
@@ -25,9 +29,12 @@ struct IPoint2 {
 struct IPoint3 {
     int x = 0, y = 0, z = 0;
 };
+// The system's own SIZE on real windows, where GDI measures text in it.
+#ifndef QS_REAL_WINDOWS
 struct SIZE {
     long cx = 0, cy = 0;
 };
+#endif
 
 // Rendering limits.
 constexpr DWORD GW_WIREFRAME = 0x1;

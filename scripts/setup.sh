@@ -18,8 +18,9 @@ packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
 check_packages=(blender)
 # The fuzzers need clang and its libFuzzer runtime.
 fuzz_packages=(clang libclang-rt-14-dev)
-# The Windows build of `test`: the mingw-w64 cross compiler, Wine, and GoogleTest's sources.
-windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
+# The Windows build of `test`: the mingw-w64 cross compiler, Wine, GoogleTest's sources, and
+# the virtual X display its interface tests draw their windows on.
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest xvfb)
 
 install_missing() {
     local missing=()

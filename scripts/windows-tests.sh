@@ -3,8 +3,9 @@
 # test suite under Wine. Every Wine step is bounded in time and the Wine server is stopped on
 # every way out, so that the step cannot hang CI.
 #
-# Needs the Debian packages g++-mingw-w64-x86-64-posix, wine, wine64 and googletest
-# (scripts/setup.sh installs them). Environment, all optional:
+# Needs the Debian packages g++-mingw-w64-x86-64-posix, wine, wine64, googletest and xvfb
+# (scripts/setup.sh installs them). The tests' windows are drawn on a virtual X display of
+# their own, started here and stopped on every way out. Environment, all optional:
 #   QUILLSTREAM_WINDOWS_BUILD_DIR     build folder (build-win)
 #   QUILLSTREAM_WINDOWS_TEST_TIMEOUT  seconds one test program may take (600)
 #   QUILLSTREAM_WINDOWS_TOTAL_TIMEOUT seconds the whole test run may take (2400)
@@ -17,7 +18,7 @@ build_dir="$(realpath -m "${QUILLSTREAM_WINDOWS_BUILD_DIR:-build-win}")"
 test_timeout="${QUILLSTREAM_WINDOWS_TEST_TIMEOUT:-600}"
 total_timeout="${QUILLSTREAM_WINDOWS_TOTAL_TIMEOUT:-2400}"
 
-for tool in x86_64-w64-mingw32-g++-posix wineserver wineboot; do
+for tool in x86_64-w64-mingw32-g++-posix wineserver wineboot Xvfb; do
     command -v "$tool" >/dev/null || { echo "windows-tests: $tool not found" >&2; exit 1; }
 done
 
@@ -30,7 +31,33 @@ unset DISPLAY WAYLAND_DISPLAY
 stop_wine() {
     timeout 60 wineserver -k >/dev/null 2>&1 || true
 }
-trap stop_wine EXIT
+xvfb_pid=""
+stop_all() {
+    stop_wine
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+}
+trap stop_all EXIT
+
+# A display of our own: Xvfb picks a free number and writes it once it accepts connections,
+# so nothing waits on a guess.
+start_display() {
+    local fifo
+    fifo="$(mktemp -u)"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    local number
+    if ! read -r -t 30 number <"$fifo"; then
+        rm -f "$fifo"
+        echo "windows-tests: Xvfb did not start" >&2
+        exit 1
+    fi
+    rm -f "$fifo"
+    export DISPLAY=":$number"
+}
 
 echo "== Windows build ($build_dir)"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/MingwW64Toolchain.cmake \
@@ -40,6 +67,7 @@ cmake --build "$build_dir"
 # The server and the prefix are started before CTest: started by the first test instead,
 # Wine's background processes would keep CTest waiting on their output.
 echo "== Windows tests under Wine"
+start_display
 mkdir -p "$WINEPREFIX"
 stop_wine  # a server left running in this prefix would refuse the persistent start
 timeout 60 wineserver -p </dev/null >/dev/null 2>&1 || echo "windows-tests: wineserver -p failed" >&2

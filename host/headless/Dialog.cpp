@@ -6,60 +6,15 @@
 #include <cmath>
 #include <map>
 
-#include <fmt/format.h>
-
+#include "../MessageBox.h"
+#include "../SpinnerValue.h"
 #include "DialogResource.h"
 #include "HeadlessDialogs.h"
 #include "HeadlessHost.h"
-#include "../MessageBox.h"
-#include "../ModuleResources.h"
-#include "ResourceFile.h"
 #include "WindowSystem.h"
 
 namespace headless::windows {
 namespace {
-
-struct ModuleResources {
-    HINSTANCE module;
-    const DialogTemplate* templates;
-    std::size_t count;
-};
-
-std::vector<ModuleResources>& Resources() {
-    static std::vector<ModuleResources> resources;
-    return resources;
-}
-
-// Templates read from modules' binaries, by module and id: read once, kept until the module's
-// windows close.
-std::map<std::pair<HINSTANCE, int>, std::unique_ptr<DialogResource>>& ReadTemplates() {
-    static std::map<std::pair<HINSTANCE, int>, std::unique_ptr<DialogResource>> templates;
-    return templates;
-}
-
-const DialogTemplate* ReadModuleTemplate(HINSTANCE module, int id) {
-    auto& read = ReadTemplates();
-    const auto key = std::make_pair(module, id);
-    if (auto it = read.find(key); it != read.end())
-        return &it->second->tmpl;
-    if (id < 0 || id > 0xFFFF)
-        return nullptr;
-    const std::span<const std::uint8_t> bytes =
-        platform::ModuleResource(module, kResourceTypeDialog, static_cast<std::uint16_t>(id));
-    if (bytes.empty())
-        return nullptr;
-    DialogFault fault = DialogFault::None;
-    std::unique_ptr<DialogResource> parsed = ReadDialogResource(bytes, id, fault);
-    if (!parsed)
-        return nullptr;
-    return &(read[key] = std::move(parsed))->tmpl;
-}
-
-void ForgetModuleTemplates(HINSTANCE module) {
-    auto& read = ReadTemplates();
-    for (auto it = read.begin(); it != read.end();)
-        it = it->first.first == module ? read.erase(it) : std::next(it);
-}
 
 // Keyed by handle value; handles grow with every window made, so the order is the order of
 // creation. Never a value the host uses for its main window.
@@ -228,16 +183,6 @@ LRESULT ControlMessage(Window& c, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-std::wstring SpinnerText(const Spinner& s) {
-    if (s.type == EDITTYPE_INT)
-        return fmt::format(L"{}", static_cast<long long>(std::lround(s.value)));
-    // Decimals as the spinner's edit shows them: at most three, trailing zeros dropped but one.
-    std::wstring text = fmt::format(L"{:.3f}", s.value);
-    while (text.size() > 1 && text.back() == L'0' && text[text.size() - 2] != L'.')
-        text.pop_back();
-    return text;
-}
-
 // Pictures of the screen: a main window that fills it.
 constexpr RECT kScreen{0, 0, 1920, 1080};
 
@@ -358,14 +303,9 @@ void SendCommand(HWND control, unsigned code) {
 
 void SetSpinnerValue(Window& spinner, float value) {
     Spinner& s = spinner.spinner;
-    if (!std::isfinite(value))
-        value = s.value;
-    value = std::clamp(value, s.min, s.max);
-    if (s.type == EDITTYPE_INT)
-        value = std::round(value);
-    s.value = value;
+    s.value = LimitSpinnerValue({s.min, s.max, s.type}, s.value, value);
     if (Window* edit = Find(s.edit))
-        edit->text = SpinnerText(s);
+        edit->text = SpinnerText(s.type, s.value);
 }
 
 }  // namespace headless::windows
@@ -449,39 +389,11 @@ private:
 
 // ---- Resources ---------------------------------------------------------------------------------
 
-void RegisterDialogResources(HINSTANCE module, const DialogTemplate* templates, std::size_t count) {
-    auto& all = Resources();
-    all.erase(std::remove_if(all.begin(), all.end(),
-                             [&](const ModuleResources& r) { return r.module == module; }),
-              all.end());
-    all.push_back({module, templates, templates ? count : 0});
-}
-
-void UnregisterDialogResources(HINSTANCE module) {
-    CloseModuleWindows(module);
-    auto& all = Resources();
-    all.erase(std::remove_if(all.begin(), all.end(),
-                             [&](const ModuleResources& r) { return r.module == module; }),
-              all.end());
-}
-
 void CloseModuleWindows(HINSTANCE module) {
     // The windows' procedures belong to the module that goes: close them while it is still
     // loaded, then forget its templates (another binary may load at the same address).
     CloseWindowsOf(module);
     ForgetModuleTemplates(module);
-}
-
-const DialogTemplate* FindDialogResource(HINSTANCE module, int id) {
-    for (const ModuleResources& r : Resources()) {
-        if (r.module != module)
-            continue;
-        for (std::size_t i = 0; i < r.count; ++i)
-            if (r.templates[i].id == id)
-                return &r.templates[i];
-        return nullptr;
-    }
-    return ReadModuleTemplate(module, id);
 }
 
 // ---- Modal dialogs -------------------------------------------------------------------------
@@ -535,6 +447,10 @@ BOOL SetWindowTextW(HWND window, const wchar_t* text) {
     if (!w)
         return FALSE;
     w->text = text ? text : L"";
+    // As the system's single-line edit does, it tells its dialog of the new text; a multi-line
+    // one set through its text does not.
+    if (w->IsControl() && w->kind == ControlKind::Edit && !(w->style & ES_MULTILINE))
+        SendCommand(window, EN_CHANGE);
     return TRUE;
 }
 

@@ -39,3 +39,7 @@ struct DialogResource {
 // sound template.
 std::unique_ptr<DialogResource> ReadDialogResource(std::span<const std::uint8_t> bytes, int id,
                                                    DialogFault& fault);
+
+// Forgets the templates read from the module's binary (its windows have closed; another binary
+// may load at the same address).
+void ForgetModuleTemplates(HINSTANCE module);

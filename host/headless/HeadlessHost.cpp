@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "../Debug.h"
-#include "HeadlessDialogs.h"
 #include "../Listener.h"
 #include "../MessageBox.h"
 #include "../MessageFilter.h"
@@ -12,6 +11,8 @@
 #include "../PerformanceCounter.h"
 #include "../Platform.h"
 #include "../Viewport.h"
+#include "../WindowBackend.h"
+#include "HeadlessDialogs.h"
 
 namespace headless {
 
@@ -104,6 +105,10 @@ void HeadlessHost::ClearOutputs() {
     meshDraws_ = 0;
     cursor_ = LoadStandardCursor(StandardCursor::Arrow);
     cursorChanges_ = 0;
+}
+
+HWND HeadlessHost::MainWindow() const {
+    return backend::MainWindow();
 }
 
 HCURSOR HeadlessHost::SetShownCursor(HCURSOR cursor) {
@@ -260,7 +265,8 @@ void DebugPrintText(const std::wstring& text) {
 }
 
 int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) {
-    return headless::HeadlessHost::Get().ShowMessageBox({owner, text, caption, type});
+    const int answer = headless::HeadlessHost::Get().ShowMessageBox({owner, text, caption, type});
+    return backend::ShowMessageBox(owner, text, caption, type, answer);
 }
 
 bool platform::QueryOSVersion(OSVersion& out) {
@@ -276,20 +282,20 @@ void ShellOpen(const std::wstring& target) {
 }
 
 HCURSOR LoadStandardCursor(StandardCursor shape) {
-    // Stable handles, one per shape, that nothing dereferences.
-    static char arrow;
-    static char wait;
-    return reinterpret_cast<HCURSOR>(shape == StandardCursor::Wait ? &wait : &arrow);
+    return backend::CursorOf(shape);
 }
 
 HCURSOR SetCursorShape(HCURSOR cursor) {
+    backend::ShowCursorShape(cursor);
     return headless::HeadlessHost::Get().SetShownCursor(cursor);
 }
 
+#ifndef QS_REAL_WINDOWS
 short GetAsyncKeyState(int) {
     headless::HeadlessHost::Get().CountAsyncKeyQuery();
     return 0;
 }
+#endif
 
 namespace MaxSDK {
 

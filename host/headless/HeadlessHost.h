@@ -118,7 +118,7 @@ public:
     int TicksPerFrame() const { return TIME_TICKSPERSEC / fps_; }
     TimeValue Time() const { return time_; }
     bool Quiet() const { return quiet_; }
-    HWND MainWindow() const { return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000)); }
+    HWND MainWindow() const;
     void AppendListener(const std::wstring& text);
     void AppendDebug(const std::wstring& text) { debug_ += text; }
     void AddLog(LogRecord record) { log_.push_back(std::move(record)); }

@@ -180,6 +180,18 @@ TEST_F(DialogTest, BuildsTheDialogFromItsTemplateAndReturnsWhatEndDialogPassed) 
     EXPECT_EQ(rec.heard.back().msg, WM_DESTROY);
 }
 
+TEST_F(DialogTest, ASingleLineEditToldItsTextTellsTheDialogAMultiLineOneDoesNot) {
+    Ask([&](HWND d) {
+        rec.heard.clear();
+        EXPECT_TRUE(SetDlgItemTextW(d, kEdit, L"12"));
+        EXPECT_TRUE(SetDlgItemTextW(d, kNotes, L"notes"));
+        const std::vector<Message> commands = rec.Of(WM_COMMAND);
+        ASSERT_EQ(commands.size(), 1u);
+        EXPECT_EQ(commands[0].wParam, MAKEWPARAM(kEdit, EN_CHANGE));
+        EXPECT_EQ(commands[0].lParam, reinterpret_cast<LPARAM>(GetDlgItem(d, kEdit)));
+    });
+}
+
 TEST_F(DialogTest, WithoutAnAnswerTheDialogClosesAsByEscape) {
     EXPECT_EQ(Ask(nullptr), 0);
     const std::vector<Message> commands = rec.Of(WM_COMMAND);

@@ -1091,6 +1091,13 @@ TEST(QuillstreamTool, RunOpensRolloutsAndQueuesDialogAnswersNamingTheBadWord) {
                                   Quote(Scratch(L"empty.qss")));
     EXPECT_EQ(blocked.code, 1);
     EXPECT_TRUE(OneErrorLine(blocked, "quillstream run: "));
+#ifndef QS_REAL_WINDOWS
+    // The windows' own pixels need the system's windows: the headless build points at --svg.
+    ToolRun png = Quillstream("run " + Quote(Scratch(L"empty.qss")) + " --png " + Quote(folder));
+    EXPECT_EQ(png.code, 2);
+    EXPECT_TRUE(OneErrorLine(png, "quillstream run: "));
+    EXPECT_NE(png.err.find("--svg DIR"), std::string::npos) << png.err;
+#endif
 
     const std::string help = Quillstream("run --help").out;
     for (const char* word :

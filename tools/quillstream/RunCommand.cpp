@@ -1,5 +1,6 @@
-// `quillstream run SCRIPT|- [--keep-going] [--svg DIR]`: runs a script of console statements
-// against the plug-in loaded into the headless host (see ScriptConsole.h and the README).
+// `quillstream run SCRIPT|- [--keep-going] [--svg DIR] [--png DIR]`: runs a script of console
+// statements against the plug-in loaded into the headless host (see ScriptConsole.h and the
+// README).
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -20,6 +21,7 @@ struct RunOptions {
     std::string script;
     ScriptMode mode;
     std::string svgFolder;
+    std::string pngFolder;
     std::vector<std::string> assetFolders;
 };
 
@@ -38,6 +40,13 @@ std::string ScriptFolder(const std::string& script) {
 
 int RunScript(const RunOptions& o) {
     const std::string who = "quillstream run";
+    if (!o.pngFolder.empty()) {
+        // The windows' own pixels need the system's window system; the headless one draws SVG.
+        PrintError(who,
+                   "--png needs the Windows build with the system's windows; use --svg DIR "
+                   "for pictures of the headless windows");
+        return kExitUsage;
+    }
     std::ifstream file;
     std::istream* in = &std::cin;
     if (o.script != "-") {
@@ -97,6 +106,10 @@ Command AddRunCommand(CLI::App& parent) {
                     "Write every rollout (as it closes) and every dialog (as handed to the user "
                     "and as it closed) the script shows as an SVG picture into DIR, numbered in "
                     "the order shown")
+        ->type_name("DIR");
+    app->add_option("--png", o->pngFolder,
+                    "Windows build: write every rollout and dialog the script shows as the window "
+                    "system draws it, as a PNG picture into DIR")
         ->type_name("DIR");
     app->footer(
         "Statements, one a line (# starts a comment, double quotes keep blanks in a word,\n"

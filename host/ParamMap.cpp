@@ -1,15 +1,14 @@
-// Parameter maps: a rollout's window, its controls bound to the block's parameters, and the
-// plug-in's procedure that hears the window's messages.
+// Parameter maps: a rollout's window (built by the backend, host/WindowBackend.h), its controls
+// bound to the block's parameters, and the plug-in's procedure that hears the window's messages.
 #include <algorithm>
 #include <cmath>
 
-#include "../ClassDesc.h"
-#include "../Dialog.h"
-#include "HeadlessDialogs.h"
-#include "../Interface.h"
-#include "../ParamBlock.h"
-#include "../ParamBlockDesc.h"
-#include "WindowSystem.h"
+#include "ClassDesc.h"
+#include "Dialog.h"
+#include "Interface.h"
+#include "ParamBlock.h"
+#include "ParamBlockDesc.h"
+#include "WindowBackend.h"
 
 namespace {
 
@@ -105,12 +104,11 @@ void IParamMap2::SetUserDlgProc(ParamMap2UserDlgProc* proc) {
 
 int IParamMap2::OpenWindow(HINSTANCE module, int templateId, const wchar_t* title, int left,
                            int top) {
-    using namespace headless::windows;
-    const DialogTemplate* tmpl = FindDialogResource(module, templateId);
-    if (!tmpl)
+    hwnd_ = backend::OpenRolloutWindow(
+        module, templateId, left, top,
+        [this](HWND h, UINT m, WPARAM w, LPARAM l) { return WindowProc(h, m, w, l); });
+    if (!hwnd_)
         return 0;
-    hwnd_ = Create(*tmpl, module, Role::Rollout, GetCOREInterface()->GetMAXHWnd(), {left, top},
-                   [this](HWND h, UINT m, WPARAM w, LPARAM l) { return WindowProc(h, m, w, l); });
     SetWindowTextW(hwnd_, title);
     OpenMaps().push_back(this);
     ShowParam(-1);
@@ -126,7 +124,7 @@ void IParamMap2::CloseWindow() {
     if (IsWindow(hwnd) && proc_)
         proc_->DlgProc(Now(), this, hwnd, WM_DESTROY, 0, 0);
     hwnd_ = nullptr;
-    headless::windows::Close(hwnd, false);
+    backend::CloseRolloutWindow(hwnd);
 }
 
 void IParamMap2::ShowParam(short id) {
