@@ -236,10 +236,15 @@ CacheFileStream::CacheFileStream() = default;
 CacheFileStream::~CacheFileStream() = default;
 
 bool CacheFileStream::Open(const CacheDesc& cache, const std::wstring& path) {
+    owned_ = BinaryOutFile::Create(path);
+    return owned_ && Open(cache, *owned_);
+}
+
+bool CacheFileStream::Open(const CacheDesc& cache, BinaryOutFile& file) {
     cache_ = &cache;
     written_ = 0;
-    file_ = BinaryOutFile::Create(path);
-    return file_ && Put(StartFile(cache).Data());
+    file_ = &file;
+    return Put(StartFile(cache).Data());
 }
 
 bool CacheFileStream::Add(const SampleDesc& sample) {
@@ -250,9 +255,12 @@ bool CacheFileStream::Add(const SampleDesc& sample) {
 }
 
 bool CacheFileStream::Finish() {
+    if (!file_)
+        return false;
     ByteBuilder end;
     const bool ok = Put(FinishFile(end, *cache_).Data()) && file_->Close();
-    file_.reset();
+    file_ = nullptr;
+    owned_.reset();
     return ok;
 }
 

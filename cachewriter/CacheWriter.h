@@ -140,6 +140,8 @@ public:
     // Creates or truncates `path` and writes the start of the file. False when it cannot be
     // created or written; errno then tells why.
     bool Open(const CacheDesc& cache, const std::wstring& path);
+    // The same into a file the caller opened and keeps (Finish closes it).
+    bool Open(const CacheDesc& cache, BinaryOutFile& file);
     bool Add(const SampleDesc& sample);
     // Ends the file and closes it; false when that fails.
     bool Finish();
@@ -150,7 +152,8 @@ private:
     bool Put(std::span<const unsigned char> bytes);
 
     const CacheDesc* cache_ = nullptr;
-    std::unique_ptr<BinaryOutFile> file_;
+    std::unique_ptr<BinaryOutFile> owned_;
+    BinaryOutFile* file_ = nullptr;
     std::uint64_t written_ = 0;
 };
 

@@ -38,7 +38,8 @@ Command AddRunCommand(CLI::App& parent);
 Command AddViewCommand(CLI::App& parent);
 Command AddExportCommand(CLI::App& parent);
 
-// A path argument (UTF-8 on the command line) as the library's wide text.
+// A path argument (UTF-8 on the command line) as the library's wide text; throws
+// std::invalid_argument for bytes that are not UTF-8.
 std::wstring WidePath(const std::string& utf8);
 
 // The error line "<who>: <message>" on stderr; `who` is "quillstream <command>".

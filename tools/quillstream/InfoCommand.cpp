@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Command.h"
+#include "ReaderReason.h"
 #include "cachefile/FileSummary.h"
 #include "host/TextConvert.h"
 
@@ -81,14 +82,7 @@ int RunInfo(const InfoOptions& o) {
     if (Valid(s))
         return kExitOk;
     std::cout << std::flush;
-    std::string why = " has no HEAD chunk after its header";
-    if (!s.magicMatched)
-        why = " is not a cache file";
-    else if (!s.versionAccepted)
-        why = " is version " + std::to_string(s.formatVersion) + " requiring reader version " +
-              std::to_string(s.readerVersion) + "; readers take version " +
-              std::to_string(hmf::kMinVersion) + " and later requiring reader version " +
-              std::to_string(hmf::kReaderVersion) + " or earlier";
+    const std::string why = SummaryRefusal(s);
     PrintError("quillstream info", o.file + why);
     return kExitFailure;
 }

@@ -5,13 +5,16 @@
 #include <iostream>
 #include <memory>
 
-#include "AtomicFile.h"
 #include "Command.h"
 #include "PluginHost.h"
 #include "ScriptConsole.h"
 
 namespace quillstream {
 namespace {
+
+std::filesystem::path FsPath(const std::string& utf8) {
+    return std::u8string(utf8.begin(), utf8.end());
+}
 
 struct RunOptions {
     std::string script;
@@ -36,8 +39,8 @@ int RunScript(const RunOptions& o) {
     }
     if (!o.svgFolder.empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(Utf8Path(o.svgFolder), ec);
-        if (ec || !std::filesystem::is_directory(Utf8Path(o.svgFolder), ec)) {
+        std::filesystem::create_directories(FsPath(o.svgFolder), ec);
+        if (ec || !std::filesystem::is_directory(FsPath(o.svgFolder), ec)) {
             PrintError(who, o.svgFolder + " is not a folder that can be written to");
             return kExitFailure;
         }
