@@ -30,7 +30,7 @@ std::string Who(const CLI::App& app) {
     return reached.empty() ? kProgram : std::string(kProgram) + " " + reached.front()->get_name();
 }
 
-// `text` with every byte that is not printable ASCII written as \\xHH, for an error line.
+// `text` with every byte that is not printable ASCII written as \xHH, for an error line.
 std::string EscapedText(const std::string& text) {
     std::string out;
     for (char c : text) {
