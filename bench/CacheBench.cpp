@@ -28,7 +28,7 @@
 #include "cachefile/CacheHolder.h"
 #include "cachefile/Format.h"
 #include "cachewriter/CacheWriter.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/Notify.h"
 #include "host/TextConvert.h"
 

@@ -22,7 +22,7 @@
 #include "cachefile/CacheHolder.h"
 #include "evaluation/EvalObject.h"
 #include "evaluation/MeshBuilder.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/Mesh.h"
 #include "host/TextConvert.h"
 #include "registry/CacheLink.h"

@@ -34,7 +34,7 @@
 #include "evaluation/EvalObject.h"
 #include "evaluation/MeshBuilder.h"
 #include "evaluation/StaticSpans.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/Mesh.h"
 #include "host/Notify.h"
 #include "host/TextConvert.h"

@@ -89,11 +89,49 @@ std::wstring CacheHolder::FramePath(int index) const {
 
 int CacheHolder::LoadFile(ByteSource* file, hmf::InfoBlock* info, const std::wstring& path,
                           int maintainFrameRate) {
-    filePath_ = path;
     lastFault_ = ReadFault::None;
-    if (!file)
+    if (!file) {
+        filePath_ = path;
         return 0;
+    }
+    // The file is read into a holder of its own and taken only once it was read: a file that
+    // fails leaves this cache, which other objects may be playing, with its samples and name.
+    // What a file without a HEAD chunk leaves unset stays as this cache had it.
+    CacheHolder read;
+    read.openFile_ = openFile_;
+    read.steps_ = steps_;
+    read.fps_ = fps_;
+    read.ticksPerFrame_ = ticksPerFrame_;
+    read.multiFile_ = multiFile_;
+    const int result = read.ReadFile(*file, path, maintainFrameRate);
+    lastFault_ = read.lastFault_;
+    if (!result)
+        return 0;
+    TakeLoaded(read);
+    if (info)
+        *info = fileInfo_;
+    return result;
+}
 
+// Takes what `read` loaded, releasing what this cache held; instances, render hooks and the
+// file opener stay.
+void CacheHolder::TakeLoaded(CacheHolder& read) {
+    Clear();
+    std::swap(entries_, read.entries_);
+    std::swap(sampleTimes_, read.sampleTimes_);
+    std::swap(spares_, read.spares_);
+    steps_ = read.steps_;
+    fps_ = read.fps_;
+    ticksPerFrame_ = read.ticksPerFrame_;
+    multiFile_ = read.multiFile_;
+    filePath_ = read.filePath_;
+    fileInfo_ = read.fileInfo_;
+    std::swap(loadedMemory_, read.loadedMemory_);
+}
+
+// The load itself, into a holder that held nothing.
+int CacheHolder::ReadFile(ByteSource& file, const std::wstring& path, int maintainFrameRate) {
+    filePath_ = path;
     Interface* ip = GetCOREInterface();
     ip->PushPrompt(LoadingPrompt(0));
     struct PopOnExit {
@@ -101,15 +139,13 @@ int CacheHolder::LoadFile(ByteSource* file, hmf::InfoBlock* info, const std::wst
         ~PopOnExit() { ip->PopPrompt(); }
     } popOnExit{ip};
 
-    hmf::ChunkWalker walk(*file);
+    hmf::ChunkWalker walk(file);
     const ReadFault headerFault = walk.ReadHeader();
     if (headerFault == ReadFault::IncompatibleVersion)
         MessageBox(ip->GetMAXHWnd(), L"Incompatible file version", L"HMF Read Error", MB_OK);
     if (headerFault != ReadFault::None && headerFault != ReadFault::ShortExtension)
         return Fail(headerFault);
     fileInfo_ = walk.Header().info;
-    if (info)
-        *info = walk.Header().info;
     if (headerFault != ReadFault::None)
         return Fail(headerFault);
 

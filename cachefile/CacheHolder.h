@@ -33,8 +33,9 @@ public:
 
     // Reads the header and every sample record of `file` (positioned at its start; not kept),
     // leaving array data on disk from version 5 on. `info` (may be null) receives the file's
-    // information block. 0 on failure (LastFault() says why); non-zero when the file was read
-    // to its end or the user cancelled with ESC.
+    // information block. 0 on failure (LastFault() says why), the cache then holding what it
+    // held before, under its old name; non-zero when the file was read to its end or the user
+    // cancelled with ESC. Without a file the cache only takes the name.
     int LoadFile(ByteSource* file, hmf::InfoBlock* info, const std::wstring& path,
                  int maintainFrameRate);
     // Why the last load or on-demand read failed; None after a success.
@@ -101,6 +102,8 @@ public:
 private:
     struct LoadState;
 
+    int ReadFile(ByteSource& file, const std::wstring& path, int maintainFrameRate);
+    void TakeLoaded(CacheHolder& read);
     bool ApplyHead(const hmf::ChunkWalker& walk, LoadState& load);
     void FillSampleTimes(std::int64_t start);
     bool StoreRecord(hmf::ChunkWalker& walk, bool defer);

@@ -190,6 +190,10 @@ std::uint64_t FileFrameSize(const CacheDesc& cache) {
     return StartFile(cache).Size() + FinishFile(end, cache).Size();
 }
 
+std::vector<unsigned char> FileStartBytes(const CacheDesc& cache) {
+    return StartFile(cache).Take();
+}
+
 std::vector<unsigned char> BuildCacheBytes(const CacheDesc& cache) {
     ByteBuilder b = StartFile(cache);
     for (const SampleDesc& s : cache.samples)
@@ -236,15 +240,14 @@ CacheFileStream::CacheFileStream() = default;
 CacheFileStream::~CacheFileStream() = default;
 
 bool CacheFileStream::Open(const CacheDesc& cache, const std::wstring& path) {
-    owned_ = BinaryOutFile::Create(path);
-    return owned_ && Open(cache, *owned_);
+    return Open(cache, BinaryOutFile::Create(path));
 }
 
-bool CacheFileStream::Open(const CacheDesc& cache, BinaryOutFile& file) {
+bool CacheFileStream::Open(const CacheDesc& cache, std::unique_ptr<BinaryOutFile> file) {
     cache_ = &cache;
     written_ = 0;
-    file_ = &file;
-    return Put(StartFile(cache).Data());
+    file_ = std::move(file);
+    return file_ && Put(StartFile(cache).Data());
 }
 
 bool CacheFileStream::Add(const SampleDesc& sample) {
@@ -255,12 +258,9 @@ bool CacheFileStream::Add(const SampleDesc& sample) {
 }
 
 bool CacheFileStream::Finish() {
-    if (!file_)
-        return false;
     ByteBuilder end;
     const bool ok = Put(FinishFile(end, *cache_).Data()) && file_->Close();
-    file_ = nullptr;
-    owned_.reset();
+    file_.reset();
     return ok;
 }
 

@@ -108,6 +108,9 @@ std::vector<unsigned char> MakeBlock(const CacheDesc& cache, const SampleDesc& s
 
 // Bytes of the FRAM chunk the writer stores for `sample`.
 std::uint64_t SampleChunkSize(const CacheDesc& cache, const SampleDesc& sample);
+// What comes before a file's FRAM chunks: header, extension and HEAD. A stream whose sample
+// count is known only at its end rewrites these bytes over its start once it knows the range.
+std::vector<unsigned char> FileStartBytes(const CacheDesc& cache);
 // Bytes of a file besides its FRAM chunks: header, extension and HEAD, END_ and trailing bytes.
 std::uint64_t FileFrameSize(const CacheDesc& cache);
 
@@ -140,8 +143,8 @@ public:
     // Creates or truncates `path` and writes the start of the file. False when it cannot be
     // created or written; errno then tells why.
     bool Open(const CacheDesc& cache, const std::wstring& path);
-    // The same into a file the caller opened and keeps (Finish closes it).
-    bool Open(const CacheDesc& cache, BinaryOutFile& file);
+    // The same into a file the caller has opened (one written under a temporary name).
+    bool Open(const CacheDesc& cache, std::unique_ptr<BinaryOutFile> file);
     bool Add(const SampleDesc& sample);
     // Ends the file and closes it; false when that fails.
     bool Finish();
@@ -152,8 +155,7 @@ private:
     bool Put(std::span<const unsigned char> bytes);
 
     const CacheDesc* cache_ = nullptr;
-    std::unique_ptr<BinaryOutFile> owned_;
-    BinaryOutFile* file_ = nullptr;
+    std::unique_ptr<BinaryOutFile> file_;
     std::uint64_t written_ = 0;
 };
 

@@ -1,6 +1,7 @@
 // The adaptive rules and the display step that measures the mesh draw.
 #include "Adaptive.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -16,6 +17,10 @@ std::int32_t AtLeastOne(std::int64_t v) {
     return v < 1 ? 1 : (v > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(v));
 }
 
+std::int32_t Stride(std::int32_t v) {
+    return std::clamp(v, kMinStride, kMaxStride);
+}
+
 // The fixed reductions every group shares: every n-th vertex, every n-th face, or everything.
 // False for the timed type, which each situation measures in its own way.
 bool ApplyFixedReduction(AdaptiveState& state, std::int32_t type, std::int32_t faces,
@@ -23,10 +28,10 @@ bool ApplyFixedReduction(AdaptiveState& state, std::int32_t type, std::int32_t f
     state.vertexMode = type == kAdaptEveryVerts ? 1 : 0;
     switch (type) {
         case kAdaptEveryVerts:
-            state.skipFactor = AtLeastOne(verts);
+            state.skipFactor = Stride(verts);
             return true;
         case kAdaptEveryFaces:
-            state.skipFactor = AtLeastOne(faces);
+            state.skipFactor = Stride(faces);
             return true;
         case kAdaptTimed:
             return false;

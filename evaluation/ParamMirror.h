@@ -13,6 +13,12 @@ enum AdaptiveType : int {
     kAdaptTimed = 3,  // "Time" when (not) selected, "Scene FPS" during playback
 };
 
+// The faces and verts strides the parameters take (and the rollout's spinners show). A value
+// outside, such as the verts counts' undeclared 0 default, is applied as the nearest of them,
+// so the rollout always shows the stride in effect.
+constexpr std::int32_t kMinStride = 2;
+constexpr std::int32_t kMaxStride = 100;
+
 struct AdaptiveGroup {
     std::int32_t type = kAdaptShowAll;
     float drawTime = 1.0f;  // seconds

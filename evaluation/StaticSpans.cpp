@@ -46,6 +46,14 @@ const Interval* FindSpan(const Tab<Interval>& spans, std::int64_t t) {
     return t <= s.End() ? &s : nullptr;
 }
 
+// The entry whose vertices entry `i` shows; -1 for an entry that shows nothing.
+int ShownVertices(const CacheHolder& cache, int i) {
+    const CacheEntry& e = cache.EntryAt(i);
+    if (!e.valid)
+        return -1;
+    return e.vertIndex == -1 ? i : e.vertIndex;
+}
+
 }  // namespace
 
 void ComputeStaticSpans(CacheLink& link, const CacheHolder* cache) {
@@ -55,19 +63,21 @@ void ComputeStaticSpans(CacheLink& link, const CacheHolder* cache) {
     if (count == 0) {
         spans.Append(FOREVER);
     } else {
-        // Only an entry with its own vertices starts a new span; entries that repeat an
-        // earlier sample's vertices extend the current one.
+        // A span lasts while the samples show the same vertices: an entry that repeats the
+        // vertices of the sample before extends it, any other starts a new one. An entry may
+        // share the vertices of a sample other than the one before it (a frame file sharing
+        // another frame's), and then its mesh changes there too.
         // Spans follow the index mapping's boundaries, not the entries' own times, which can
         // fall a tick before them.
         std::int64_t start = IndexStartTime(*cache, 0);
-        bool ownSeen = false;
-        for (int i = 0; i < count; ++i) {
-            if (cache->EntryAt(i).vertIndex != -1)
+        int shown = ShownVertices(*cache, 0);
+        for (int i = 1; i < count; ++i) {
+            const int source = ShownVertices(*cache, i);
+            if (source == shown)
                 continue;
+            shown = source;
             const std::int64_t time = IndexStartTime(*cache, i);
-            if (!ownSeen) {
-                ownSeen = true;
-            } else if (time > start) {
+            if (time > start) {
                 spans.Append(Interval(Finite(start), Finite(time - 1)));
                 start = time;
             }

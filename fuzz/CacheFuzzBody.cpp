@@ -14,7 +14,7 @@
 #include "evaluation/MeshBuilder.h"
 #include "evaluation/StaticSpans.h"
 #include "evaluation/TimeMapping.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/Mesh.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheRegistry.h"

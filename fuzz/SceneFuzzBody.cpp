@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "registry/CacheRegistry.h"
 

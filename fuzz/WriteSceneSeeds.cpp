@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cachewriter/WideFile.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/ParamBlock.h"
 #include "host/TextConvert.h"
 #include "plugin/ParamIds.h"

@@ -3,7 +3,7 @@
 // provides (its dialog resources); its procedure hears the initialisation, the commands of its
 // controls and the notifications of the open-file dialog. Headless: windows are trees of
 // controls in memory, nothing is drawn on a screen, and the embedding program plays the user
-// through host/HeadlessDialogs.h.
+// through host/headless/HeadlessDialogs.h.
 //
 // The functions carry the window system's own names; they are declared with C++ linkage, so a
 // file must not include both this header and the operating system's.

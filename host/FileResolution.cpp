@@ -1,7 +1,7 @@
 #include "FileResolution.h"
 
 #include "BinaryFile.h"
-#include "HeadlessHost.h"
+#include "headless/HeadlessHost.h"
 
 IFileResolutionManager* IFileResolutionManager::GetInstance() {
     static IFileResolutionManager manager;

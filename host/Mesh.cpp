@@ -5,7 +5,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "HeadlessHost.h"
+#include "headless/HeadlessHost.h"
 #include "Matrix3.h"
 
 namespace {

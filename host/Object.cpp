@@ -1,7 +1,7 @@
 // The object bases' default answers and the simple object's mesh update.
 #include "Object.h"
 
-#include "HeadlessHost.h"
+#include "headless/HeadlessHost.h"
 #include "INode.h"
 #include "ParamBlock.h"
 #include "Viewport.h"

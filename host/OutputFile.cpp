@@ -3,9 +3,9 @@
 
 #include <cerrno>
 
+#include "OutputFileSystem.h"
 #include "Platform.h"
 #include "TextConvert.h"
-#include "platform/OutputFileSystem.h"
 
 namespace out = platform::output;
 
@@ -140,6 +140,24 @@ bool OutputFile::Commit() {
 
 std::wstring OutputFile::ErrorText() const {
     return path_ + L" could not be written: " + reason_;
+}
+
+namespace {
+
+class BorrowedOutputFile : public BinaryOutFile {
+public:
+    explicit BorrowedOutputFile(OutputFile& file) : file_(file) {}
+    bool Write(const void* src, size_t n) override { return file_.Write(src, n); }
+    bool Close() override { return file_.Close(); }
+
+private:
+    OutputFile& file_;
+};
+
+}  // namespace
+
+std::unique_ptr<BinaryOutFile> WritingInto(OutputFile& file) {
+    return std::make_unique<BorrowedOutputFile>(file);
 }
 
 bool WriteOutputFile(const std::wstring& path, std::span<const unsigned char> bytes,

@@ -54,6 +54,10 @@ private:
     bool failed_ = false;
 };
 
+// An output for a writer that takes ownership of the file it writes: what it writes and its
+// Close go to `file`, which stays the caller's to commit.
+std::unique_ptr<BinaryOutFile> WritingInto(OutputFile& file);
+
 // Writes `bytes` whole to `path` through an OutputFile; false with `error` set to its
 // ErrorText() when it cannot be written.
 bool WriteOutputFile(const std::wstring& path, std::span<const unsigned char> bytes,

@@ -1,6 +1,7 @@
 // Operating-system services behind small functions, so that library code never calls an OS
-// API directly. One implementation per platform in platform/; the shell's "open" verb is the
-// headless host's (HeadlessHost.cpp), the same on every platform.
+// API directly. One implementation per platform (headless/PosixPlatform.cpp,
+// win32/WindowsPlatform.cpp); the shell's "open" verb is the headless host's (HeadlessHost.cpp),
+// the same on every platform.
 #pragma once
 
 #include <cstdint>

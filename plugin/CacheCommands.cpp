@@ -2,6 +2,8 @@
 // scripts reach through the published interface.
 #include "CacheCommands.h"
 
+#include <vector>
+
 #include "host/FormatText.h"
 #include "host/Interface.h"
 #include "host/MessageBox.h"
@@ -78,6 +80,28 @@ void RefreshStats(ZirudadaVozaraObject& object) {
         ShowStatsText(object, BuildStatsText(*cache, holder::IsMultiFile(*cache) ? 1 : 0));
     if (object.RolloutHWnd(kCacheRollout))
         EnableCacheButtons(object, HasFileName(object), cache && holder::EntryCount(*cache) > 0);
+}
+
+void RefreshCacheViews(ZirudadaVozaraObject& object) {
+    CacheRegistry* registry = ProcessCacheRegistry();
+    const LinkRecord* record =
+        registry ? registry->FindLink(&object.GetCacheLink(), object.GetCacheLink().linkHint)
+                 : nullptr;
+    if (!record)
+        return;
+    const int cacheIndex = record->cacheIndex;
+    std::vector<ZirudadaVozaraObject*> sharing;
+    for (const LinkRecord& r : registry->Links())
+        if (r.cacheIndex == cacheIndex)
+            if (auto* other = dynamic_cast<ZirudadaVozaraObject*>(r.link->owner))
+                sharing.push_back(other);
+    const TimeValue now = GetCOREInterface()->GetTime();
+    for (ZirudadaVozaraObject* other : sharing) {
+        if (other->RolloutHWnd(kCacheRollout))
+            ShowCacheRolloutTexts(*other);
+        RefreshStats(*other);
+        other->UpdateFrameInfo(now);
+    }
 }
 
 int FillCommand(ZirudadaVozaraObject& object, HWND parent, const FillFlushDialog& dialog) {

@@ -28,6 +28,9 @@ using FillFlushDialog = std::function<int(HWND parent, FillFlushExchange& record
 
 // The statistics rollout's text and the cache rollout's buttons, while they are open.
 void RefreshStats(ZirudadaVozaraObject& object);
+// After a script loaded, filled or flushed the object's cache: the open rollouts of every
+// object playing that cache show its file, statistics, buttons, frame and memory texts anew.
+void RefreshCacheViews(ZirudadaVozaraObject& object);
 
 // Ask what to fill or flush, do it, refresh the texts. 1 when an operation ran. A cache with
 // nothing loaded and no file named says so in a message box on `parent`.

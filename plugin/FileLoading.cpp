@@ -26,17 +26,27 @@ ZirudadaVozaraObject* ObjectOf(CacheLink& link) {
     return dynamic_cast<ZirudadaVozaraObject*>(link.owner);
 }
 
-// Opens the stored path, or where the host's asset folders find the file now; reports a
-// remap or a file that is gone.
-std::unique_ptr<FileSource> OpenStoredOrRemapped(const std::wstring& path, CacheLink& link,
-                                                 CacheRegistry& registry) {
+// Opens `path`, or the file where the host's asset folders find it now (`found`, left empty
+// when the path opened as it is).
+std::unique_ptr<FileSource> OpenResolved(const std::wstring& path, std::wstring& found) {
+    found.clear();
     if (std::unique_ptr<FileSource> file = FileSource::Open(path))
+        return file;
+    found = IFileResolutionManager::GetInstance()->GetFullFilePath(path, kAssetTypeOther);
+    return found.empty() ? nullptr : FileSource::Open(found);
+}
+
+// Opens the stored path, or where the host's asset folders find the file now; reports a
+// remap or a file that is gone. A file that is gone is listed in the Missing Files dialog
+// only while a scene is opened or merged (the dialog follows); otherwise it is logged.
+std::unique_ptr<FileSource> OpenStoredOrRemapped(const std::wstring& path, CacheLink& link,
+                                                 CacheRegistry& registry, bool sceneLoading) {
+    std::wstring found;
+    std::unique_ptr<FileSource> file = OpenResolved(path, found);
+    if (file && found.empty())
         return file;
     Interface* ip = GetCOREInterface();
     const bool quiet = ip->GetQuietMode() != FALSE;
-    const std::wstring found =
-        IFileResolutionManager::GetInstance()->GetFullFilePath(path, kAssetTypeOther);
-    std::unique_ptr<FileSource> file = found.empty() ? nullptr : FileSource::Open(found);
     if (file) {
         if (quiet)
             ip->Log()->LogEntry(SYSLOG_INFO, false, L"Quillstream - Mesh File Remapped",
@@ -44,7 +54,7 @@ std::unique_ptr<FileSource> OpenStoredOrRemapped(const std::wstring& path, Cache
         else
             the_listener->edit_stream->printf(L"Quillstream - File: %s remapped to %s\n", path,
                                               found);
-    } else if (quiet) {
+    } else if (quiet || !sceneLoading) {
         ip->Log()->LogEntry(SYSLOG_ERROR, false, L"Quillstream - Mesh File Error",
                             L"File: %s\ncould not be opened for reading\n", path);
     } else {
@@ -63,6 +73,8 @@ int LoadFromDialog(CacheLink& link, HWND ownerWindow, hmf::InfoBlock* info, int 
         return 0;
     IParamBlock2& pb = *object->ParamBlock();
     std::wstring path = pb.GetStr(pb_filename, 0);
+    // "Load for all objects" (or the only one): every object of the cache goes with the file.
+    const bool forAll = !reload && !separate;
     bool chosenName = false;
     if (!reload) {
         const std::wstring current = path;
@@ -78,16 +90,17 @@ int LoadFromDialog(CacheLink& link, HWND ownerWindow, hmf::InfoBlock* info, int 
             separate = 0;
     }
 
-    std::unique_ptr<FileSource> file = FileSource::Open(path);
+    // A reload finds the file as the scene load did, where the asset folders have it now.
+    std::wstring found;
+    std::unique_ptr<FileSource> file = reload ? OpenResolved(path, found) : FileSource::Open(path);
     if (!file) {
         if (ownerWindow)
             MessageBox(ownerWindow, FormatText(L"File: %s\ncould not be opened for reading", path),
                        L"Load Failure", MB_ICONWARNING | MB_OK);
         return 0;
     }
-    // Named only once it opened: the object never names a file it does not play.
-    if (chosenName)
-        pb.SetValue(pb_filename, 0, path.c_str());
+    const LinkRecord* record = registry->FindLink(&link, link.linkHint);
+    const int oldSlot = record ? record->cacheIndex : -1;
     int result = 0;
     {
         WaitCursor wait;
@@ -99,20 +112,31 @@ int LoadFromDialog(CacheLink& link, HWND ownerWindow, hmf::InfoBlock* info, int 
         }
         file.reset();
     }
-    if (!result && ownerWindow)
+    if (result) {
+        // Named only once read: the object never names a file it does not play.
+        if (chosenName)
+            pb.SetValue(pb_filename, 0, path.c_str());
+        record = registry->FindLink(&link, link.linkHint);
+        if (forAll && record && record->cacheIndex != oldSlot)
+            registry->MoveAllLinks(oldSlot, record->cacheIndex);
+        registry->DropMissingFiles(&link);
+        ShareLoadedFile(link, info);
+    } else if (ownerWindow) {
+        // Nothing changed: every object keeps its file, its texts and what it plays.
         MessageBox(ownerWindow, FormatText(L"A file error occured while reading from:\n%s", path),
                    L"Load Failure", MB_ICONWARNING | MB_OK);
-    ShareLoadedFile(link, info);
+    }
     return result;
 }
 
-int ReloadFromScene(CacheLink& link, hmf::InfoBlock* info, int maintainFrameRate) {
+int ReloadFromScene(CacheLink& link, hmf::InfoBlock* info, int maintainFrameRate,
+                    bool sceneLoading) {
     ZirudadaVozaraObject* object = ObjectOf(link);
     CacheRegistry* registry = ProcessCacheRegistry();
     if (!object || !object->ParamBlock() || !registry)
         return 0;
     const std::wstring path = object->ParamBlock()->GetStr(pb_filename, 0);
-    std::unique_ptr<FileSource> file = OpenStoredOrRemapped(path, link, *registry);
+    std::unique_ptr<FileSource> file = OpenStoredOrRemapped(path, link, *registry, sceneLoading);
 
     // The cache keeps the stored path; its on-demand reads find the file again.
     int result = 0;
@@ -128,7 +152,12 @@ int ReloadFromScene(CacheLink& link, hmf::InfoBlock* info, int maintainFrameRate
         ip->Log()->LogEntry(SYSLOG_ERROR, ip->GetQuietMode() == FALSE,
                             L"Quillstream - Mesh Load Error",
                             L"A file error occured while reading from:\n%s", path);
+        // The object names this file: it plays nothing, as for a file that is gone, while
+        // the cache it played stays as it was for the others.
+        registry->LoadShared(nullptr, info, path, &link, 0, 0, maintainFrameRate);
     }
+    if (result)
+        registry->DropMissingFiles(&link);
     file.reset();
     ShareLoadedFile(link, info);
     return result;

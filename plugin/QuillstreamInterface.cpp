@@ -112,6 +112,7 @@ int ZirudadaVozaraObject::Call(FunctionID fid, FPParams* p, FPValue& result) {
         if (!cache || holder::EntryCount(*cache) == 0)
             return FALSE;
         operation(*cache);
+        RefreshCacheViews(*this);
         return TRUE;
     };
     switch (fid) {
@@ -157,9 +158,18 @@ int ZirudadaVozaraObject::Call(FunctionID fid, FPParams* p, FPValue& result) {
             result.LoadNode(inside ? pblock_->GetINode(pb_nodeList, 0, index) : nullptr);
             return 0;
         }
-        case qs_updateFile:
-            // Scripts take FALSE for a load that ran and failed; nothing to load is no failure.
-            return UpdateFileStatus() == FileUpdate::Failed ? FALSE : TRUE;
+        case qs_updateFile: {
+            // Scripts take FALSE for a load that ran and failed, and for a name too short to
+            // be loaded: either way the object plays nothing of the file it names. Without a
+            // name there is nothing to load, which is no failure.
+            const FileUpdate update = UpdateFileStatus();
+            RefreshCacheViews(*this);
+            const wchar_t* name = pblock_->GetStr(pb_filename, 0);
+            const bool unnamed = !name || !*name;
+            return update == FileUpdate::Loaded || (update == FileUpdate::NotAttempted && unnamed)
+                       ? TRUE
+                       : FALSE;
+        }
         case qs_dumpCurrentInterval:
             DumpIntervalText(ivalid);
             return TRUE;

@@ -80,6 +80,10 @@ ZirudadaVozaraObject::ZirudadaVozaraObject(BOOL loading) {
 }
 
 ZirudadaVozaraObject::~ZirudadaVozaraObject() {
+    // A host ends the edit of an object before it deletes it. Should one not, the rollouts'
+    // procedures, which hold the object, close with it instead of outliving it.
+    if (edited_)
+        EndEditParams(EditingInterface(), 0, nullptr);
     GetCOREInterface()->UnRegisterTimeChangeCallback(this);
     UnRegisterNotification(&ZirudadaVozaraObject::SelectionSetChanged, this,
                            NOTIFY_SELECTIONSET_CHANGED);
@@ -290,7 +294,7 @@ void ZirudadaVozaraObject::CacheContentsChanged() {
 
 // --- loading ---
 
-ZirudadaVozaraObject::FileUpdate ZirudadaVozaraObject::UpdateFileStatus() {
+ZirudadaVozaraObject::FileUpdate ZirudadaVozaraObject::UpdateFileStatus(bool sceneLoading) {
     if (!link_.owner || !pblock_)
         return FileUpdate::NotAttempted;
     const std::wstring path = pblock_->GetStr(pb_filename, 0);
@@ -301,7 +305,7 @@ ZirudadaVozaraObject::FileUpdate ZirudadaVozaraObject::UpdateFileStatus() {
     Interval ignored = FOREVER;
     if (!pblock_->GetValue(pb_maintainFrameRate, 0, maintainFrameRate, ignored))
         maintainFrameRate = TRUE;
-    const int result = ReloadFromScene(link_, &info, maintainFrameRate);
+    const int result = ReloadFromScene(link_, &info, maintainFrameRate, sceneLoading);
     ivalid.SetEmpty();
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     return result ? FileUpdate::Loaded : FileUpdate::Failed;
@@ -312,14 +316,15 @@ IOResult ZirudadaVozaraObject::Load(ILoad* iload) {
     return SimpleObject2::Load(iload);
 }
 
-void ZirudadaVozaraObject::proc(ILoad*) {
+void ZirudadaVozaraObject::proc(ILoad* iload) {
     if (!pblock_)
         return;
     const int in = pblock_->GetInt(pb_inType, 0);
     const int out = pblock_->GetInt(pb_outType, 0);
     if (in != link_.inType || out != link_.outType)
         ApplyRangeTypes(false);
-    UpdateFile();
+    // With a loader the host is opening or merging a scene; a clone runs this without one.
+    UpdateFileStatus(iload != nullptr);
     RebuildGizmo();
     RefreshMirror();
 }
@@ -346,6 +351,7 @@ RefTargetHandle ZirudadaVozaraObject::Clone(RemapDir& remap) {
 void ZirudadaVozaraObject::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
     SimpleObject2::BeginEditParams(ip, flags, prev);
     SetEditingInterface(ip);
+    edited_ = true;
     ClassDesc2* cd = GetZirudadaVozaraDesc();
     cd->BeginEditParams(ip, this, flags, prev);
     AttachRolloutProcs(*this);
@@ -355,6 +361,7 @@ void ZirudadaVozaraObject::BeginEditParams(IObjParam* ip, ULONG flags, Animatabl
 void ZirudadaVozaraObject::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
     SimpleObject2::EndEditParams(ip, flags, next);
     SetEditingInterface(nullptr);
+    edited_ = false;
     rolloutWindows_.fill(nullptr);
     GetZirudadaVozaraDesc()->EndEditParams(ip, this, flags, next);
 }

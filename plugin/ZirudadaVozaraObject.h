@@ -80,8 +80,8 @@ public:
     // --- offered to the rest of the library ---
     enum class FileUpdate { NotAttempted, Loaded, Failed };
     // Loads the file named by "filename"; nothing is tried without an owner or a name of at
-    // least eight characters.
-    FileUpdate UpdateFileStatus();
+    // least eight characters. `sceneLoading`: run while the host opens or merges a scene.
+    FileUpdate UpdateFileStatus(bool sceneLoading = false);
     // Non-zero when the file was loaded.
     int UpdateFile() { return UpdateFileStatus() == FileUpdate::Loaded ? 1 : 0; }
     void RebuildGizmo();
@@ -128,6 +128,7 @@ private:
     IParamBlock2* pblock_ = nullptr;
     float radius_ = 3.0f;
     std::array<HWND, 4> rolloutWindows_{};
+    bool edited_ = false;  // between BeginEditParams and EndEditParams
     INode* ownerNode_ = nullptr;
     Box3 gizmoBox_;
     std::array<Point3, kGizmoPoints> gizmoPoints_{};

@@ -117,7 +117,7 @@ void CacheRegistry::Unregister(CacheLink* link) {
         return;
     int slot = links_[at].cacheIndex;
     links_.Delete(at, 1);
-    ForgetMissingFiles(link);
+    DropMissingFiles(link);
 
     CacheHolder* cache = CacheAt(slot);
     if (!cache)
@@ -157,8 +157,9 @@ int CacheRegistry::LoadShared(ByteSource* file, hmf::InfoBlock* info, const std:
         int status = file ? fresh->LoadFile(file, info, path, maintainFrameRate) : 0;
         LinkRecord* record = link ? FindLink(link, link->linkHint) : nullptr;
         // An object the registry does not know gets no cache: one placed in a slot would
-        // belong to nobody and live until the library unloads.
-        if (!record)
+        // belong to nobody and live until the library unloads. A file that failed leaves the
+        // object where it was, playing what it played.
+        if (!record || !status)
             return status;
         int slot = PlaceCache(std::move(fresh));
         int oldSlot = record->cacheIndex;
@@ -203,30 +204,44 @@ int CacheRegistry::LoadShared(ByteSource* file, hmf::InfoBlock* info, const std:
         return cache->LoadFile(file, info, path, maintainFrameRate);
     }
     // A cache that names the path but holds no samples (the file could not be read when it
-    // was named, say at a scene load) is read now that the file opens: joining it as it is
-    // would report a load that loaded nothing.
+    // was named, say at a scene load) is read now that the file opens. Without a file it is
+    // joined as it is, and that loaded nothing: a failure, as for the object that named it.
     CacheHolder* target = caches_[found].get();
-    if (file && target->EntryCount() == 0 &&
-        !target->LoadFile(file, info, path, maintainFrameRate))
-        return 0;
-    if (found == current)
-        return 1;
+    int status = 1;
+    if (target->EntryCount() == 0) {
+        if (file && !target->LoadFile(file, info, path, maintainFrameRate))
+            return 0;
+        status = file ? 1 : 0;
+    }
+    if (found != current)
+        MoveLink(*record, link, found);
+    return status;
+}
 
+void CacheRegistry::MoveLink(LinkRecord& record, CacheLink* link, int slot) {
+    const int current = record.cacheIndex;
     if (CacheHolder* old = CacheAt(current)) {
         old->DecrementInstances(link);
         if (old->InstanceCount() == 0)
             DestroySlot(current);
     }
-    caches_[found]->IncrementInstances(link);
-    record->cacheIndex = found;
-    return 1;
+    caches_[slot]->IncrementInstances(link);
+    record.cacheIndex = slot;
+}
+
+void CacheRegistry::MoveAllLinks(int fromSlot, int toSlot) {
+    if (fromSlot == toSlot || !CacheAt(fromSlot) || !CacheAt(toSlot))
+        return;
+    for (LinkRecord& r : links_)
+        if (r.cacheIndex == fromSlot)
+            MoveLink(r, r.link, toSlot);
 }
 
 void CacheRegistry::AddMissingFile(const std::wstring& path, CacheLink* link) {
     missingFiles_.Append(MissingFileRecord{path, link, 0});
 }
 
-void CacheRegistry::ForgetMissingFiles(CacheLink* link) {
+void CacheRegistry::DropMissingFiles(CacheLink* link) {
     for (int i = missingFiles_.Count() - 1; i >= 0; --i)
         if (missingFiles_[i].link == link)
             missingFiles_.Delete(i, 1);

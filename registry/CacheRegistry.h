@@ -61,6 +61,10 @@ public:
     int LoadShared(ByteSource* file, hmf::InfoBlock* info, const std::wstring& path,
                    CacheLink* link, int reload, int separate, int maintainFrameRate);
 
+    // Every object of the cache in `fromSlot` joins the cache in `toSlot`; the old cache is
+    // destroyed as its last object leaves.
+    void MoveAllLinks(int fromSlot, int toSlot);
+
     // The slot of the cache that holds `path`; -1 when none does.
     int FindCacheByPath(const std::wstring& path) const;
 
@@ -68,8 +72,9 @@ public:
     LinkRecord* FindLink(CacheLink* link, std::int32_t& linkHint);
 
     // Records a cache file that could not be opened while a scene loads. The record goes
-    // with its link when the link is unregistered.
+    // with its link when the link is unregistered, or when its object loads a file.
     void AddMissingFile(const std::wstring& path, CacheLink* link);
+    void DropMissingFiles(CacheLink* link);
 
     // Empties Links and MissingFiles, destroys every cache, empties Caches and unsubscribes
     // the notifications. Later calls find nothing; the registry stays usable as empty.
@@ -87,8 +92,8 @@ public:
     void SetMissingFilesHandler(MissingFilesHandler handler) { missingFilesHandler_ = handler; }
 
 private:
-    void ForgetMissingFiles(CacheLink* link);
     void MoveToEmptyCache(LinkRecord& record, CacheLink* link, const std::wstring& path);
+    void MoveLink(LinkRecord& record, CacheLink* link, int slot);
     int PlaceCache(std::unique_ptr<CacheHolder> cache);
     void DestroySlot(int slot);
     void Subscribe();

@@ -10,7 +10,10 @@ cd "$here"
 mode="${1:-example}"
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libfmt-dev libcli11-dev nlohmann-json3-dev)
+          libfmt-dev libcli11-dev nlohmann-json3-dev pybind11-dev python3-dev python3-numpy)
+# The tests that check our files against another application (the test command only): the
+# Blender add-on, and shots written by Blender's own exporters.
+check_packages=(blender)
 # The fuzzers need clang and its libFuzzer runtime.
 fuzz_packages=(clang libclang-rt-14-dev)
 # The Windows build of `test`: the mingw-w64 cross compiler, Wine, and GoogleTest's sources.
@@ -47,7 +50,8 @@ example)
     ;;
 test)
     # Every package any stage needs, before anything is built: a missing one shows at once.
-    install_missing "${packages[@]}" "${fuzz_packages[@]}" "${windows_packages[@]}"
+    install_missing "${packages[@]}" "${check_packages[@]}" "${fuzz_packages[@]}" \
+        "${windows_packages[@]}"
     build build -DCMAKE_BUILD_TYPE=Release -DQUILLSTREAM_BUILD_TESTS=ON -DQUILLSTREAM_BUILD_BENCHMARKS=ON
     ctest --test-dir build --output-on-failure
     # The sanitizer configuration: address + undefined behaviour, leaks checked at exit.
@@ -55,7 +59,7 @@ test)
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-sanitize --output-on-failure
     # About a minute of fuzzing in all.
-    bash scripts/fuzz.sh 20  # three targets
+    bash scripts/fuzz.sh 12  # five targets
     bash scripts/windows-tests.sh
     ;;
 *)

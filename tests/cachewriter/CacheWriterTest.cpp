@@ -1,6 +1,7 @@
 // The cache writer's bytes, read back through the format's own decoders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -388,6 +389,23 @@ TEST(CacheFileStream, WritesTheSameBytesAsTheWholeDescriptionSampleBySample) {
     EXPECT_FALSE(stream.Open(desc, qs_test::ScratchPath(L"no/such/folder.hmf")));
     EXPECT_FALSE(stream.Add(SampleDesc{}));
     EXPECT_FALSE(stream.Finish());
+}
+
+// A stream whose range is known only at its end writes a placeholder start, then rewrites it:
+// the start bytes stand alone and are exactly what comes before the first sample.
+TEST(CacheFileStream, StartBytesAreThoseBeforeTheFirstSample) {
+    WaveOptions o;
+    o.grid = 3;
+    o.frames = 2;
+    o.info.artist = "start";
+    const CacheDesc whole = MakeWaveCache(o);
+    const std::vector<unsigned char> start = FileStartBytes(whole);
+    const std::vector<unsigned char> bytes = BuildCacheBytes(whole);
+    ASSERT_LT(start.size(), bytes.size());
+    EXPECT_TRUE(std::equal(start.begin(), start.end(), bytes.begin()));
+    EXPECT_EQ(start.size() + SampleChunkSize(whole, whole.samples[0]) +
+                  SampleChunkSize(whole, whole.samples[1]),
+              bytes.size() - (FileFrameSize(whole) - start.size()));
 }
 
 TEST(ByteBuilder, AssemblesAndTruncatesArbitraryPieces) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "evaluation/Adaptive.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/PerformanceCounter.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "tests/support/TestObject.h"

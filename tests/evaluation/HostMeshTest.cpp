@@ -3,7 +3,7 @@
 // flags and selection.
 #include <gtest/gtest.h>
 
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/Interface.h"
 #include "host/Matrix3.h"
 #include "host/Mesh.h"

@@ -12,7 +12,7 @@
 
 #include "evaluation/MeshBuilder.h"
 #include "evaluation/TimeMapping.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "tests/support/TestObject.h"
 
 using cachewriter::CacheDesc;

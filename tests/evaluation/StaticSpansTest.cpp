@@ -90,7 +90,7 @@ protected:
     std::unique_ptr<TestObject> obj;
 };
 
-TEST_F(StaticSpans, OnlySamplesWithTheirOwnVerticesStartASpan) {
+TEST_F(StaticSpans, SamplesShowingTheVerticesBeforeThemExtendTheSpan) {
     ASSERT_NE(obj->Load(SharedVertsCache()), 0);
     struct Case {
         int in, out;
@@ -195,6 +195,37 @@ TEST_F(StaticSpans, ValidityNeverOutlastsThePlayedSample) {
                     return;
             }
         }
+    }
+}
+
+// A multi-file set loaded through a later frame file knows that file's samples only; there the
+// last step shares the vertices of frame 0, not of the step before it. Before: the last
+// step's validity reached back over the step before, whose vertices differ.
+TEST_F(StaticSpans, ASampleSharingAnotherFramesVerticesStartsASpan) {
+    CacheDesc desc = TriangleCache(3, 2);
+    desc.multiFile = true;
+    desc.samples[5].vertIndex = 0;
+    const std::vector<std::wstring> files =
+        cachewriter::WriteFrameFiles(desc, qs_test::ScratchPath(L"set"));
+    ASSERT_EQ(files.size(), 3u);
+    const int types[] = {kRangeHide, kRangeHold, kRangeRepeat};
+    for (int type : types) {
+        SCOPED_TRACE(testing::Message() << "in and out " << type);
+        obj = std::make_unique<TestObject>();
+        ASSERT_NE(qs_test::LoadPath(*obj->Cache(), files[2]), 0);
+        Types(type, type);
+        if (type == kRangeHide) {
+            EXPECT_EQ(Spans(),
+                      (std::vector<Interval>{
+                          {0, 79}, {80, 159}, {160, 239}, {240, 319}, {320, 399}, {400, 479}}));
+        }
+        // The spans stay those of the load; what each sample shows is known once every frame
+        // file was read.
+        for (int i = 0; i < obj->Cache()->EntryCount(); ++i)
+            ASSERT_NE(obj->Cache()->GetEntry(i), nullptr) << i;
+        CheckValidities(-200, 700, 1, 0);
+        if (HasFatalFailure())
+            return;
     }
 }
 

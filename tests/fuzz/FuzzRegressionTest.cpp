@@ -10,6 +10,10 @@
 #include "cachefile/CacheCheck.h"
 #include "fuzz/CacheFuzzBody.h"
 #include "fuzz/SceneFuzzBody.h"
+#include "fuzz/ShotFuzzBody.h"
+#ifdef QS_REPLAY_SCRIPTS
+#include "fuzz/ScriptFuzzBody.h"
+#endif
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -41,10 +45,24 @@ TEST_F(FuzzRegressions, CheckInputsRunCleanly) {
     });
 }
 
+TEST_F(FuzzRegressions, ShotInputsRunCleanly) {
+    Replay("shot", [](const std::vector<std::uint8_t>& bytes) {
+        FuzzShotBytes(bytes.data(), bytes.size());
+    });
+}
+
 TEST_F(FuzzRegressions, SceneInputsRunCleanly) {
     Replay("scene", [](const std::vector<std::uint8_t>& bytes) {
         FuzzSceneBytes(bytes.data(), bytes.size());
     });
 }
+
+#ifdef QS_REPLAY_SCRIPTS
+TEST_F(FuzzRegressions, ScriptInputsRunCleanly) {
+    Replay("script", [](const std::vector<std::uint8_t>& bytes) {
+        FuzzScriptBytes(bytes.data(), bytes.size());
+    });
+}
+#endif
 
 }  // namespace

@@ -11,11 +11,11 @@
 
 #include "host/ClassDesc.h"
 #include "host/Dialog.h"
-#include "host/HeadlessDialogs.h"
+#include "host/headless/HeadlessDialogs.h"
 #include "host/MessageBox.h"
 #include "host/ParamBlock.h"
 #include "host/ParamBlockDesc.h"
-#include "host/PictureText.h"
+#include "host/headless/PictureText.h"
 #include "host/TextConvert.h"
 #include "tests/support/MiniXml.h"
 #include "tests/support/TestHost.h"

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "host/Mesh.h"
-#include "host/SvgPicture.h"
+#include "host/headless/SvgPicture.h"
 #include "host/TextConvert.h"
 #include "host/Viewport.h"
 #include "tests/support/MiniXml.h"

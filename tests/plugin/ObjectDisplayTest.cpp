@@ -7,8 +7,8 @@
 #include <numeric>
 #include <vector>
 
-#include "host/CreateMouse.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/CreateMouse.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/Viewport.h"
 #include "plugin/GizmoOutline.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"

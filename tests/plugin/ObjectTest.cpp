@@ -4,17 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheHolder.h"
+#include "cachewriter/WideFile.h"
 #include "host/ClassDesc.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessDialogs.h"
+#include "host/headless/HeadlessHost.h"
 #include "plugin/FileLoading.h"
 #include "plugin/Module.h"
 #include "plugin/StringTable.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "tests/support/TestObject.h"
+#include "ui/DialogResources.h"
 
 namespace {
 
@@ -254,26 +258,63 @@ TEST_F(ObjectTest, AMissingFileNeverEmptiesOrRenamesACacheOthersPlay) {
     EXPECT_STREQ(b.block->GetStr(pb_filename), path.c_str());
 }
 
-TEST_F(ObjectTest, AGoneFileIsRecordedOncePerObjectAndTheRecordDiesWithIt) {
-    auto a = std::make_unique<TestObject>();
-    auto b = std::make_unique<TestObject>();
-    const std::wstring gone = qs_test::ScratchPath(L"gone.hmf");
-    for (TestObject* o : {a.get(), b.get()})
-        LoadInto(*o, gone);
-    ASSERT_EQ(TheCacheRegistry().MissingFiles().Count(), 2);
-    EXPECT_EQ(TheCacheRegistry().MissingFiles()[0].path, gone);
-    a.reset();
-    ASSERT_EQ(TheCacheRegistry().MissingFiles().Count(), 1);
-    EXPECT_EQ(TheCacheRegistry().MissingFiles()[0].link, &b->link);
+// Before: the second and later objects naming a file that is gone joined the first one's empty
+// cache and were told the load succeeded.
+TEST_F(ObjectTest, EveryObjectNamingAFileThatFailsFailsAlike) {
+    const std::wstring path = qs_test::ScratchPath(L"failing.hmf");
+    const struct {
+        const char* what;
+        bool unreadable;
+    } cases[] = {{"gone", false}, {"unreadable", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(qs_test::FsPath(path));
+        if (c.unreadable) {
+            ASSERT_TRUE(cachewriter::WriteBytesToFile(path, qs_test::UnreadableCaches()[0].bytes));
+        }
+        TestObject a, b, d;
+        for (TestObject* o : {&a, &b, &d})
+            EXPECT_EQ(LoadInto(*o, path), 0);
+        // One empty cache under the name: the file loaded later reaches them all.
+        for (TestObject* o : {&b, &d})
+            EXPECT_EQ(o->Cache(), a.Cache());
+        EXPECT_EQ(a.Cache()->FilePath(), path);
+        EXPECT_EQ(a.Cache()->EntryCount(), 0);
+        WriteCache(L"failing.hmf");
+        EXPECT_NE(LoadInto(b, path), 0);
+        EXPECT_EQ(a.Cache(), b.Cache());
+        EXPECT_EQ(d.Build(160), 1);
+    }
+}
 
-    // In quiet mode it is a log entry instead.
-    host().SetQuietMode(true);
-    LoadInto(*b, gone);
-    EXPECT_EQ(TheCacheRegistry().MissingFiles().Count(), 1);
-    ASSERT_EQ(host().LogRecords().size(), 1u);
+// Before: every load outside a scene open (a script's UpdateFile, a clone) added a record, which
+// the next unrelated open or merge listed, even after the file had loaded.
+TEST_F(ObjectTest, AGoneFileIsRecordedOnlyByASceneLoadAndTheRecordGoesWhenItLoads) {
+    const std::wstring gone = qs_test::ScratchPath(L"gone.hmf");
+    TestObject a;
+    EXPECT_EQ(LoadInto(a, gone), 0);
+    RemapDir remap;
+    auto* clone = static_cast<ZirudadaVozaraObject*>(a.object->Clone(remap));
+    EXPECT_EQ(TheCacheRegistry().MissingFiles().Count(), 0);
+    // Outside a scene load there is no dialog to come: the host's log says it, without one.
+    ASSERT_EQ(host().LogRecords().size(), 2u);
     EXPECT_EQ(host().LogRecords()[0].title, L"Quillstream - Mesh File Error");
     EXPECT_EQ(host().LogRecords()[0].text,
               L"File: " + gone + L"\ncould not be opened for reading\n");
+    EXPECT_FALSE(host().LogRecords()[0].dialogue);
+    clone->MaybeAutoDelete();
+
+    // As a scene open records it: once the file loads the record goes, and so does the record
+    // of an object that goes.
+    auto b = std::make_unique<TestObject>();
+    TheCacheRegistry().AddMissingFile(gone, &a.link);
+    TheCacheRegistry().AddMissingFile(gone, &b->link);
+    WriteCache(L"gone.hmf");
+    EXPECT_NE(LoadInto(a, gone), 0);
+    ASSERT_EQ(TheCacheRegistry().MissingFiles().Count(), 1);
+    EXPECT_EQ(TheCacheRegistry().MissingFiles()[0].link, &b->link);
+    b.reset();
+    EXPECT_EQ(TheCacheRegistry().MissingFiles().Count(), 0);
 }
 
 TEST_F(ObjectTest, AMovedFileIsFoundThroughTheAssetFoldersAndKeepsItsStoredPath) {
@@ -390,6 +431,21 @@ TEST_F(ObjectTest, EditingOpensTheRolloutsAndForgetsThem) {
     EXPECT_EQ(EditingInterface(), nullptr);
     EXPECT_EQ(cd->GetParamMap(desc, map_cache), nullptr);
     EXPECT_EQ(o.object->RolloutHWnd(kCacheRollout), nullptr);
+}
+
+TEST_F(ObjectTest, AnObjectDeletedWhileEditedClosesItsRolloutsFirst) {
+    // A host ends the edit before deleting; one that does not must leave no rollout procedure
+    // holding the deleted object (they would hear WM_DESTROY when the module shuts down).
+    RegisterModuleDialogs(ModuleInstance());
+    auto o = std::make_unique<TestObject>();
+    o->object->BeginEditParams(GetCOREInterface(), 0, nullptr);
+    ASSERT_FALSE(headless::OpenWindows().empty());
+    o.reset();
+    EXPECT_TRUE(headless::OpenWindows().empty());
+    UnregisterModuleDialogs(ModuleInstance());
+    EXPECT_EQ(EditingInterface(), nullptr);
+    EXPECT_EQ(GetZirudadaVozaraDesc()->GetParamMap(&GetQuillstreamParamBlockDesc(), map_cache),
+              nullptr);
 }
 
 TEST(ClassDescriptor, Answers) {

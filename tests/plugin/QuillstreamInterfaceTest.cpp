@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "cachewriter/CacheWriter.h"
+#include "cachewriter/WideFile.h"
 #include "host/FormatText.h"
 #include "host/FunctionPublishing.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/MessageBox.h"
 #include "plugin/CacheCommands.h"
 #include "plugin/QuillstreamInterface.h"
@@ -258,6 +259,41 @@ TEST_F(PublishedInterface, UpdateFileReportsAFailedLoad) {
     o.block->SetValue(pb_filename, 0, qs_test::ScratchPath(L"gone.hmf").c_str());
     host().SetQuietMode(true);
     EXPECT_EQ(CallInt(o, L"UpdateFile"), FALSE);
+    // A name too short to be loaded loads nothing: no success either.
+    o.block->SetValue(pb_filename, 0, L"x.hmf");
+    EXPECT_EQ(CallInt(o, L"UpdateFile"), FALSE);
+}
+
+// Before: the name of a file that failed reached the cache and every object playing it, which
+// kept playing the old samples under it; a saved scene lost the good path.
+TEST_F(PublishedInterface, UpdateFileOfAFileThatFailsLeavesTheOthersAsTheyWere) {
+    const std::wstring good = WriteCache(L"good.hmf", 4);
+    const std::wstring bad = qs_test::ScratchPath(L"bad.hmf");
+    for (const qs_test::UnreadableCache& file : qs_test::UnreadableCaches()) {
+        SCOPED_TRACE(file.what);
+        ASSERT_TRUE(cachewriter::WriteBytesToFile(bad, file.bytes));
+        TestObject a, b;
+        ASSERT_NE(LoadInto(a, good), 0);
+        ASSERT_NE(LoadInto(b, good), 0);
+        CacheHolder* shared = b.Cache();
+        b.block->SetValue(pb_artist, 0, L"Ada");
+        host().ClearOutputs();
+        a.block->SetValue(pb_filename, 0, bad.c_str());
+        EXPECT_EQ(CallInt(a, L"UpdateFile"), FALSE);
+
+        EXPECT_EQ(b.Cache(), shared);
+        EXPECT_EQ(shared->FilePath(), good);
+        EXPECT_EQ(holder::EntryCount(*shared), 4);
+        EXPECT_STREQ(b.block->GetStr(pb_filename), good.c_str());
+        EXPECT_STREQ(b.block->GetStr(pb_artist), L"Ada");
+        EXPECT_EQ(b.Build(3 * 160), 1);
+        // The object that names the file plays nothing, as for a file that is gone.
+        EXPECT_NE(a.Cache(), shared);
+        EXPECT_EQ(holder::EntryCount(*a.Cache()), 0);
+        EXPECT_STREQ(a.block->GetStr(pb_filename), bad.c_str());
+        ASSERT_FALSE(host().LogRecords().empty());
+        EXPECT_EQ(host().LogRecords().back().title, L"Quillstream - Mesh Load Error");
+    }
 }
 
 TEST_F(PublishedInterface, ReloadReadsTheFileAgainWithoutAsking) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/Notify.h"
-#include "host/Scene.h"
+#include "host/headless/Scene.h"
 #include "host/TextConvert.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "registry/CacheRegistry.h"

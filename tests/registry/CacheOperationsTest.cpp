@@ -10,7 +10,7 @@
 #include "cachewriter/CacheWriter.h"
 #include "host/Cursor.h"
 #include "host/FormatText.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "registry/CacheRegistry.h"
 #include "registry/CacheStats.h"
 #include "registry/FillFlush.h"

@@ -8,7 +8,8 @@
 
 #include "cachefile/ByteSource.h"
 #include "cachewriter/CacheWriter.h"
-#include "host/HeadlessHost.h"
+#include "cachewriter/WideFile.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/Notify.h"
 #include "registry/CacheRegistry.h"
 #include "tests/support/CacheFixtures.h"
@@ -414,20 +415,28 @@ TEST_F(Registry, SeparateForTheOnlyObjectEmptiesEvenTheLastSlot) {
     EXPECT_EQ(reg().GetCache(&a)->EntryCount(), 2);
 }
 
-TEST_F(Registry, SeparateKeepsTheObjectMovedWhenTheLoadFails) {
-    CacheLink a;
+// A load that failed leaves the object on the cache it played (and that cache as it was).
+TEST_F(Registry, SeparateLeavesTheObjectWhereItWasWhenTheLoadFails) {
+    CacheLink a, b;
     reg().Register(&a);
+    reg().Register(&b);
+    const std::wstring x = WriteCache(L"x.hmf", 3);
+    ASSERT_EQ(Load(a, x, 0, 0), 1);
+    ASSERT_EQ(Load(b, x, 0, 0), 1);
     CacheHolder* before = reg().GetCache(&a);
     EXPECT_EQ(reg().LoadShared(nullptr, nullptr, L"gone.hmf", &a, 0, 1, 1), 0);
-    CacheHolder* after = reg().GetCache(&a);
-    ASSERT_TRUE(after);
-    EXPECT_NE(after, before);
-    EXPECT_EQ(SlotOf(a), 1);
-    EXPECT_EQ(after->InstanceCount(), 1);
+    const std::wstring bad = qs_test::ScratchPath(L"bad.hmf");
+    ASSERT_TRUE(cachewriter::WriteBytesToFile(bad, qs_test::UnreadableCaches()[0].bytes));
+    EXPECT_EQ(Load(a, bad, 0, 1), 0);
+    EXPECT_EQ(reg().GetCache(&a), before);
+    EXPECT_EQ(before->InstanceCount(), 2);
+    EXPECT_EQ(before->FilePath(), x);
+    EXPECT_EQ(before->EntryCount(), 3);
     // Separate wins over reload.
     std::wstring path = WriteCache(L"y.hmf", 2);
     EXPECT_EQ(Load(a, path, 1, 1), 1);
-    EXPECT_EQ(SlotOf(a), 0);
+    EXPECT_NE(reg().GetCache(&a), before);
+    EXPECT_EQ(reg().GetCache(&a)->FilePath(), path);
 }
 
 TEST_F(Registry, SeparateForAnUnregisteredObjectLeavesNoCacheBehind) {

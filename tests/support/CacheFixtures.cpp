@@ -35,6 +35,19 @@ cachewriter::CacheDesc TriangleCache(int frames, int steps, std::uint16_t versio
     return c;
 }
 
+std::vector<UnreadableCache> UnreadableCaches() {
+    const std::vector<unsigned char> good = cachewriter::BuildCacheBytes(TriangleCache(6));
+    cachewriter::CacheDesc newer = TriangleCache(6);
+    newer.readerVersion = hmf::kReaderVersion + 1;
+    const std::string text = "name,frames\ncloth,6\n";
+    return {
+        {"not a cache", std::vector<unsigned char>(text.begin(), text.end())},
+        {"a refused version", cachewriter::BuildCacheBytes(newer)},
+        {"cut in its header", std::vector<unsigned char>(good.begin(), good.begin() + 100)},
+        {"cut in its samples", std::vector<unsigned char>(good.begin(), good.end() - 40)},
+    };
+}
+
 int LoadPath(CacheHolder& cache, const std::wstring& path, int maintainFrameRate) {
     std::unique_ptr<FileSource> file = FileSource::Open(path);
     return cache.LoadFile(file.get(), nullptr, path, maintainFrameRate);

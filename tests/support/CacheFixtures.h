@@ -13,6 +13,14 @@ namespace qs_test {
 // face and the texture vertices; every sample holds its own vertices, moved by its index.
 cachewriter::CacheDesc TriangleCache(int frames, int steps = 1, std::uint16_t version = 6);
 
+// Files a load refuses, each named for what is wrong with it: not a cache, a version this
+// reader refuses, a cache cut short in its header, and one cut short in its samples.
+struct UnreadableCache {
+    const char* what;
+    std::vector<unsigned char> bytes;
+};
+std::vector<UnreadableCache> UnreadableCaches();
+
 // Loads `path` into `cache` as the registry does (the file opened and closed around the load).
 int LoadPath(CacheHolder& cache, const std::wstring& path, int maintainFrameRate = 1);
 // Writes `bytes` to a scratch file named `name` and loads it.

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 
 namespace qs_test {
 

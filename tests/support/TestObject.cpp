@@ -2,7 +2,7 @@
 #include "TestObject.h"
 
 #include "evaluation/StaticSpans.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "registry/CacheRegistry.h"
 #include "tests/support/TestHost.h"

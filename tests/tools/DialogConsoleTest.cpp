@@ -10,7 +10,7 @@
 
 #include "host/ClassDesc.h"
 #include "host/Dialog.h"
-#include "host/HeadlessDialogs.h"
+#include "host/headless/HeadlessDialogs.h"
 #include "host/Object.h"
 #include "host/ParamBlock.h"
 #include "host/ParamBlockDesc.h"
@@ -372,4 +372,49 @@ TEST_F(DialogConsoleTest, PicturesOfEveryRolloutAndDialogShownAreWrittenInOrder)
     const std::string svg((std::istreambuf_iterator<char>(rollout)), {});
     EXPECT_NE(svg.find("<title>Main</title>"), std::string::npos);
     headless::RecordDialogPictures(false);
+}
+
+TEST_F(DialogConsoleTest, ThePanelLetsGoEvenWhenAPictureCannotBeWritten) {
+    // Any node name gives a picture name every file system takes.
+    const std::wstring folder = qs_test::ScratchDir();
+    console->WritePicturesTo(WideToUtf8(folder));
+    const std::string longName = std::string(300, 'n') + "/../\xC3\xA9" + std::string(40, 'e');
+    console->OpenRollouts(*object, longName);
+    console->CloseRollouts();
+    EXPECT_EQ(console->Edited(), nullptr);
+    EXPECT_TRUE(headless::OpenWindows().empty());
+    bool written = false;
+    for (const auto& entry : std::filesystem::directory_iterator(qs_test::FsPath(folder))) {
+        const std::string name = entry.path().filename().string();
+        written = written || name.rfind("01-nnn", 0) == 0;
+        EXPECT_LE(name.size(), 110u) << name;
+    }
+    EXPECT_TRUE(written);
+
+    // A folder that is gone: closing fails naming the picture, and still closes.
+    const std::wstring gone = qs_test::ScratchPath(L"gone-folder");
+    console->WritePicturesTo(WideToUtf8(gone));
+    console->OpenRollouts(*object, "Box01");
+    EXPECT_NE(ErrorOf([&] { console->CloseRollouts(); }).find("could not be written"),
+              std::string::npos);
+    EXPECT_EQ(console->Edited(), nullptr);
+    EXPECT_TRUE(headless::OpenWindows().empty());
+    headless::RecordDialogPictures(false);
+}
+
+TEST_F(DialogConsoleTest, AnswersThatAreNotTextAreRefusedWhenRead) {
+    // Refused by the statement, never inside the dialog the plug-in (or a notification) runs.
+    const std::string bad = "caf\xE9";
+    EXPECT_EQ(ErrorOf([&] {
+                  ParseDialogAnswer({"dialog", "type", "3116", bad, "press", "1"}, 1);
+              }),
+              "\"" + bad + "\" is not UTF-8 text");
+    EXPECT_EQ(ErrorOf([&] {
+                  ParseControlStep({"choose", "4003", bad}, 0);
+              }),
+              "\"" + bad + "\" is not UTF-8 text");
+    for (const std::vector<std::string>& words : {std::vector<std::string>{"file", bad},
+                                                  {"file", "select", bad, "cancel"},
+                                                  {"file", "open", bad}})
+        EXPECT_EQ(ErrorOf([&] { ParseFileAnswer(words, 1); }), "\"" + bad + "\" is not UTF-8 text");
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,14 +21,15 @@
 #include "cachewriter/WaveGenerator.h"
 #include "host/BinaryFile.h"
 #include "host/Box3.h"
-#include "host/HeadlessHost.h"
 #include "host/Point3.h"
 #include "host/TextConvert.h"
+#include "host/headless/HeadlessHost.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheStats.h"
 #include "registry/HolderAccess.h"
 #include "tests/support/CacheFixtures.h"
 #include "tests/support/MiniXml.h"
+#include "tests/support/ShotFixtures.h"
 #include "tests/support/TestHost.h"
 
 #ifdef _WIN32
@@ -902,21 +904,35 @@ TEST(QuillstreamTool, RunPlaysTheReadmeSessions) {
           "03-Fill-Cache-dialog-opened.svg", "06-Flush-Cache-dialog-closed.svg",
           "09-Wave01-Cache-rollout.svg", "11-Wave01-About-rollout.svg"}},
     };
+    // The scripts name the example by its bare name, found beside them: the object keeps the
+    // full path, shown here as the README's folder.
+    const std::string examples = std::filesystem::path(QS_EXAMPLES_DIR).lexically_normal().string();
+    const auto shown = [&](std::string out) {
+        for (size_t at; (at = out.find(examples)) != std::string::npos;)
+            out.replace(at, examples.size(), "examples");
+        return WithoutAddresses(out);
+    };
+    // From the source folder as the README runs them, and from anywhere else.
+    const std::filesystem::path elsewhere = qs_test::FsPath(qs_test::ScratchDir());
     for (const Session& session : sessions) {
         SCOPED_TRACE(session.name);
         const std::string script = std::string("examples/") + session.name + ".qss";
         const std::string text = Slurp((source / script).string());
         ASSERT_FALSE(text.empty());
         EXPECT_NE(readme.find(text), std::string::npos) << "the README shows " << script;
+        const std::string expected =
+            Slurp((source / "tests" / "tools" / (std::string(session.name) + ".out")).string());
         const std::filesystem::path before = std::filesystem::current_path();
-        std::filesystem::current_path(source);
-        ToolRun run = Quillstream("run " + script + session.options);
-        std::filesystem::current_path(before);
-        EXPECT_EQ(run.code, 0) << run.err;
-        EXPECT_EQ(run.err, "");
-        EXPECT_EQ(
-            WithoutAddresses(run.out),
-            Slurp((source / "tests" / "tools" / (std::string(session.name) + ".out")).string()));
+        for (const auto& [folder, name] :
+             {std::pair{source, script}, std::pair{elsewhere, (source / script).string()}}) {
+            SCOPED_TRACE(folder.string());
+            std::filesystem::current_path(folder);
+            ToolRun run = Quillstream("run " + Quote(name) + session.options);
+            std::filesystem::current_path(before);
+            EXPECT_EQ(run.code, 0) << run.err;
+            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(shown(run.out), expected);
+        }
         for (const std::string& picture : session.pictures)
             EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(pictures) / picture))
                 << picture;
@@ -1082,6 +1098,138 @@ TEST(QuillstreamTool, RunOpensRolloutsAndQueuesDialogAnswersNamingTheBadWord) {
           "choose ROLLOUT ID LINE", "type ROLLOUT ID TEXT", "show ROLLOUT ID", "dialog [STEP...]",
           "file [select PATH"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
+}
+
+TEST(QuillstreamTool, RunFindsRelativeNamesAsTheHostDoesAndSaysWhyALoadFailed) {
+    // The script's folder holds shot.hmf and a sub-folder's cache; the working folder holds a
+    // different shot.hmf, which a relative name must never reach.
+    const std::filesystem::path root = qs_test::FsPath(qs_test::ScratchPath(L"relative"));
+    std::filesystem::remove_all(root);
+    for (const char* folder : {"scripts/caches", "work", "assets", "scenes"})
+        std::filesystem::create_directories(root / folder);
+    const auto make = [](const std::filesystem::path& p, const char* options) {
+        ASSERT_EQ(Quillstream("make " + Quote(p.string()) + " " + options).code, 0) << p;
+    };
+    make(root / "scripts" / "shot.hmf", "--grid 2 --frames 4");
+    make(root / "scripts" / "caches" / "sub.hmf", "--grid 2 --frames 5");
+    make(root / "work" / "shot.hmf", "--grid 2 --frames 9");
+    make(root / "assets" / "moved.hmf", "--grid 2 --frames 6");
+    std::ofstream(root / "scripts" / "notes.hmf") << "not a cache\n";
+    const std::string scene = (root / "scenes" / "shot.scene").string();
+    std::ofstream(root / "scripts" / "load.qss")
+        << "create A\n"
+           "set A filename \"shot.hmf\"\n"  // beside the script
+           "call A UpdateFile\n"
+           "call A ObjectCount\n"
+           "get A filename\n"
+           "set A filename \"caches/sub.hmf\"\n"  // a folder of the script's
+           "call A UpdateFile\n"
+           "set A filename \"moved.hmf\"\n"  // in an asset folder
+           "call A UpdateFile\n"
+           "set A filename \"gone.hmf\"\n"  // 10: nowhere
+           "call A UpdateFile\n"
+           "set A filename \"notes.hmf\"\n"  // 12: not a cache
+           "call A UpdateFile\n"
+           "save \"" +
+               scene +
+               "\"\n"
+               "set A filename \"shot.hmf\"\n"  // 15: the scene's folder now
+               "call A UpdateFile\n"
+               "call A Record\n";
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(root / "work");
+    const std::string run =
+        "run ../scripts/load.qss --asset-folder " + Quote((root / "assets").string());
+    ToolRun plain = Quillstream(run);
+    ToolRun strict = Quillstream(run + " --strict --keep-going");
+    std::filesystem::current_path(before);
+
+    const std::string shot = (root / "scripts" / "shot.hmf").lexically_normal().string();
+    EXPECT_EQ(plain.code, 0) << plain.err;
+    EXPECT_EQ(plain.out, "-> true\n-> 0\nA.filename = \"" + shot +
+                             "\"\n-> true\n-> true\n-> false\n-> false\n-> false\n"
+                             "Function not supported in Quillstream Reader\n-> false\n");
+    // A load that loaded nothing says why, strict or not; strict fails the line, and any
+    // other false result too.
+    const std::string why[] = {
+        "quillstream run: line 11: UpdateFile returned false: " +
+            (root / "scripts" / "gone.hmf").lexically_normal().string() +
+            " could not be opened for reading: No such file or directory\n",
+        "quillstream run: line 13: UpdateFile returned false: " +
+            (root / "scripts" / "notes.hmf").lexically_normal().string() +
+            " is not a cache the plug-in can read: ",
+        "quillstream run: line 16: UpdateFile returned false: " +
+            (root / "scenes" / "shot.hmf").lexically_normal().string() + " could not be opened",
+    };
+    for (const std::string& text : why) {
+        EXPECT_NE(plain.err.find(text), std::string::npos) << text << "\nin\n" << plain.err;
+        EXPECT_NE(strict.err.find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(strict.code, 1);
+    EXPECT_NE(strict.err.find("line 17: Record returned false\n"), std::string::npos) << strict.err;
+    EXPECT_EQ(std::count(strict.err.begin(), strict.err.end(), '\n'), 4) << strict.err;
+}
+
+TEST(QuillstreamTool, RunRefusesValuesOutsideTheRangesItsHelpLists) {
+    const std::string script = Scratch(L"ranges.qss");
+    std::ofstream(script) << "create A\n"
+                             "set A strength 5000\n"
+                             "set A inType 9\n"
+                             "set A timeType -4\n"
+                             "set A radius inf\n"
+                             "set A showEveryNFrames 0\n"
+                             "set A frameScale -1\n"  // the ends of a range are in it
+                             "set A strength 1000\n"
+                             "set A notes \"say \\\"hi\\\" to C:\\\\x\"\n"
+                             "get A notes\n"
+                             "get A strength\n"
+                             "help parameters\n"
+                             "help functions\n"
+                             "help controls cache\n"
+                             "help controls Kitchen\n";
+    ToolRun run = Quillstream("run " + Quote(script) + " --keep-going");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err,
+              "quillstream run: line 2: strength must lie between 0.001 and 1000 (\"5000\" given)\n"
+              "quillstream run: line 3: inType must lie between 0 and 2 (\"9\" given)\n"
+              "quillstream run: line 4: timeType must lie between 0 and 2 (\"-4\" given)\n"
+              "quillstream run: line 5: \"inf\" is not a number\n"
+              "quillstream run: line 6: showEveryNFrames must lie between 1 and 9999 (\"0\" "
+              "given)\n"
+              "quillstream run: line 15: no rollout titled \"Kitchen\"\n");
+    for (const char* text :
+         {"A.notes = \"say \"hi\" to C:\\x\"\n", "A.strength = 1000.000000\n",
+          "\nstrength: float from 0.001 to 1000, default 1\n", "\nfilename: string, default \"\"\n",
+          "\nframeTrackview: time in ticks, default 0\n", "\nuseViewport: bool, default false\n",
+          "\nFillRange StartFrame:int EndFrame:int -> bool\n", "\nGetObject Index:index -> node\n",
+          "\n3081 button \"Load\"\n", "\n3102 check box \"Keep File Handle\" (keepHandle)\n"})
+        EXPECT_NE(run.out.find(text), std::string::npos) << text;
+}
+
+TEST(QuillstreamTool, RunChecksADialogAnswerWhenItIsRead) {
+    // An answer that is not text fails its own line; the open that shows the Missing Files
+    // dialog is not disturbed by it.
+    const std::string scene = Scratch(L"missing.scene");
+    const std::string script = Scratch(L"answers.qss");
+    std::ofstream(script) << "create A\n"
+                             "set A filename \"" +
+                                 Scratch(L"no-such-cache.hmf") +
+                                 "\"\n"
+                                 "save \"" +
+                                 scene +
+                                 "\"\n"
+                                 "dialog type 3116 \"caf\xE9\" press 1\n"
+                                 "file select \"\xFF.hmf\" cancel\n"
+                                 "open \"" +
+                                 scene +
+                                 "\"\n"
+                                 "get A filename\n";
+    ToolRun run = Quillstream("run " + Quote(script) + " --keep-going");
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err,
+              "quillstream run: line 4: \"caf\xE9\" is not UTF-8 text\n"
+              "quillstream run: line 5: \"\xFF.hmf\" is not UTF-8 text\n");
+    EXPECT_NE(run.out.find("A.filename = "), std::string::npos) << run.out;
 }
 
 // --- view ---
@@ -1610,3 +1758,79 @@ TEST(QuillstreamTool, OutputsNeverFollowLinksNorReplaceWhatIsNotAFile) {
             << name;
 }
 #endif
+
+// convert: a shot from other tools into a cache that eval plays, and every input that does not
+// fit refused with one line, exit code 1 and no file left under the output's name.
+TEST(QuillstreamTool, ConvertWritesACacheEvalPlaysAndRefusesBadShotsLeavingNoFile) {
+    const auto samples = qs_test::MovingPoints(5, 3);
+    const std::string obj = qs_test::WriteScratchFile("shot.obj", qs_test::QuadAndTriangleObj());
+    const std::string pc2 = qs_test::WriteScratchFile("shot.pc2", qs_test::Pc2Bytes(samples, 4));
+    const std::string out = Scratch(L"shot.hmf");
+    ToolRun r = Quillstream("convert " + Quote(obj) + " " + Quote(pc2) + " -o " + Quote(out) +
+                            " --fps 24 --artist Ada");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("3 samples, frames 4 to 6 (start: the PC2 header), 24 fps (--fps)"),
+              std::string::npos)
+        << r.out;
+    // The quad is a fan: one warning line, naming the file and line.
+    EXPECT_EQ(r.err, "quillstream convert: warning: " + obj +
+                         ":15: 1 polygon of more than three vertices triangulated as fans "
+                         "(this line's first)\n");
+    const nlohmann::json info =
+        nlohmann::json::parse(Quillstream("info " + Quote(out) + " --json").out);
+    EXPECT_EQ(info["startFrame"], 4);
+    EXPECT_EQ(info["fps"], 24);
+    const ToolRun eval =
+        Quillstream("eval " + Quote(out) + " --frame 2 --scene-fps 24 --dump-verts");
+    EXPECT_NE(eval.out.find("\n4 1 1.5\n"), std::string::npos) << eval.out;  // sample 2, point 4
+
+    auto nan = samples;
+    nan[2][0].x = NAN;
+    std::vector<unsigned char> cut = qs_test::Pc2Bytes(samples);
+    cut.resize(cut.size() - 7);
+    const struct {
+        std::string args;
+        std::string error;
+    } failures[] = {
+        {Quote(obj) + " " + Quote(qs_test::WriteScratchFile("nan.pc2", qs_test::Pc2Bytes(nan))),
+         "nan.pc2: sample 2, point 0: nan is not a finite number"},
+        {Quote(obj) + " " + Quote(qs_test::WriteScratchFile("cut.pc2", cut)),
+         "cut.pc2: truncated: the header states 3 samples"},
+        {Quote(qs_test::WriteScratchFile("bad.obj", "v 0 0 0\nf 1 2 3\n")) + " " + Quote(pc2),
+         "bad.obj:2: vertex 3 does not exist (the file has 1)"},
+    };
+    // An earlier cache under the name stays as it was.
+    for (const auto& f : failures) {
+        std::filesystem::remove(qs_test::FsPath(qs_test::ScratchPath(L"out.hmf")));
+        const std::string target = Scratch(L"out.hmf");
+        ToolRun bad = Quillstream("convert " + f.args + " -o " + Quote(target));
+        EXPECT_EQ(bad.code, 1) << f.args;
+        // The error is the last line, after the OBJ's warning where it has one.
+        const size_t last = bad.err.rfind('\n', bad.err.size() - 2) + 1;
+        EXPECT_EQ(bad.err.substr(last, 21), "quillstream convert: ") << bad.err;
+        EXPECT_NE(bad.err.find(f.error, last), std::string::npos) << bad.err;
+        EXPECT_EQ(bad.err.back(), '\n');
+        for (const auto& entry :
+             std::filesystem::directory_iterator(qs_test::FsPath(qs_test::ScratchDir())))
+            EXPECT_TRUE(entry.path().filename() != "out.hmf" &&
+                        entry.path().extension() != ".partial")
+                << entry.path();
+    }
+    const std::string before = Slurp(out);
+    EXPECT_EQ(Quillstream("convert " + Quote(obj) + " " + Quote(Scratch(L"nan.pc2")) + " -o " +
+                          Quote(out))
+                  .code,
+              1);
+    EXPECT_EQ(Slurp(out), before);
+
+    for (const std::string& usage :
+         {"convert " + Quote(obj) + " -o x.hmf", "convert " + Quote(obj) + " " + Quote(pc2),
+          "convert " + Quote(obj) + " " + Quote(pc2) + " -o x.hmf --fps 0",
+          "convert " + Quote(obj) + " " + Quote(pc2) + " -o x.hmf --steps 121",
+          "convert " + Quote(obj) + " " + Quote(pc2) + " -o x.hmf --artist " +
+              std::string(32, 'a')}) {
+        ToolRun u = Quillstream(usage);
+        EXPECT_EQ(u.code, 2) << usage;
+        EXPECT_EQ(std::count(u.err.begin(), u.err.end(), '\n'), 1) << u.err;
+    }
+}

@@ -2,7 +2,7 @@
 // Cancel give back, and a fill and a flush run from the Cache rollout's buttons.
 #include <string>
 
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "plugin/CacheCommands.h"
 #include "registry/HolderAccess.h"
 #include "tests/ui/RolloutFixture.h"

@@ -3,8 +3,9 @@
 #include <filesystem>
 #include <string>
 
+#include "cachewriter/WideFile.h"
 #include "host/FormatText.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/MessageBox.h"
 #include "registry/HolderAccess.h"
 #include "tests/ui/RolloutFixture.h"
@@ -115,21 +116,31 @@ TEST_F(LoadCommand, NoThenTheSameFileKeepsTheSharedCache) {
     EXPECT_EQ(CachesHolding(first), 1);
 }
 
-// Before: "No" made a second cache of a path another cache held; a reload found only one.
-TEST_F(LoadCommand, NoThenAFileAnotherCacheHoldsJoinsThatCache) {
-    TestObject o, other, third;
-    ASSERT_EQ(LoadInto(o, first), 1);
-    ASSERT_EQ(LoadInto(other, first), 1);
-    ASSERT_EQ(LoadInto(third, second), 1);
-    qs_test::Editing editing(o);
-    host().QueueMessageBoxAnswer(IDNO);
-    WillChoose(second);
-    ASSERT_TRUE(Press(IDC_LOAD));
-    EXPECT_EQ(o.Cache(), third.Cache());
-    EXPECT_EQ(holder::InstanceCount(*third.Cache()), 2);
-    EXPECT_EQ(other.Cache()->FilePath(), first);
-    EXPECT_EQ(CachesHolding(second), 1);
-    EXPECT_EQ(std::wstring(o.block->GetStr(pb_filename)), second);
+// A chosen file another cache holds is joined: by this object after No, by every object of
+// its cache after Yes. Before: "No" made a second cache of a path another cache held (a reload
+// found only one), and "Yes" moved only this object.
+TEST_F(LoadCommand, AFileAnotherCacheHoldsIsJoinedByThoseTheAnswerNames) {
+    for (int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        TestObject o, other, third;
+        ASSERT_EQ(LoadInto(o, first), 1);
+        ASSERT_EQ(LoadInto(other, first), 1);
+        ASSERT_EQ(LoadInto(third, second), 1);
+        qs_test::Editing editing(o);
+        host().QueueMessageBoxAnswer(answer);
+        WillChoose(second);
+        ASSERT_TRUE(Press(IDC_LOAD));
+        const bool all = answer == IDYES;
+        EXPECT_EQ(o.Cache(), third.Cache());
+        EXPECT_EQ(other.Cache() == third.Cache(), all);
+        EXPECT_EQ(holder::InstanceCount(*third.Cache()), all ? 3 : 2);
+        EXPECT_EQ(other.Cache()->FilePath(), all ? second : first);
+        EXPECT_EQ(CachesHolding(second), 1);
+        EXPECT_EQ(CachesHolding(first), all ? 0 : 1);
+        EXPECT_EQ(std::wstring(o.block->GetStr(pb_filename)), second);
+        EXPECT_EQ(std::wstring(other.block->GetStr(pb_filename)), all ? second : first);
+        editing.End();
+    }
 }
 
 // Before: the chosen name was written before the file was opened, so a failed open left the
@@ -153,6 +164,61 @@ TEST_F(LoadCommand, AFileThatCannotBeOpenedIsNeverNamed) {
     EXPECT_EQ(Text(IDD_CACHE, IDC_FILE_NAME), first);
     EXPECT_EQ(o.Cache()->FilePath(), first);
     EXPECT_EQ(holder::EntryCount(*o.Cache()), 3);
+}
+
+// Before: a file that failed to read still named the cache and every object sharing it (which
+// kept playing the old samples), so a saved scene lost the good path; with No the object lost
+// its file.
+TEST_F(LoadCommand, AFileThatFailsToReadChangesNothing) {
+    const std::wstring bad = qs_test::ScratchPath(L"bad.hmf");
+    for (const qs_test::UnreadableCache& file : qs_test::UnreadableCaches()) {
+        for (int answer : {IDYES, IDNO}) {
+            SCOPED_TRACE(testing::Message() << file.what << ", answer " << answer);
+            ASSERT_TRUE(cachewriter::WriteBytesToFile(bad, file.bytes));
+            host().ClearOutputs();
+            TestObject o, other;
+            ASSERT_EQ(LoadInto(o, first), 1);
+            ASSERT_EQ(LoadInto(other, first), 1);
+            CacheHolder* shared = o.Cache();
+            o.Set(pb_artist, L"Ada");
+            qs_test::Editing editing(o);
+            host().QueueMessageBoxAnswer(answer);
+            WillChoose(bad);
+            ASSERT_TRUE(Press(IDC_LOAD));
+
+            ASSERT_FALSE(host().MessageBoxes().empty());
+            EXPECT_EQ(host().MessageBoxes().back().text,
+                      FormatText(L"A file error occured while reading from:\n%s", bad));
+            for (TestObject* x : {&o, &other}) {
+                EXPECT_EQ(x->Cache(), shared);
+                EXPECT_EQ(std::wstring(x->block->GetStr(pb_filename)), first);
+            }
+            EXPECT_EQ(shared->FilePath(), first);
+            EXPECT_EQ(holder::EntryCount(*shared), 3);
+            EXPECT_EQ(std::wstring(o.block->GetStr(pb_artist)), L"Ada");
+            EXPECT_EQ(Text(IDD_CACHE, IDC_FILE_NAME), first);
+            EXPECT_EQ(o.Build(2 * 160), 1);
+            editing.End();
+        }
+    }
+}
+
+// Before: the scene load found a moved file through the asset folders, Reload only looked at
+// the stored path and said it could not be opened.
+TEST_F(LoadCommand, ReloadFindsAMovedFileAsTheSceneLoadDid) {
+    const std::wstring moved = WriteCache(L"moved.hmf", 3);
+    const std::wstring stored = L"/old/place/moved.hmf";
+    host().SetAssetFolders({qs_test::ScratchDir()});
+    TestObject o;
+    ASSERT_EQ(LoadInto(o, stored), 1);
+    ASSERT_TRUE(cachewriter::WriteCacheFile(qs_test::TriangleCache(5), moved));
+    qs_test::Editing editing(o);
+    host().ClearOutputs();
+    ASSERT_TRUE(Press(IDC_RELOAD));
+    EXPECT_TRUE(host().MessageBoxes().empty());
+    EXPECT_EQ(holder::EntryCount(*o.Cache()), 5);
+    EXPECT_EQ(o.Cache()->FilePath(), stored);
+    EXPECT_EQ(std::wstring(o.block->GetStr(pb_filename)), stored);
 }
 
 TEST_F(LoadCommand, CancellingTheOpenDialogChangesNothing) {

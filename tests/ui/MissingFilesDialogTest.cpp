@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "cachewriter/CacheWriter.h"
-#include "host/HeadlessDialogs.h"
+#include "host/headless/HeadlessDialogs.h"
 #include "host/MessageBox.h"
-#include "host/Scene.h"
+#include "host/headless/Scene.h"
 #include "host/TextConvert.h"
 #include "plugin/Module.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
@@ -130,6 +130,31 @@ TEST_F(MissingFilesTest, EscapeEmptiesTheListAsOkDoesAndAMergeShowsItToo) {
     EXPECT_EQ(second.shown, 1);
     EXPECT_EQ(second.lines, std::vector<std::wstring>{gone});
     EXPECT_EQ(TheCacheRegistry().MissingFiles().Count(), 0);
+}
+
+// Before: a script's UpdateFile of a file that is gone left a record, listed by the next open
+// or merge of a scene that had nothing to do with it.
+TEST_F(MissingFilesTest, AnOpenListsOnlyTheFilesOfItsOwnObjects) {
+    const std::wstring here = qs_test::ScratchPath(L"here.hmf");
+    ASSERT_TRUE(cachewriter::WriteCacheFile(qs_test::TriangleCache(3, 1), here));
+    const std::wstring gone = qs_test::ScratchPath(L"gone.hmf");
+    const auto good = SceneOf({here});
+    const auto missing = SceneOf({qs_test::ScratchPath(L"lost.hmf")});
+
+    auto* o = dynamic_cast<ZirudadaVozaraObject*>(
+        static_cast<Animatable*>(GetZirudadaVozaraDesc()->Create(FALSE)));
+    scene().CreateNode(o, L"Scripted");
+    o->ParamBlock()->SetValue(pb_filename, 0, gone.c_str());
+    EXPECT_EQ(o->UpdateFile(), 0);
+
+    ShownList seen;
+    ReadThenClose(seen, [](HWND d) { EXPECT_TRUE(headless::PressButton(d, IDOK)); });
+    std::wstring error;
+    ASSERT_TRUE(scene().MergeBytes(good.data(), good.size(), error));
+    EXPECT_EQ(seen.shown, 0);
+    ASSERT_TRUE(scene().MergeBytes(missing.data(), missing.size(), error));
+    EXPECT_EQ(seen.shown, 1);
+    EXPECT_EQ(seen.lines, std::vector<std::wstring>{qs_test::ScratchPath(L"lost.hmf")});
 }
 
 TEST_F(MissingFilesTest, ASceneWhoseFilesAllOpenShowsNoDialog) {

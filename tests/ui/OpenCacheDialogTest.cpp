@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cachefile/FileSummary.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "tests/ui/RolloutFixture.h"
 
 namespace {

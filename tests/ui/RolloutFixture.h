@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cachewriter/CacheWriter.h"
-#include "host/HeadlessDialogs.h"
+#include "host/headless/HeadlessDialogs.h"
 #include "host/Interface.h"
 #include "plugin/Module.h"
 #include "registry/CacheRegistry.h"

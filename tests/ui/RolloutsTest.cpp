@@ -4,10 +4,12 @@
 #include <span>
 #include <string>
 
-#include "host/HeadlessHost.h"
-#include "host/PictureText.h"
+#include "host/INode.h"
 #include "host/TextConvert.h"
-#include "host/WindowSystem.h"
+#include "host/headless/HeadlessHost.h"
+#include "host/headless/PictureText.h"
+#include "host/headless/WindowSystem.h"
+#include "plugin/QuillstreamInterface.h"
 #include "registry/HolderAccess.h"
 #include "tests/ui/RolloutFixture.h"
 #include "ui/AboutRollout.h"
@@ -19,7 +21,17 @@ namespace {
 
 using qs_test::TestObject;
 
-class Rollouts : public qs_test::RolloutTest {};
+class Rollouts : public qs_test::RolloutTest {
+protected:
+    // Calls a function of the object's published interface without arguments, as a script does.
+    static int Script(TestObject& o, FunctionID id) {
+        auto* fp = static_cast<FPMixinInterface*>(o.object->GetInterface(QUILLSTREAM_INTERFACE));
+        FPParams params;
+        FPValue result;
+        EXPECT_EQ(fp->Invoke(id, 0, result, &params), FPS_OK);
+        return result.i;
+    }
+};
 
 TEST_F(Rollouts, OpenWithTheTextsOfTheObjectAndItsCache) {
     TestObject o;
@@ -274,6 +286,49 @@ TEST_F(Rollouts, KeepFileHandleOffClosesTheCachesHandle) {
     ASSERT_TRUE(headless::PressButton(Window(IDD_CACHE), IDC_KEEP_HANDLE));
     EXPECT_EQ(o.block->GetInt(pb_keepHandle), 0);
     EXPECT_FALSE(o.Cache()->HasReadHandle());
+}
+
+// Before: after a script's UpdateFile, fill or flush the open rollouts kept their old texts
+// (Fill, Flush and Reload disabled, the memory text at 0.0KB) until they were opened again.
+TEST_F(Rollouts, AScriptsLoadFillAndFlushShowInTheOpenRollouts) {
+    const std::wstring path = WriteCache(L"scripted.hmf", 6);
+    TestObject o, other;
+    qs_test::Editing editing(o);
+    const HWND cache = Window(IDD_CACHE);
+    o.Set(pb_filename, path.c_str());
+    ASSERT_EQ(Script(o, qs_updateFile), TRUE);
+    for (int id : {IDC_RELOAD, IDC_FLUSH_CACHE, IDC_FILL_CACHE})
+        EXPECT_TRUE(headless::ControlEnabled(cache, id)) << id;
+    EXPECT_NE(Text(IDD_STATISTICS, IDC_STATS_TEXT), L"Cache Is Empty");
+
+    // A script acting on another object of the cache shows in the open rollouts too.
+    other.Set(pb_filename, path.c_str());
+    ASSERT_EQ(Script(other, qs_updateFile), TRUE);
+    ASSERT_EQ(other.Cache(), o.Cache());
+    EXPECT_NE(Text(IDD_STATISTICS, IDC_STATS_TEXT).find(L"Instances: 2"), std::wstring::npos);
+    ASSERT_EQ(Script(other, qs_fillAll), TRUE);
+    ASSERT_GT(holder::LoadedMemory(*o.Cache()), 0u);
+    EXPECT_EQ(Text(IDD_CACHE, IDC_MEMORY), BuildMemoryText(o.Cache()));
+    ASSERT_EQ(Script(o, qs_flushAll), TRUE);
+    EXPECT_EQ(Text(IDD_CACHE, IDC_MEMORY), BuildMemoryText(o.Cache()));
+    EXPECT_EQ(Text(IDD_CACHE, IDC_MEMORY).rfind(L" 0.0KB / ", 0), 0u);
+}
+
+// Before: a new object's verts counts (0, below their range) were applied as every vertex while
+// the rollout showed "Every 2 verts".
+TEST_F(Rollouts, TheAdaptiveRolloutShowsTheStrideInEffect) {
+    TestObject o;
+    INode* node = host().GetScene().CreateNode(o.object, L"Cloth01");
+    host().SelectNode(*node, true);
+    qs_test::Editing editing(o);
+    const HWND adaptive = Window(IDD_ADAPTIVE);
+    const std::wstring shown = headless::ControlText(adaptive, 1011);
+    ASSERT_TRUE(headless::PressButton(adaptive, 3097));  // "Every" N verts, when selected
+    ASSERT_EQ(o.block->GetInt(pb_selectedAdaptiveType), kAdaptEveryVerts);
+    EXPECT_EQ(o.state.adaptive.vertexMode, 1);
+    EXPECT_EQ(std::to_wstring(o.state.adaptive.skipFactor), shown);
+    editing.End();
+    host().GetScene().Clear();
 }
 
 // The non-selected and playback groups follow "Use Selected Setting"; the selected group is

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/BinaryFile.h"
-#include "host/HeadlessDialogs.h"
+#include "host/headless/HeadlessDialogs.h"
 #include "host/MessageBox.h"
 #include "host/Platform.h"
 #include "host/TextConvert.h"

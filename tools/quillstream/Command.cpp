@@ -24,6 +24,10 @@ std::wstring WidePath(const std::string& utf8) {
     return wide;
 }
 
+std::filesystem::path Utf8Path(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 void PrintError(const std::string& who, const std::string& message) {
     std::string line = who + ": " + message;
     // One line, whatever the message holds: scripts read errors line by line.

@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "host/ClassDesc.h"
-#include "host/HeadlessDialogs.h"
+#include "host/headless/HeadlessDialogs.h"
 #include "host/Interface.h"
 #include "host/Object.h"
 #include "host/OutputFile.h"
@@ -60,6 +60,12 @@ float SpinValue(const std::string& word) {
     return static_cast<float>(v);
 }
 
+// Every text a step carries reaches the dialog as wide text: refused here, when the statement
+// is read, rather than inside the dialog.
+void CheckText(const std::string& text) {
+    (void)Wide(text);
+}
+
 // One step from words[i]; `next` is the index after its words.
 UserStep ParseStep(const std::vector<std::string>& w, size_t i, size_t* next, const char* context) {
     const std::string& verb = w[i];
@@ -84,6 +90,7 @@ UserStep ParseStep(const std::vector<std::string>& w, size_t i, size_t* next, co
         s.kind = verb == "choose" ? Kind::Choose : Kind::Type;
         s.control = ControlId(w[i + 1]);
         s.text = w[i + 2];
+        CheckText(s.text);
         *next = i + 3;
     } else {
         throw ScriptError("\"" + verb + "\" is not press, spin, choose, type or show");
@@ -130,7 +137,11 @@ int LineIndex(HWND window, int control, const std::string& line) {
     return -1;
 }
 
-// A file name part: letters and digits (any script) kept, everything else one '-'.
+// A file name part: ASCII letters and digits and every character beyond ASCII kept, any other
+// run of bytes one '-'. At most kMaxNamePart bytes, cut before a character, so that any node
+// name or caption gives a name every file system takes.
+constexpr size_t kMaxNamePart = 96;
+
 std::string FileNamePart(const std::string& utf8) {
     std::string out;
     for (unsigned char c : utf8) {
@@ -139,6 +150,12 @@ std::string FileNamePart(const std::string& utf8) {
             out += static_cast<char>(c);
         else if (!out.empty() && out.back() != '-')
             out += '-';
+    }
+    if (out.size() > kMaxNamePart) {
+        size_t cut = kMaxNamePart;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+            --cut;  // a continuation byte: the character starts before it
+        out.resize(cut);
     }
     while (!out.empty() && out.back() == '-')
         out.pop_back();
@@ -189,6 +206,7 @@ std::vector<UserStep> ParseDialogAnswer(const std::vector<std::string>& words, s
 std::vector<UserStep> ParseFileAnswer(const std::vector<std::string>& words, size_t first) {
     std::vector<UserStep> steps;
     if (words.size() == first + 1 && words[first] != "cancel") {
+        CheckText(words[first]);
         steps.push_back(Step(Kind::Open, 0, words[first]));
         return steps;
     }
@@ -201,6 +219,7 @@ std::vector<UserStep> ParseFileAnswer(const std::vector<std::string>& words, siz
             steps.push_back(Step(Kind::Cancel));
             ++i;
         } else if ((verb == "select" || verb == "open") && i + 1 < words.size()) {
+            CheckText(words[i + 1]);
             steps.push_back(Step(verb == "select" ? Kind::Select : Kind::Open, 0, words[i + 1]));
             i += 2;
         } else if (verb == "show" && i + 1 < words.size()) {
@@ -246,9 +265,13 @@ void DialogConsole::CloseRollouts() {
     Object* object = edited_;
     if (!object)
         return;
-    WriteRolloutPictures();
+    // The pictures are drawn while the windows are open and written once the panel has let
+    // go of the object: a picture that cannot be written never keeps the panel holding it.
+    const std::vector<Picture> pictures = RolloutPictures();
     edited_ = nullptr;
     object->EndEditParams(GetCOREInterface(), 0, nullptr);
+    for (const Picture& p : pictures)
+        WritePicture(p.what, p.svg);
 }
 
 HWND DialogConsole::RolloutWindow(const std::string& title, std::string* canonical) const {
@@ -308,10 +331,16 @@ void DialogConsole::QueueFileAnswer(std::vector<UserStep> steps) {
 
 void DialogConsole::RunSteps(HWND window, const std::string& where,
                              const std::vector<UserStep>& steps) {
-    // The first step that fails ends the answer; the dialog then closes as by ESC.
-    for (const UserStep& step : steps)
-        if (!RunStep(window, where, step))
-            return;
+    // The answer runs inside the plug-in's call that opened the dialog, which may itself run
+    // inside a host notification: nothing may unwind through them. The first step that fails
+    // ends the answer; the dialog then closes as by ESC.
+    try {
+        for (const UserStep& step : steps)
+            if (!RunStep(window, where, step))
+                return;
+    } catch (const std::exception& e) {
+        problems_.push_back(where + ": " + e.what());
+    }
 }
 
 bool DialogConsole::RunStep(HWND window, const std::string& where, const UserStep& s) {
@@ -395,18 +424,21 @@ void DialogConsole::CheckAnswers() {
     throw ScriptError(first);
 }
 
-void DialogConsole::WriteRolloutPictures() {
+std::vector<DialogConsole::Picture> DialogConsole::RolloutPictures() const {
+    std::vector<Picture> pictures;
     if (pictureFolder_.empty() || !class_)
-        return;
+        return pictures;
     for (int d = 0; d < class_->NumParamBlockDescs(); ++d) {
         ParamBlockDesc2* desc = class_->GetParamBlockDesc(d);
         for (const RolloutDef& r : desc->Rollouts()) {
             IParamMap2* map = class_->GetParamMap(desc, r.mapId);
             if (map && IsWindow(map->GetHWnd()))
-                WritePicture(editedNode_ + "-" + Narrow(r.title ? r.title : L"") + "-rollout",
-                             headless::DialogPicture(map->GetHWnd()));
+                pictures.push_back(
+                    {editedNode_ + "-" + Narrow(r.title ? r.title : L"") + "-rollout",
+                     headless::DialogPicture(map->GetHWnd())});
         }
     }
+    return pictures;
 }
 
 void DialogConsole::WritePicture(const std::string& what, const std::string& svg) {

@@ -79,7 +79,11 @@ private:
     void RunSteps(HWND window, const std::string& where, const std::vector<UserStep>& steps);
     bool RunStep(HWND window, const std::string& where, const UserStep& step);
     void Show(HWND window, const std::string& where, int control);
-    void WriteRolloutPictures();
+    struct Picture {
+        std::string what;  // the name's words: node, title and kind
+        std::string svg;
+    };
+    std::vector<Picture> RolloutPictures() const;
     void WritePicture(const std::string& what, const std::string& svg);
 
     ClassDesc2* class_;

@@ -14,12 +14,12 @@
 #include "cachefile/ByteSource.h"
 #include "evaluation/TimeMapping.h"
 #include "host/ClassDesc.h"
-#include "host/HeadlessHost.h"
 #include "host/Mesh.h"
 #include "host/Notify.h"
 #include "host/Object.h"
 #include "host/ParamBlock.h"
 #include "host/TextConvert.h"
+#include "host/headless/HeadlessHost.h"
 #include "plugin/ParamIds.h"
 #include "plugin/QuillstreamDiagnostics.h"
 #include "plugin/QuillstreamParamBlock.h"
@@ -231,16 +231,23 @@ void EvalSession::ApplyOptions() {
 
 bool EvalSession::Open(const std::string& who) {
     std::string error;
-    if (!plugin_.Load(error)) {
-        PrintError(who, error);
+    if (OpenOrExplain(error))
+        return true;
+    PrintError(who, error);
+    return false;
+}
+
+bool EvalSession::OpenOrExplain(std::string& error) {
+    const bool loaded = options_.pluginModule.empty() ? plugin_.Load(error)
+                                                      : plugin_.Load(error, options_.pluginModule);
+    if (!loaded)
         return false;
-    }
     auto* anim = static_cast<Animatable*>(plugin_.Class()->Create(FALSE));
     object_ = dynamic_cast<SimpleObject2*>(anim);
     if (!object_) {
         if (anim)
             anim->DeleteThis();
-        PrintError(who, "the plug-in could not create its object");
+        error = "the plug-in could not create its object";
         return false;
     }
     node_ = headless::HeadlessHost::Get().GetScene().CreateNode(object_, L"Quillstream001");
@@ -248,7 +255,7 @@ bool EvalSession::Open(const std::string& who) {
     diagnostics_ = static_cast<IQuillstreamDiagnostics*>(
         object_->GetInterface(QUILLSTREAM_DIAGNOSTICS_INTERFACE));
     if (!block_ || !diagnostics_) {
-        PrintError(who, "the plug-in's object has no parameters");
+        error = "the plug-in's object has no parameters";
         return false;
     }
     ApplyOptions();
@@ -258,7 +265,7 @@ bool EvalSession::Open(const std::string& who) {
     // A folder opens for reading on some systems; it is not a cache.
     const bool folder = std::filesystem::is_directory(u8, ec);
     if (folder || !FileSource::Open(WidePath(options_.file))) {
-        PrintError(who, CannotOpenText(options_.file));
+        error = CannotOpenText(options_.file);
         return false;
     }
     // The object keeps the full path, as a scene does.
@@ -271,7 +278,7 @@ bool EvalSession::Open(const std::string& who) {
         std::string why = LoadRefusal(options_.file, !options_.noMaintainFrameRate);
         if (why.empty())
             why = " could not be loaded: a file error occurred while reading it";
-        PrintError(who, options_.file + why);
+        error = options_.file + why;
         return false;
     }
     return true;

@@ -42,6 +42,8 @@ struct EvalOptions {
     bool hashes = true;
     int skip = 1;
     bool vertexMode = false;
+    // The plug-in module to load; empty: the one FindPluginModule finds.
+    std::wstring pluginModule;
 };
 
 // Adds FILE and the evaluation options to `app`; the command line is refused when a time
@@ -87,6 +89,8 @@ public:
     // the scene rate and the object's parameters from the options, and loads the file. On
     // failure prints why (prefixed with `who`) and returns false.
     bool Open(const std::string& who);
+    // The same, with the reason left in `error` instead of printed.
+    bool OpenOrExplain(std::string& error);
 
     // A run of evaluations: a render run is framed by the host's render begin and end.
     void BeginRun(TimeValue first);

@@ -1,16 +1,12 @@
 // `quillstream info FILE [--json]`: the file summary panel's texts, and with --json the same
 // facts as values a script can compute with. Exits 1 when the file is not a cache a reader
 // accepts, after showing what was found.
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 
-#include <nlohmann/json.hpp>
-
 #include "Command.h"
-#include "ReaderReason.h"
+#include "InfoSummary.h"
 #include "cachefile/FileSummary.h"
 #include "host/TextConvert.h"
 
@@ -21,42 +17,6 @@ struct InfoOptions {
     std::string file;
     bool json = false;
 };
-
-// A file readers accept: the right magic, a version they read, and a HEAD chunk first.
-bool Valid(const FileSummaryTexts& s) {
-    return s.magicMatched && s.versionAccepted && s.headRead;
-}
-
-nlohmann::ordered_json SummaryJson(const FileSummaryTexts& s) {
-    nlohmann::ordered_json j{
-        {"frames", WideToUtf8(s.frames)},   {"size", WideToUtf8(s.size)},
-        {"version", WideToUtf8(s.version)}, {"meshName", WideToUtf8(s.meshName)},
-        {"artist", WideToUtf8(s.artist)},   {"project", WideToUtf8(s.project)},
-        {"notes", WideToUtf8(s.notes)}};
-    // Unknown values are null: a file that is not a cache has no versions, one whose version is
-    // refused is not read past its header.
-    const nlohmann::ordered_json none;
-    j["valid"] = Valid(s);
-    j["formatVersion"] = s.magicMatched ? nlohmann::ordered_json(s.formatVersion) : none;
-    j["readerVersion"] = s.magicMatched ? nlohmann::ordered_json(s.readerVersion) : none;
-    const bool head = s.headRead && s.versionAccepted;
-    const hmf::HeadBody& h = s.head;
-    j["multiFile"] = head ? nlohmann::ordered_json((h.flags & hmf::kFlagMultiFile) != 0) : none;
-    j["startFrame"] = head ? nlohmann::ordered_json(h.startFrame) : none;
-    // The last cached frame whatever the version: files before version 6 store the frame after.
-    const bool endWritten = head && h.endFrame != hmf::kEndFrameNeverWritten;
-    const std::int64_t last =
-        std::int64_t{h.endFrame} - (s.formatVersion < hmf::kInclusiveEndVersion ? 1 : 0);
-    j["endFrame"] = endWritten ? nlohmann::ordered_json(last) : none;
-    j["fps"] = head ? nlohmann::ordered_json(h.fps) : none;
-    j["steps"] = head ? nlohmann::ordered_json(h.steps) : none;
-    // The samples the HEAD's range holds, counted as a reader counts them (steps clamped).
-    const std::int64_t steps = std::clamp<int>(h.steps, hmf::kMinSteps, hmf::kMaxSteps);
-    j["samples"] =
-        endWritten ? nlohmann::ordered_json((std::llabs(last - h.startFrame) + 1) * steps) : none;
-    j["bytes"] = s.bytes;
-    return j;
-}
 
 int RunInfo(const InfoOptions& o) {
     std::error_code ec;
@@ -79,11 +39,10 @@ int RunInfo(const InfoOptions& o) {
                   << "Project/Revision: " << WideToUtf8(s.project) << "\n"
                   << "Notes: " << WideToUtf8(s.notes) << "\n";
     }
-    if (Valid(s))
+    if (SummaryValid(s))
         return kExitOk;
     std::cout << std::flush;
-    const std::string why = SummaryRefusal(s);
-    PrintError("quillstream info", o.file + why);
+    PrintError("quillstream info", o.file + SummaryRefusal(s));
     return kExitFailure;
 }
 

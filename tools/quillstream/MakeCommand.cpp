@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "Command.h"
+#include "InfoTextOptions.h"
 #include "ProgressBar.h"
 #include "cachefile/Format.h"
 #include "cachewriter/CacheWriter.h"
@@ -33,25 +34,10 @@ struct MakeOptions {
     bool multiFile = false;
     bool noTVerts = false;
     bool perSampleTopology = false;
-    std::string artist, project, meshName, notes;
+    cachewriter::InfoTexts info;
 };
 
 const char* const kWho = "quillstream make";
-
-// A text must fit its field with room for the terminator.
-bool TextFits(const std::string& option, const std::string& text, size_t field) {
-    std::wstring wide;
-    if (!Utf8ToWide(text, wide)) {
-        PrintError(kWho, option + " is not valid UTF-8");
-        return false;
-    }
-    if (text.size() + 1 > field) {
-        PrintError(kWho,
-                   option + " takes at most " + std::to_string(field - 1) + " bytes of UTF-8");
-        return false;
-    }
-    return true;
-}
 
 std::filesystem::path FsPath(const std::string& utf8) {
     return std::u8string(utf8.begin(), utf8.end());
@@ -111,7 +97,7 @@ public:
                 if (i > 0 && !stream.Finish())
                     return Failed(bar, *files.back());
                 files.push_back(std::make_unique<OutputFile>(WidePath(FilePath(i / perFile_))));
-                if (!files.back()->Open() || !stream.Open(cache_, *files.back()))
+                if (!files.back()->Open() || !stream.Open(cache_, WritingInto(*files.back())))
                     return Failed(bar, *files.back());
             }
             const bool added = i == 0 ? stream.Add(cache_.samples[0])
@@ -145,10 +131,7 @@ private:
 };
 
 int RunMake(const MakeOptions& o) {
-    if (!TextFits("--artist", o.artist, hmf::kInfoShortTextSize) ||
-        !TextFits("--project", o.project, hmf::kInfoShortTextSize) ||
-        !TextFits("--mesh-name", o.meshName, hmf::kInfoShortTextSize) ||
-        !TextFits("--notes", o.notes, hmf::kInfoNotesSize))
+    if (!InfoTextsFit(kWho, o.info))
         return kExitUsage;
     if (std::int64_t{o.start} + o.frames > INT32_MAX) {
         PrintError(kWho, "--start plus --frames passes the largest frame number");
@@ -167,7 +150,7 @@ int RunMake(const MakeOptions& o) {
     w.multiFile = o.multiFile;
     w.textureVerts = !o.noTVerts;
     w.sharedTopology = !o.perSampleTopology;
-    w.info = {o.artist, o.project, o.meshName, o.notes};
+    w.info = o.info;
 
     // Files readers refuse are written as asked (tests want them), with a word of warning.
     hmf::FileHeader versions;
@@ -246,10 +229,7 @@ Command AddMakeCommand(CLI::App& parent) {
     app->add_flag(
         "--per-sample-topology", o->perSampleTopology,
         "Every sample stores its own faces and texture vertices (default: shared from sample 0)");
-    app->add_option("--artist", o->artist, "Artist text (at most 31 bytes of UTF-8)");
-    app->add_option("--project", o->project, "Project/revision text (at most 31 bytes of UTF-8)");
-    app->add_option("--mesh-name", o->meshName, "Mesh name text (at most 31 bytes of UTF-8)");
-    app->add_option("--notes", o->notes, "Notes text (at most 319 bytes of UTF-8)");
+    AddInfoTextOptions(*app, o->info);
     return {app, [o] { return RunMake(*o); }};
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/ClassDesc.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/TextConvert.h"
 
 namespace quillstream {
@@ -70,7 +70,10 @@ PluginHost::~PluginHost() {
 }
 
 bool PluginHost::Load(std::string& error) {
-    const std::wstring path = FindPluginModule();
+    return Load(error, FindPluginModule());
+}
+
+bool PluginHost::Load(std::string& error, const std::wstring& path) {
     module_ = platform::OpenModule(path);
     if (!module_) {
         error = "the plug-in module " + WideToUtf8(path) +

@@ -22,8 +22,10 @@ public:
     PluginHost(const PluginHost&) = delete;
     PluginHost& operator=(const PluginHost&) = delete;
 
-    // Loads and initialises the module. False with `error` set when it cannot be.
+    // Loads and initialises the module FindPluginModule finds, or the one at `path`. False with
+    // `error` set when it cannot be.
     bool Load(std::string& error);
+    bool Load(std::string& error, const std::wstring& path);
     // The module's one class; null before Load.
     ClassDesc2* Class() const { return class_; }
 

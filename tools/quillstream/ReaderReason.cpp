@@ -5,11 +5,12 @@
 #include <memory>
 
 #include "Command.h"
+#include "InfoSummary.h"
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheCheck.h"
 #include "cachefile/CacheHolder.h"
 #include "cachefile/FileSummary.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 
 namespace quillstream {
 namespace {
@@ -45,25 +46,12 @@ bool LoadHere(CacheHolder& cache, const std::string& path, bool maintainFrameRat
 
 }  // namespace
 
-std::string SummaryRefusal(const FileSummaryTexts& s) {
-    if (!s.magicMatched)
-        return " is not a cache file";
-    if (!s.versionAccepted)
-        return " is version " + std::to_string(s.formatVersion) + " requiring reader version " +
-               std::to_string(s.readerVersion) + "; readers take version " +
-               std::to_string(hmf::kMinVersion) + " and later requiring reader version " +
-               std::to_string(hmf::kReaderVersion) + " or earlier";
-    if (!s.headRead)
-        return " has no HEAD chunk after its header";
-    return {};
-}
-
 std::string LoadRefusal(const std::string& path, bool maintainFrameRate) {
     const FileSummaryTexts summary = ReadFileSummary(WidePath(path));
     if (!summary.opened)
         return {};
-    if (std::string refusal = SummaryRefusal(summary); !refusal.empty())
-        return refusal;
+    if (!SummaryValid(summary))
+        return SummaryRefusal(summary);
     CacheHolder cache;
     if (LoadHere(cache, path, maintainFrameRate))
         return {};

@@ -6,13 +6,7 @@
 #include <cstdint>
 #include <string>
 
-struct FileSummaryTexts;
-
 namespace quillstream {
-
-// " is not a cache file", " is version 9 requiring ..." or " has no HEAD chunk after its
-// header", to follow the path; empty for a summary of a file readers accept.
-std::string SummaryRefusal(const FileSummaryTexts& summary);
 
 // The sentence after "<path>" saying why the reader refuses `path` (UTF-8): the summary's
 // refusal, else the fault the full load meets (": the file ends inside a sample record");

@@ -4,23 +4,36 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Command.h"
 #include "PluginHost.h"
 #include "ScriptConsole.h"
+#include "host/headless/HeadlessHost.h"
 
 namespace quillstream {
 namespace {
 
-std::filesystem::path FsPath(const std::string& utf8) {
-    return std::u8string(utf8.begin(), utf8.end());
-}
-
 struct RunOptions {
     std::string script;
-    bool keepGoing = false;
+    ScriptMode mode;
     std::string svgFolder;
+    std::vector<std::string> assetFolders;
 };
+
+// The folder of the script, where its relative file names are found; the working folder for
+// standard input.
+std::string ScriptFolder(const std::string& script) {
+    if (script == "-")
+        return {};
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(Utf8Path(script), ec);
+    if (ec)
+        return {};
+    const std::u8string folder = full.parent_path().u8string();
+    return std::string(folder.begin(), folder.end());
+}
 
 int RunScript(const RunOptions& o) {
     const std::string who = "quillstream run";
@@ -39,8 +52,8 @@ int RunScript(const RunOptions& o) {
     }
     if (!o.svgFolder.empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(FsPath(o.svgFolder), ec);
-        if (ec || !std::filesystem::is_directory(FsPath(o.svgFolder), ec)) {
+        std::filesystem::create_directories(Utf8Path(o.svgFolder), ec);
+        if (ec || !std::filesystem::is_directory(Utf8Path(o.svgFolder), ec)) {
             PrintError(who, o.svgFolder + " is not a folder that can be written to");
             return kExitFailure;
         }
@@ -51,9 +64,14 @@ int RunScript(const RunOptions& o) {
         std::cerr << who << ": " << error << "\n";
         return kExitFailure;
     }
-    ScriptConsole console(plugin, std::cout, std::cerr);
+    std::vector<std::wstring> assets;
+    for (const std::string& folder : o.assetFolders)
+        assets.push_back(WidePath(folder));
+    headless::HeadlessHost::Get().SetAssetFolders(std::move(assets));
+    ScriptConsole console(plugin.Class(), std::cout, std::cerr);
     console.WritePicturesTo(o.svgFolder);
-    return console.Run(*in, who, o.keepGoing) ? kExitFailure : kExitOk;
+    console.SetScriptFolder(ScriptFolder(o.script));
+    return console.Run(*in, who, o.mode) ? kExitFailure : kExitOk;
 }
 
 }  // namespace
@@ -65,15 +83,23 @@ Command AddRunCommand(CLI::App& parent) {
         "Run a script of console statements (objects, parameters, published functions, "
         "rollouts and dialogs)");
     app->add_option("SCRIPT", o->script, "The script file, or - for standard input")->required();
-    app->add_flag("--keep-going", o->keepGoing,
+    app->add_flag("--keep-going", o->mode.keepGoing,
                   "Go on after a line that fails (exit 1 at the end)");
+    app->add_flag("--strict", o->mode.strict,
+                  "A call whose result is false fails its line (a load that loaded nothing, a "
+                  "fill of an empty cache)");
+    app->add_option("--asset-folder", o->assetFolders,
+                    "A folder the host searches for a cache file that is not where its name "
+                    "says (may be given more than once)")
+        ->type_name("DIR");
     app->add_option("--svg", o->svgFolder,
                     "Write every rollout (as it closes) and every dialog (as handed to the user "
                     "and as it closed) the script shows as an SVG picture into DIR, numbered in "
                     "the order shown")
         ->type_name("DIR");
     app->footer(
-        "Statements, one a line (# starts a comment, double quotes keep blanks in a word):\n"
+        "Statements, one a line (# starts a comment, double quotes keep blanks in a word,\n"
+        "\\\" and \\\\ in quotes are a quote and a backslash):\n"
         "  create NODE | clone NODE NEWNODE | delete NODE\n"
         "  set NODE PARAM VALUE | get NODE PARAM | call NODE FUNCTION [ARG...]\n"
         "  time TICKS|Nf | fps N | select [NODE...] | save|open|merge PATH | render begin|end\n"
@@ -90,6 +116,11 @@ Command AddRunCommand(CLI::App& parent) {
         "                               VALUE, choose ID LINE, type ID TEXT, show ID\n"
         "  file [select PATH|show ID]... open PATH|cancel   the next open-file dialog\n"
         "                               (file PATH alone opens PATH)\n"
+        "  help [functions|parameters|controls ROLLOUT]   the published functions, the\n"
+        "                               parameters (types, ranges, defaults), a rollout's "
+        "controls\n"
+        "A relative cache file name (set NODE filename, file answers) is found in the folder of\n"
+        "the scene last opened or saved, else the script's, then in the asset folders.\n"
         "Rollouts are named by their titles: Parameters, Adaptive, Cache, Statistics, About.\n"
         "`quillstream COMMAND --help` describes a command. Exit codes: 0 done, 1 the work "
         "could not be done (the reason on stderr), 2 a wrong command line.");

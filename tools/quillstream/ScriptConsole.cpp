@@ -3,18 +3,27 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cwchar>
+#include <cwctype>
 #include <exception>
+#include <filesystem>
 #include <istream>
 #include <ostream>
 #include <stdexcept>
 
-#include "PluginHost.h"
+#include <fmt/format.h>
+
+#include "Command.h"
+#include "ConsoleHelp.h"
 #include "Published.h"
+#include "ScriptLine.h"
+#include "cachefile/FileSummary.h"
 #include "host/ClassDesc.h"
 #include "host/FunctionPublishing.h"
-#include "host/HeadlessDialogs.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessDialogs.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/INode.h"
 #include "host/MessageBox.h"
 #include "host/Notify.h"
@@ -47,11 +56,12 @@ std::int32_t ToInt(const std::string& text) {
     return static_cast<std::int32_t>(v);
 }
 
+// A finite number: "nan" and the infinities would pass any range check.
 float ToFloat(const std::string& text) {
     try {
         size_t used = 0;
         const float v = std::stof(text, &used);
-        if (used == text.size())
+        if (used == text.size() && std::isfinite(v))
             return v;
     } catch (const std::exception&) {
     }
@@ -80,62 +90,39 @@ TimeValue ToTime(const std::string& text) {
 
 }  // namespace
 
-std::vector<std::string> SplitScriptLine(const std::string& line) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-        } else if (c == '#') {
-            break;
-        } else if (c == '"') {
-            const size_t close = line.find('"', i + 1);
-            if (close == std::string::npos)
-                throw ScriptError("a quote is not closed");
-            words.push_back(line.substr(i + 1, close - i - 1));
-            i = close + 1;
-        } else {
-            size_t end = i;
-            while (end < line.size() && line[end] != ' ' && line[end] != '\t' &&
-                   line[end] != '\r' && line[end] != '"')
-                ++end;
-            words.push_back(line.substr(i, end - i));
-            i = end;
-        }
-    }
-    return words;
-}
+ScriptConsole::ScriptConsole(ClassDesc2* pluginClass, std::ostream& out, std::ostream& err)
+    : class_(pluginClass), out_(out), err_(err), dialogs_(pluginClass, out) {}
 
-ScriptConsole::ScriptConsole(PluginHost& plugin, std::ostream& out, std::ostream& err)
-    : plugin_(plugin), out_(out), err_(err), dialogs_(plugin.Class(), out) {}
-
-int ScriptConsole::Run(std::istream& in, const std::string& who, bool keepGoing) {
+int ScriptConsole::Run(std::istream& in, const std::string& who, ScriptMode mode) {
     headless::HeadlessHost& host = headless::HeadlessHost::Get();
+    mode_ = mode;
+    who_ = who;
     // What the library prints reaches the user in order with the results.
-    host.SetListenerEcho([this](const std::wstring& text) { out_ << Narrow(text) << std::flush; });
+    host.SetListenerEcho([this](const std::wstring& text) {
+        out_ << Narrow(text) << std::flush;
+        if (!text.empty())
+            listenerLineOpen_ = text.back() != L'\n';
+    });
     int failed = 0;
-    std::string line;
-    int number = 1;
     const auto report = [&](const std::exception& e) {
         out_ << std::flush;
-        err_ << who << ": line " << number << ": " << e.what() << "\n" << std::flush;
+        err_ << who << ": line " << line_ << ": " << e.what() << "\n" << std::flush;
         failed = 1;
     };
-    for (; std::getline(in, line); ++number) {
+    std::string line;
+    for (line_ = 1;; ++line_) {
+        const LineRead read = ReadScriptLine(in, line, kMaxLineLength);
+        if (read == LineRead::End)
+            break;
         try {
-            if (line.size() > kMaxLineLength)
+            if (read == LineRead::TooLong)
                 throw ScriptError("the line is longer than " + std::to_string(kMaxLineLength) +
                                   " characters");
-            const Words words = SplitScriptLine(line);
-            if (!words.empty())
-                Execute(words);
-            // What a dialog answer of this statement could not do, and its pictures.
-            dialogs_.CheckAnswers();
+            RunLine(line);
         } catch (const std::exception& e) {
             // A script error, or one the host or the plug-in raised (an index out of range).
             report(e);
-            if (!keepGoing)
+            if (!mode_.keepGoing)
                 break;
         }
     }
@@ -144,12 +131,31 @@ int ScriptConsole::Run(std::istream& in, const std::string& who, bool keepGoing)
         dialogs_.CloseRollouts();
         dialogs_.CheckAnswers();
     } catch (const std::exception& e) {
-        --number;
+        --line_;
         report(e);
     }
     headless::ClearDialogAnswers();
     host.SetListenerEcho(nullptr);
     return failed;
+}
+
+void ScriptConsole::RunLine(const std::string& line) {
+    const Words words = SplitScriptLine(line);
+    if (!words.empty())
+        Execute(words);
+    // What a dialog answer of this statement could not do, and its pictures.
+    dialogs_.CheckAnswers();
+}
+
+void ScriptConsole::EndListenerLine() {
+    if (listenerLineOpen_)
+        out_ << "\n";
+    listenerLineOpen_ = false;
+}
+
+void ScriptConsole::Note(const std::string& message) {
+    out_ << std::flush;
+    err_ << who_ << ": line " << line_ << ": " << message << "\n" << std::flush;
 }
 
 void ScriptConsole::Execute(const Words& w) {
@@ -209,7 +215,14 @@ void ScriptConsole::Execute(const Words& w) {
     } else if (verb == "dialog") {
         dialogs_.QueueDialogAnswer(ParseDialogAnswer(w, 1));
     } else if (verb == "file") {
-        dialogs_.QueueFileAnswer(ParseFileAnswer(w, 1));
+        std::vector<UserStep> steps = ParseFileAnswer(w, 1);
+        // The open-file dialog starts in the script's (or scene's) folder.
+        for (UserStep& step : steps)
+            if (step.kind == UserStep::Kind::Select || step.kind == UserStep::Kind::Open)
+                step.text = FindFile(step.text, false);
+        dialogs_.QueueFileAnswer(std::move(steps));
+    } else if (verb == "help") {
+        Help(w);
     } else if (verb == "esc") {
         Expect(w, 2, 2, "esc N");
         const int n = ToInt(w[1]);
@@ -249,7 +262,9 @@ void ScriptConsole::Create(const Words& w) {
     Expect(w, 2, 2, "create NODE");
     if (headless::HeadlessHost::Get().GetScene().FindNode(Wide(w[1])))
         throw ScriptError("a node named \"" + w[1] + "\" exists already");
-    AddNode(static_cast<Animatable*>(plugin_.Class()->Create(FALSE)), w[1]);
+    if (!class_)
+        throw ScriptError("the plug-in could not create its object");
+    AddNode(static_cast<Animatable*>(class_->Create(FALSE)), w[1]);
 }
 
 void ScriptConsole::Clone(const Words& w) {
@@ -302,6 +317,17 @@ NamedParam FindParam(Object& object, const std::string& name) {
     throw ScriptError("no parameter named \"" + name + "\"");
 }
 
+// A value outside the parameter's range is refused, as the host's scripting language and the
+// rollout's spinners refuse it.
+template <class T>
+T InRange(const ParamDef& def, T value, const std::string& text) {
+    if (def.range && (value < def.range->min || value > def.range->max))
+        throw ScriptError(fmt::format("{} must lie between {} and {} (\"{}\" given)",
+                                      Narrow(def.internalName), def.range->min, def.range->max,
+                                      text));
+    return value;
+}
+
 }  // namespace
 
 void ScriptConsole::Set(const Words& w) {
@@ -309,22 +335,26 @@ void ScriptConsole::Set(const Words& w) {
     const NamedParam p = FindParam(*ObjectOf(w[1]), w[2]);
     const TimeValue t = headless::HeadlessHost::Get().Time();
     const std::string& v = w[3];
-    switch (p.def->type) {
+    const ParamDef& def = *p.def;
+    switch (def.type) {
         case TYPE_FLOAT:
-            p.block->SetValue(p.def->id, t, ToFloat(v));
+            p.block->SetValue(def.id, t, InRange(def, ToFloat(v), v));
             break;
         case TYPE_INT:
-            p.block->SetValue(p.def->id, t, ToInt(v));
+            p.block->SetValue(def.id, t, InRange(def, ToInt(v), v));
             break;
         case TYPE_BOOL:
-            p.block->SetValue(p.def->id, t, ToBool(v));
+            p.block->SetValue(def.id, t, ToBool(v));
             break;
         case TYPE_TIMEVALUE:
-            p.block->SetValue(p.def->id, t, ToTime(v));
+            p.block->SetValue(def.id, t, InRange(def, ToTime(v), v));
             break;
-        case TYPE_STRING:
-            p.block->SetValue(p.def->id, t, Wide(v).c_str());
+        case TYPE_STRING: {
+            // A cache file's relative name is found as the host finds it.
+            const bool file = std::wstring(def.internalName) == L"filename";
+            p.block->SetValue(def.id, t, Wide(file ? FindFile(v, true) : v).c_str());
             break;
+        }
         default:
             throw ScriptError("\"" + w[2] + "\" is a node table: use AddObject and RemoveObject");
     }
@@ -365,7 +395,7 @@ void ScriptConsole::Call(const Words& w) {
     if (w.size() < 3)
         throw ScriptError("usage: call NODE FUNCTION [ARGUMENT...]");
     Object& object = *ObjectOf(w[1]);
-    FPInterface* fp = FindPublishedInterface(*plugin_.Class(), object, L"Quillstream");
+    FPInterface* fp = class_ ? FindPublishedInterface(*class_, object, L"Quillstream") : nullptr;
     if (!fp)
         throw ScriptError("node \"" + w[1] + "\" has no published functions");
     const FPFunctionDef* def = fp->GetDesc()->GetFnDef(Wide(w[2]));
@@ -408,6 +438,7 @@ void ScriptConsole::Call(const Words& w) {
     FPValue result;
     if (fp->Invoke(def->id, headless::HeadlessHost::Get().Time(), result, &params) != FPS_OK)
         throw ScriptError("the function could not be called");
+    EndListenerLine();
     out_ << "-> ";
     switch (def->resultType) {
         case TYPE_BOOL:
@@ -421,6 +452,46 @@ void ScriptConsole::Call(const Words& w) {
             break;
     }
     out_ << "\n";
+    if (def->resultType == TYPE_BOOL && !result.i)
+        ResultWasFalse(def->internalName, object);
+}
+
+namespace {
+
+bool SameName(const std::wstring& a, const wchar_t* b) {
+    return std::equal(a.begin(), a.end(), b, b + std::wcslen(b),
+                      [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+}
+
+// Why the object plays nothing of the file it names, as far as the file itself tells.
+std::string LoadFailureReason(Object& object) {
+    const NamedParam p = FindParam(object, "filename");
+    const std::wstring path = p.block->GetStr(p.def->id, 0);
+    const std::string name = Narrow(path);
+    if (path.empty())
+        return "the object names no file";
+    const FileSummaryTexts summary = ReadFileSummary(path);
+    if (!summary.opened)
+        return CannotOpenText(name);
+    if (!summary.headRead)
+        return name + " is not a cache the plug-in can read: " + Narrow(summary.notes);
+    if (path.size() < 8)
+        return "the plug-in loads no name shorter than 8 characters (\"" + name + "\")";
+    return "the plug-in could not load " + name + " (`quillstream check` lists its problems)";
+}
+
+}  // namespace
+
+void ScriptConsole::ResultWasFalse(const std::wstring& function, Object& object) {
+    // A load that loads nothing says why, strict or not.
+    const bool load = SameName(function, L"UpdateFile") || SameName(function, L"Reload");
+    std::string why = Narrow(function) + " returned false";
+    if (load)
+        why += ": " + LoadFailureReason(object);
+    if (mode_.strict)
+        throw ScriptError(why);
+    if (load)
+        Note(why);
 }
 
 void ScriptConsole::Select(const Words& w) {
@@ -449,6 +520,58 @@ void ScriptConsole::SceneFile(const Words& w) {
                                      : scene.Merge(path, error);
     if (!ok)
         throw ScriptError(Narrow(error));
+    if (w[0] != "merge") {
+        std::error_code ec;
+        const std::filesystem::path full = std::filesystem::absolute(Utf8Path(w[1]), ec);
+        if (!ec) {
+            const std::u8string folder = full.parent_path().u8string();
+            sceneFolder_.assign(folder.begin(), folder.end());
+        }
+    }
+}
+
+std::string ScriptConsole::FindFile(const std::string& name, bool assetFolders) const {
+    namespace fs = std::filesystem;
+    (void)Wide(name);  // refused here when it is not text
+    const fs::path given = Utf8Path(name);
+    if (name.empty() || given.is_absolute())
+        return name;
+    std::vector<fs::path> candidates;
+    const std::string& base = sceneFolder_.empty() ? scriptFolder_ : sceneFolder_;
+    candidates.push_back(base.empty() ? given : Utf8Path(base) / given);
+    if (assetFolders)
+        for (const std::wstring& folder : headless::HeadlessHost::Get().AssetFolders()) {
+            const fs::path f = Utf8Path(Narrow(folder));
+            candidates.push_back(f / given);
+            candidates.push_back(f / given.filename());
+        }
+    std::error_code ec;
+    const auto full = [&](const fs::path& p) {
+        const std::u8string text = fs::absolute(p, ec).lexically_normal().u8string();
+        return ec ? name : std::string(text.begin(), text.end());
+    };
+    for (const fs::path& c : candidates)
+        if (fs::is_regular_file(c, ec))
+            return full(c);
+    // Found nowhere: named where it was first looked for, never left to the working folder.
+    return full(candidates.front());
+}
+
+void ScriptConsole::Help(const Words& w) {
+    if (w.size() == 1) {
+        out_ << StatementsHelp();
+        return;
+    }
+    if (!class_)
+        throw ScriptError("the plug-in has no class");
+    if (w.size() == 2 && w[1] == "functions")
+        out_ << FunctionsHelp(*class_);
+    else if (w.size() == 2 && w[1] == "parameters")
+        out_ << ParametersHelp(*class_);
+    else if (w.size() == 3 && w[1] == "controls")
+        out_ << ControlsHelp(*class_, w[2]);
+    else
+        throw ScriptError("usage: help [functions|parameters|controls ROLLOUT]");
 }
 
 void ScriptConsole::Render(const Words& w) {

@@ -8,7 +8,7 @@
 #include "EvalSession.h"
 #include "Published.h"
 #include "host/FunctionPublishing.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/Object.h"
 #include "host/TextConvert.h"
 #include "plugin/QuillstreamDiagnostics.h"

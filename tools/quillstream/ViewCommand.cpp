@@ -13,9 +13,9 @@
 #include "host/Object.h"
 #include "host/OutputFile.h"
 #include "host/ParamBlock.h"
-#include "host/SvgPicture.h"
 #include "host/TextConvert.h"
 #include "host/Viewport.h"
+#include "host/headless/SvgPicture.h"
 #include "plugin/ParamIds.h"
 
 namespace quillstream {

@@ -7,7 +7,7 @@
 
 #include "Command.h"
 #include "Version.h"
-#include "host/HeadlessHost.h"
+#include "host/headless/HeadlessHost.h"
 #include "host/Platform.h"
 #include "host/TextConvert.h"
 
@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
     commands.push_back(AddRunCommand(app));
     commands.push_back(AddViewCommand(app));
     commands.push_back(AddExportCommand(app));
+    commands.push_back(AddConvertCommand(app));
     std::string helpTopic;
     CLI::App* help = app.add_subcommand("help", "List the commands, or describe one: help COMMAND");
     help->add_option("COMMAND", helpTopic, "The command to describe");

@@ -1,0 +1,258 @@
+// Reading a cache file for Python through the cache holder.
+#include "CacheReading.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "ArrayInput.h"
+#include "Command.h"
+#include "Errors.h"
+#include "InfoSummary.h"
+#include "PathText.h"
+#include "cachefile/ByteSource.h"
+#include "cachefile/CacheHolder.h"
+#include "cachefile/FileSummary.h"
+#include "host/headless/HeadlessHost.h"
+
+namespace py = pybind11;
+
+namespace qspy {
+namespace {
+
+template <typename T>
+std::optional<T> Known(const nlohmann::ordered_json& j, const char* key) {
+    const nlohmann::ordered_json& v = j.at(key);
+    return v.is_null() ? std::nullopt : std::optional<T>(v.get<T>());
+}
+
+Summary SummaryFrom(const nlohmann::ordered_json& j) {
+    Summary s;
+    s.frames = j.at("frames").get<std::string>();
+    s.size = j.at("size").get<std::string>();
+    s.version = j.at("version").get<std::string>();
+    s.meshName = j.at("meshName").get<std::string>();
+    s.artist = j.at("artist").get<std::string>();
+    s.project = j.at("project").get<std::string>();
+    s.notes = j.at("notes").get<std::string>();
+    s.valid = j.at("valid").get<bool>();
+    s.formatVersion = Known<int>(j, "formatVersion");
+    s.readerVersion = Known<int>(j, "readerVersion");
+    s.multiFile = Known<bool>(j, "multiFile");
+    s.startFrame = Known<std::int64_t>(j, "startFrame");
+    s.endFrame = Known<std::int64_t>(j, "endFrame");
+    s.fps = Known<std::int64_t>(j, "fps");
+    s.steps = Known<std::int64_t>(j, "steps");
+    s.samples = Known<std::int64_t>(j, "samples");
+    s.bytes = j.at("bytes").get<std::int64_t>();
+    return s;
+}
+
+void RefuseFolder(const std::filesystem::path& path) {
+    std::error_code ec;
+    // A folder opens for reading on some systems; it is not a cache.
+    if (std::filesystem::is_directory(path, ec))
+        throw Error(Utf8Path(path) + " is a folder, not a cache file");
+}
+
+// The entries a sample read fetched that were not in memory before: released again when the
+// read ends, so that reading a whole cache holds about one sample at a time.
+class Fetches {
+public:
+    explicit Fetches(CacheHolder& holder, const std::string& path) : holder_(holder), path_(path) {}
+    ~Fetches() {
+        for (int i : fetched_)
+            holder_.ReleaseEntry(holder_.EntryAt(i));
+    }
+    Fetches(const Fetches&) = delete;
+    Fetches& operator=(const Fetches&) = delete;
+
+    // The entry with its arrays; its pointers hold until the next Get.
+    const CacheEntry& Get(int index, int forSample) {
+        const bool held = holder_.EntryAt(index).Holds();
+        CacheEntry* e = holder_.GetEntry(index);
+        if (!e) {
+            std::string what = "sample " + std::to_string(forSample);
+            if (index != forSample)
+                what += " (its arrays in sample " + std::to_string(index) + ")";
+            throw Error(path_ + ": " + what +
+                        " could not be read: " + hmf::FaultText(holder_.LastFault()));
+        }
+        if (!held)
+            fetched_.push_back(index);
+        return *e;
+    }
+
+private:
+    CacheHolder& holder_;
+    const std::string& path_;
+    std::vector<int> fetched_;
+};
+
+int SourceOf(std::int32_t shareIndex, int self) {
+    return shareIndex == hmf::kOwnArray ? self : shareIndex;
+}
+
+py::array_t<std::int32_t> NoIndices() {
+    return IndexArray(nullptr, 0, 3);
+}
+
+}  // namespace
+
+py::dict Summary::ToDict() const {
+    auto opt = [](const auto& v) { return v ? py::cast(*v) : py::none(); };
+    py::dict d;
+    d["frames"] = frames;
+    d["size"] = size;
+    d["version"] = version;
+    d["meshName"] = meshName;
+    d["artist"] = artist;
+    d["project"] = project;
+    d["notes"] = notes;
+    d["valid"] = valid;
+    d["formatVersion"] = opt(formatVersion);
+    d["readerVersion"] = opt(readerVersion);
+    d["multiFile"] = opt(multiFile);
+    d["startFrame"] = opt(startFrame);
+    d["endFrame"] = opt(endFrame);
+    d["fps"] = opt(fps);
+    d["steps"] = opt(steps);
+    d["samples"] = opt(samples);
+    d["bytes"] = bytes;
+    return d;
+}
+
+Summary Summarise(const std::filesystem::path& path) {
+    const std::wstring wide = WidePathOf(path);
+    RefuseFolder(path);
+    const FileSummaryTexts s = ReadFileSummary(wide);
+    if (!s.opened)
+        throw Error(quillstream::CannotOpenText(Utf8Path(path)));
+    return SummaryFrom(quillstream::SummaryJson(s));
+}
+
+Cache::Cache(const std::filesystem::path& path) : path_(Utf8Path(path)) {
+    const std::wstring wide = WidePathOf(path);
+    RefuseFolder(path);
+    const FileSummaryTexts s = ReadFileSummary(wide);
+    if (!s.opened)
+        throw Error(quillstream::CannotOpenText(path_));
+    summary_ = SummaryFrom(quillstream::SummaryJson(s));
+    if (!quillstream::SummaryValid(s))
+        throw Error(path_ + quillstream::SummaryRefusal(s));
+    startFrame_ = s.head.startFrame;
+
+    std::unique_ptr<FileSource> file = FileSource::Open(wide);
+    if (!file)
+        throw Error(quillstream::CannotOpenText(path_));
+    auto holder = std::make_unique<CacheHolder>();
+    // At the cache's own frame rate, whatever the host's scene runs at.
+    if (!holder->LoadFile(file.get(), nullptr, AbsoluteWidePath(path), 1))
+        throw Error(path_ + ": " + hmf::FaultText(holder->LastFault()));
+    holder_ = std::move(holder);
+    // What the load told the host's listener (a frame rate unlike the scene's) is not kept:
+    // a script may open many caches in one process.
+    headless::HeadlessHost::Get().ClearOutputs();
+}
+
+Cache::~Cache() = default;
+
+CacheHolder& Cache::Holder() const {
+    if (!holder_)
+        throw Error("the cache " + path_ + " is closed");
+    return *holder_;
+}
+
+int Cache::SampleCount() const {
+    return Holder().EntryCount();
+}
+
+int Cache::Steps() const {
+    return Holder().Steps();
+}
+
+int Cache::Frames() const {
+    const int steps = Steps();
+    return (SampleCount() + steps - 1) / steps;
+}
+
+int Cache::Fps() const {
+    return Holder().Fps();
+}
+
+bool Cache::MultiFile() const {
+    return Holder().IsMultiFile();
+}
+
+py::array_t<std::int64_t> Cache::SampleTimes() const {
+    CacheHolder& h = Holder();
+    py::array_t<std::int64_t> out(h.EntryCount());
+    std::int64_t* o = out.mutable_data();
+    for (int i = 0; i < h.EntryCount(); ++i)
+        o[i] = h.EntryAt(i).time;
+    return out;
+}
+
+Sample Cache::Read(int index) {
+    CacheHolder& h = Holder();
+    const int count = h.EntryCount();
+    const int i = index < 0 ? index + count : index;
+    if (i < 0 || i >= count)
+        throw py::index_error("sample " + std::to_string(index) + " is outside the cache's " +
+                              std::to_string(count) + " samples");
+    if (!h.EntryAt(i).valid)
+        throw Error(path_ + ": sample " + std::to_string(i) + " is not in the file");
+
+    Fetches fetch(h, path_);
+    const CacheEntry& e = fetch.Get(i, i);
+    // The sample's own record: its counts, box and sharing, kept before anything else is
+    // fetched (no pointer into an entry is held across a fetch).
+    const std::uint32_t numVerts = e.numVerts, numFaces = e.numFaces, numTVerts = e.numTVerts;
+    const int faceSource = SourceOf(e.faceIndex, i), vertSource = SourceOf(e.vertIndex, i),
+              tvertSource = SourceOf(e.tvertIndex, i);
+    Sample s;
+    s.index = i;
+    s.time = e.time;
+    s.frame = static_cast<double>(startFrame_) + static_cast<double>(i) / h.Steps();
+    const Point3 box[2] = {e.bounds.pmin, e.bounds.pmax};
+    s.bounds = PointArray(box, 2);
+
+    const auto corrupt = [&](const std::string& what) {
+        return Error(path_ + ": sample " + std::to_string(i) + " " + what);
+    };
+    s.faces = NoIndices();
+    s.uvFaces = NoIndices();
+    if (numFaces != 0) {
+        const CacheEntry& f = fetch.Get(faceSource, i);
+        if (!f.faces || f.numFaces < numFaces)
+            throw corrupt("has more faces than the sample it shares them with");
+        if (f.faceVertLimit > numVerts)
+            throw corrupt("has faces that name vertices it does not have");
+        s.faces = IndexArray(f.faces[0].v, numFaces, sizeof(MeshFace) / 4);
+        if (f.tvFaces && numTVerts != 0) {
+            if (f.tvFaceVertLimit > numTVerts)
+                throw corrupt("has texture faces that name texture vertices it does not have");
+            s.uvFaces = IndexArray(f.tvFaces[0].t, numFaces, sizeof(TVFace) / 4);
+        }
+    }
+    s.vertices = PointArray(nullptr, 0);
+    if (numVerts != 0) {
+        const CacheEntry& v = fetch.Get(vertSource, i);
+        if (!v.verts || v.numVerts < numVerts)
+            throw corrupt("has more vertices than the sample it shares them with");
+        s.vertices = PointArray(v.verts, numVerts);
+    }
+    s.uvs = PointArray(nullptr, 0);
+    if (numTVerts != 0) {
+        const CacheEntry& t = fetch.Get(tvertSource, i);
+        if (!t.tverts || t.numTVerts < numTVerts)
+            throw corrupt("has more texture vertices than the sample it shares them with");
+        s.uvs = PointArray(t.tverts, numTVerts);
+    }
+    return s;
+}
+
+void Cache::Close() {
+    holder_.reset();
+}
+
+}  // namespace qspy

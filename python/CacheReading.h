@@ -1,0 +1,76 @@
+// `quillstream.open`: a cache file read through the library's own reader (the file summary and
+// the cache holder with its on-demand reads), its samples handed out as NumPy arrays with
+// shared arrays resolved. Reading a sample holds its arrays only while they are copied out.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <pybind11/numpy.h>
+
+#include "cachefile/Format.h"
+
+class CacheHolder;
+
+namespace qspy {
+
+// The values of `quillstream info --json`, typed; unknown values are None.
+struct Summary {
+    std::string frames, size, version, meshName, artist, project, notes;
+    bool valid = false;
+    std::optional<int> formatVersion, readerVersion;
+    std::optional<bool> multiFile;
+    std::optional<std::int64_t> startFrame, endFrame, fps, steps, samples;
+    std::int64_t bytes = -1;
+    // The same under the JSON's own names, as a dict.
+    pybind11::dict ToDict() const;
+};
+
+// The summary of the file at `path` (whatever it holds); Error when it cannot be opened.
+Summary Summarise(const std::filesystem::path& path);
+
+// One sample, or one mesh the plug-in built: the arrays, the box and where it stands in time.
+struct SampleArrays {
+    pybind11::array_t<float> vertices, uvs, bounds;
+    pybind11::array_t<std::int32_t> faces, uvFaces;
+};
+
+struct Sample : SampleArrays {
+    int index = 0;
+    std::int64_t time = 0;  // ticks (4800 a second) from the cache's start
+    double frame = 0.0;     // in the cache's own frames
+};
+
+class Cache {
+public:
+    explicit Cache(const std::filesystem::path& path);
+    ~Cache();
+
+    const Summary& Info() const { return summary_; }
+    const std::string& Path() const { return path_; }
+    int SampleCount() const;
+    int Frames() const;
+    int Fps() const;
+    int Steps() const;
+    std::int64_t StartFrame() const { return startFrame_; }
+    bool MultiFile() const;
+    // Each sample's time in ticks from the cache's start, as the reader places it.
+    pybind11::array_t<std::int64_t> SampleTimes() const;
+    // Sample `index` (negative counts from the end); IndexError outside, Error when unreadable.
+    Sample Read(int index);
+    void Close();
+    bool Closed() const { return !holder_; }
+
+private:
+    CacheHolder& Holder() const;
+
+    std::string path_;
+    Summary summary_;
+    std::int64_t startFrame_ = 0;
+    std::unique_ptr<CacheHolder> holder_;
+};
+
+}  // namespace qspy
