@@ -1,6 +1,8 @@
 // Diagnostics of an object, for host-side tools.
 #include "ObjectDiagnostics.h"
 
+#include <algorithm>
+
 #include "cachefile/CacheHolder.h"
 #include "evaluation/TimeMapping.h"
 #include "plugin/QuillstreamDiagnostics.h"
@@ -27,8 +29,12 @@ public:
         if (!object_.EvalState().rendering && n > 1)
             shown = (shown / n) * n;
         const CacheLink& link = object_.GetCacheLink();
-        if (CacheHolder* cache = Cache())
+        if (CacheHolder* cache = Cache()) {
             info.index = CacheTimeToIndex(*cache, shown, link.inType, link.outType);
+            info.entries = cache->EntryCount();
+            const std::int32_t own = CacheTimeToIndex(*cache, shown, kRangeHide, kRangeHide);
+            info.inCache = own >= 0 && own < info.entries;
+        }
         return info;
     }
 
@@ -50,7 +56,9 @@ public:
         if (!cache || cache->EntryCount() == 0)
             return false;
         first = cache->EntryAt(0).time;
-        last = cache->EntryAt(cache->EntryCount() - 1).time;
+        // The last entry plays until the time an entry after it would start.
+        const std::int64_t end = IndexStartTime(*cache, cache->EntryCount()) - 1;
+        last = static_cast<TimeValue>(std::clamp<std::int64_t>(end, first, TIME_PosInfinity));
         return true;
     }
 

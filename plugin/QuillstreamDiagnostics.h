@@ -17,6 +17,11 @@ struct QuillstreamEvalInfo {
     // shows it (negative or past the end: none).
     TimeValue cacheTime = 0;
     std::int32_t index = -1;
+    // The cache's entries: an index from 0 to entries - 1 shows a sample.
+    std::int32_t entries = 0;
+    // The cache time plays one of the cache's samples itself, as it would with Hide before and
+    // after the cache (not one held or repeated).
+    bool inCache = false;
 };
 
 class IQuillstreamDiagnostics : public BaseInterface {
@@ -34,7 +39,8 @@ public:
     virtual std::wstring StatsText() = 0;
     // Bytes held by the decoded samples of the object's cache.
     virtual std::uint64_t LoadedMemory() = 0;
-    // The cache times of the cache's first and last entries; false without entries.
+    // The cache times from the first entry's to the last tick that still plays the last entry;
+    // false without entries.
     virtual bool CacheTimeRange(TimeValue& first, TimeValue& last) = 0;
     // Fixes the viewport reduction the adaptive display would otherwise decide.
     virtual void SetViewportReduction(int skip, bool verticesOnly) = 0;

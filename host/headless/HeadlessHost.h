@@ -61,6 +61,7 @@ public:
     void PressEscAfter(int runNowCalls) { escCountdown_ = runNowCalls; }
     // Optional live copies of listener and debug output (the command-line tool's stderr).
     void SetListenerEcho(std::function<void(const std::wstring&)> echo) { listenerEcho_ = echo; }
+    const std::function<void(const std::wstring&)>& ListenerEcho() const { return listenerEcho_; }
     // Whether every status-line change is kept for PromptEvents() (on after Reset). A program
     // that loads large caches turns it off: the stack of prompts is kept either way.
     void SetRecordPromptEvents(bool record) { recordPrompts_ = record; }

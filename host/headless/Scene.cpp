@@ -10,6 +10,7 @@
 #include "Scene.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "../INode.h"
 #include "../Notify.h"
 #include "../Object.h"
+#include "../OutputFile.h"
 #include "../ParamBlock.h"
 #include "../ParamBlockDesc.h"
 #include "../SaveLoad.h"
@@ -521,26 +523,32 @@ std::vector<std::uint8_t> Scene::SaveBytes() {
 
 bool Scene::Save(const std::wstring& path, std::wstring& error) {
     const std::vector<std::uint8_t> bytes = SaveBytes();
-    if (!WriteBinaryFile(path, bytes)) {
-        error = L"could not be written";
-        return false;
-    }
-    return true;
+    return WriteOutputFile(path, bytes, error);
 }
 
 namespace {
 
+// ": <the system's reason>" for the last failed call, empty when it gave none.
+std::wstring SystemReason() {
+    std::wstring reason;
+    if (errno != 0 && Utf8ToWide(std::strerror(errno), reason))
+        return L": " + reason;
+    return {};
+}
+
 bool ReadWholeFile(const std::wstring& path, std::vector<std::uint8_t>& bytes,
                    std::wstring& error) {
+    errno = 0;
     std::unique_ptr<BinaryFile> file = BinaryFile::OpenRead(path);
     const std::int64_t size = file ? file->Size() : -1;
     if (!file || size < 0) {
-        error = L"could not be opened for reading";
+        error = path + L" could not be opened for reading" + SystemReason();
         return false;
     }
     bytes.resize(static_cast<size_t>(size));
+    errno = 0;
     if (file->Read(bytes.data(), bytes.size()) != bytes.size()) {
-        error = L"could not be read";
+        error = path + L" could not be read" + SystemReason();
         return false;
     }
     return true;
@@ -550,7 +558,15 @@ bool ReadWholeFile(const std::wstring& path, std::vector<std::uint8_t>& bytes,
 
 bool Scene::Open(const std::wstring& path, std::wstring& error) {
     std::vector<std::uint8_t> bytes;
-    return ReadWholeFile(path, bytes, error) && Read(bytes.data(), bytes.size(), false, error);
+    return ReadWholeFile(path, bytes, error) && ReadNamed(path, bytes, false, error);
+}
+
+bool Scene::ReadNamed(const std::wstring& path, const std::vector<std::uint8_t>& bytes, bool merge,
+                      std::wstring& error) {
+    if (Read(bytes.data(), bytes.size(), merge, error))
+        return true;
+    error = path + L" could not be " + (merge ? L"merged: " : L"opened: ") + error;
+    return false;
 }
 
 bool Scene::OpenBytes(const std::uint8_t* data, size_t size, std::wstring& error) {
@@ -559,7 +575,7 @@ bool Scene::OpenBytes(const std::uint8_t* data, size_t size, std::wstring& error
 
 bool Scene::Merge(const std::wstring& path, std::wstring& error) {
     std::vector<std::uint8_t> bytes;
-    return ReadWholeFile(path, bytes, error) && Read(bytes.data(), bytes.size(), true, error);
+    return ReadWholeFile(path, bytes, error) && ReadNamed(path, bytes, true, error);
 }
 
 bool Scene::MergeBytes(const std::uint8_t* data, size_t size, std::wstring& error) {

@@ -44,11 +44,12 @@ public:
     // --- scene files ---
     // The whole scene as file bytes.
     std::vector<std::uint8_t> SaveBytes();
-    // False with `error` set when the file cannot be written.
+    // Written whole through an OutputFile, or not at all; false with `error` set ("<path> could
+    // not be written: <reason>") when the file cannot be written.
     bool Save(const std::wstring& path, std::wstring& error);
     // Replaces the scene with the file's, runs the post-load callbacks and sends the
-    // scene-opened notification. False with `error` set, the scene unchanged, when the file
-    // cannot be read.
+    // scene-opened notification. False with `error` set (naming the file and why), the scene
+    // unchanged, when the file cannot be read.
     bool Open(const std::wstring& path, std::wstring& error);
     bool OpenBytes(const std::uint8_t* data, size_t size, std::wstring& error);
     // Adds the file's nodes to the scene, then the post-load callbacks and the merge
@@ -58,6 +59,9 @@ public:
 
 private:
     bool Read(const std::uint8_t* data, size_t size, bool merge, std::wstring& error);
+    // Read, with the file's name in the error.
+    bool ReadNamed(const std::wstring& path, const std::vector<std::uint8_t>& bytes, bool merge,
+                   std::wstring& error);
 
     std::vector<INode*> nodes_;
     std::vector<ClassDesc2*> classes_;

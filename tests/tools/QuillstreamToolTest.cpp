@@ -19,10 +19,11 @@
 #include "cachefile/Format.h"
 #include "cachewriter/CacheWriter.h"
 #include "cachewriter/WaveGenerator.h"
+#include "host/BinaryFile.h"
 #include "host/Box3.h"
-#include "host/headless/HeadlessHost.h"
 #include "host/Point3.h"
 #include "host/TextConvert.h"
+#include "host/headless/HeadlessHost.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheStats.h"
 #include "registry/HolderAccess.h"
@@ -37,6 +38,7 @@
 #endif
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <sys/wait.h>
 #endif
 
@@ -422,17 +424,6 @@ TEST(QuillstreamTool, ErrorsAreOneLineNamingTheCommandAndTheSystemsReason) {
         EXPECT_TRUE(OneErrorLine(r, c.prefix)) << c.args;
     }
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(noFolder)));
-#ifndef _WIN32
-    // A write that fails half-way gives its reason; what the path names is not make's to remove
-    // unless it is a plain file.
-    const std::string full = Scratch(L"full.hmf");
-    std::filesystem::create_symlink("/dev/full", full);
-    ToolRun r = Quillstream("make " + Quote(full) + " --grid 40");
-    EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(OneErrorLine(
-        r, "quillstream make: " + full + " could not be written: No space left on device"));
-    EXPECT_TRUE(std::filesystem::is_symlink(full));
-#endif
 
     // The help states each option's own type.
     const std::string eval = Quillstream("eval --help").out;
@@ -606,7 +597,8 @@ TEST(QuillstreamTool, EvalMapsSceneTimeToAnEntryAndDescribesTheMesh) {
     // The whole object: frame 5 holds from its own start to the next sample's.
     const nlohmann::json j =
         nlohmann::json::parse(Quillstream("eval " + file + " --json --frame 5").out);
-    EXPECT_EQ(j.size(), 10u);
+    EXPECT_EQ(j.size(), 11u);
+    EXPECT_EQ(j["failed"], false);
     EXPECT_EQ(j["validity"], nlohmann::json::array({800, 959}));
     std::vector<std::uint32_t> faceWords;
     for (const cachewriter::FaceRecord& f : desc.samples[0].faces)
@@ -665,22 +657,30 @@ TEST(QuillstreamTool, EvalDumpsTheWritersVerticesThroughStrengthAndInterpolation
     }
 }
 
-// A missing frame file fails its own frame; the intact files after it play.
+// A missing frame file fails its own frame; the intact files after it play, and the run fails
+// at its end naming the frame and the reader's reason.
 TEST(QuillstreamTool, PlayBuildsTheFramesAfterAMissingFrameFile) {
     const std::string base = Scratch(L"gap");
     ASSERT_EQ(
         Quillstream("make " + Quote(base + ".hmf") + " --multi-file --frames 6 --grid 3").code, 0);
     std::filesystem::remove(base + "0003.hmf");
     ToolRun r = Quillstream("play " + Quote(base + "0000.hmf") + " --json-lines");
-    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("quillstream play: 1 of 6 frames could not be built (3): the sample of "
+                         "entry 3 could not be read: a frame file of the set is missing\n"),
+              std::string::npos)
+        << r.err;
     std::vector<nlohmann::json> lines;
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);)
         if (line.starts_with("{"))
             lines.push_back(nlohmann::json::parse(line));
     ASSERT_EQ(lines.size(), 7u) << r.out;
-    for (int f = 0; f < 6; ++f)
+    for (int f = 0; f < 6; ++f) {
         EXPECT_EQ(lines[f]["built"], f != 3) << f;
+        EXPECT_EQ(lines[f]["failed"], f == 3) << f;
+    }
+    EXPECT_EQ(lines[6]["summary"]["failedFrames"], 1);
 }
 
 TEST(QuillstreamTool, PlayReusesWhatTheMeshHoldsAndReportsEachFrame) {
@@ -1320,7 +1320,8 @@ TEST(QuillstreamTool, ViewRefusesWhatItCannotDraw) {
     ToolRun nowhere =
         Quillstream("view " + example + " --frame 0 --svg " + Quote(Scratch(L"no/such/dir.svg")));
     EXPECT_EQ(nowhere.code, 1);
-    EXPECT_NE(nowhere.err.find("could not be opened for writing"), std::string::npos);
+    EXPECT_TRUE(OneErrorLine(nowhere, "quillstream view: " + Scratch(L"no/such/dir.svg") +
+                                          " could not be written: No such file or directory"));
     EXPECT_FALSE(std::filesystem::exists(qs_test::FsPath(qs_test::ScratchPath(L"out.svg"))));
 }
 
@@ -1460,6 +1461,311 @@ TEST(QuillstreamTool, Pc2RefusesAChangingVertexCountAndLeavesNoFile) {
         EXPECT_NE(u.err, "") << usage;
     }
 }
+
+// --- failures that show ---
+
+namespace {
+
+// Names in the test's scratch folder that an export, a picture or a make may have left.
+std::vector<std::string> WrittenNames() {
+    std::vector<std::string> names;
+    for (const auto& e :
+         std::filesystem::directory_iterator(qs_test::FsPath(qs_test::ScratchDir()))) {
+        const std::string name = e.path().filename().string();
+        for (const char* kind : {".obj", ".pc2", ".svg", ".partial"})
+            if (name.ends_with(kind))
+                names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace
+
+// A sample that cannot be built fails the command: play goes on and exits 1 naming the
+// frames, export and view write nothing, eval exits 1; each gives the reader's reason.
+TEST(QuillstreamTool, FramesThatCannotBeBuiltFailTheCommand) {
+    // Every sample shares sample 0's faces, one of which names a vertex the grid lacks.
+    cachewriter::CacheDesc corrupt = SmallWave();
+    corrupt.samples[0].faces[0].v[0] = 99;
+    const std::string bad = WriteCache(corrupt, L"corrupt.hmf");
+    const std::string base = Scratch(L"gap");
+    ASSERT_EQ(
+        Quillstream("make " + Quote(base + ".hmf") + " --multi-file --frames 6 --grid 3").code, 0);
+    std::filesystem::remove(base + "0003.hmf");
+    const std::string gap = Quote(base + "0000.hmf");
+    const std::string faces = " could not be built: face indices reach vertex 99 of 9 vertices";
+    const std::string missing = " could not be read: a frame file of the set is missing";
+    struct Case {
+        std::string args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"play " + bad,
+         "quillstream play: 12 of 12 frames could not be built (0 to 11): the sample of entry 0" +
+             faces},
+        {"play " + bad + " --json-lines", "quillstream play: 12 of 12 frames"},
+        {"export " + bad + " --format pc2 -o " + Quote(Scratch(L"bad.pc2")),
+         "quillstream export: frame 0: the sample of entry 0" + faces + "; nothing was written"},
+        {"export " + gap + " --format obj -o " + Quote(Scratch(L"gap####.obj")),
+         "quillstream export: frame 3: the sample of entry 3" + missing + "; nothing was written"},
+        {"export " + gap + " --format pc2 -o " + Quote(Scratch(L"gap.pc2")),
+         "quillstream export: frame 3: the sample of entry 3" + missing},
+        {"eval " + gap + " --frame 3", "quillstream eval: the sample of entry 3" + missing},
+        {"view " + gap + " --frame 3 --svg " + Quote(Scratch(L"gap.svg")),
+         "quillstream view: the sample of entry 3" + missing + "; nothing was drawn"},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = Quillstream(c.args);
+        EXPECT_EQ(r.code, 1) << c.args;
+        // The plug-in's own listener lines come first; the command's error is the last line.
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << c.args << "\n" << r.err;
+        const size_t lastLine = r.err.rfind('\n', r.err.size() - 2);
+        EXPECT_EQ(r.err.find(c.error), lastLine == std::string::npos ? 0 : lastLine + 1) << r.err;
+    }
+    EXPECT_EQ(WrittenNames(), std::vector<std::string>{});
+    // The intact frames of the set still export.
+    EXPECT_EQ(
+        Quillstream("export " + gap + " --format obj --to 2 -o " + Quote(Scratch(L"gap####.obj")))
+            .code,
+        0);
+    EXPECT_EQ(WrittenNames().size(), 3u);
+}
+
+// Frames that show no sample (Hide before and after the cache) are left out of an OBJ export,
+// and said; a PC2 file, which needs a sample for every frame, is refused.
+TEST(QuillstreamTool, ExportLeavesOutFramesThatShowNothingAndSaysSo) {
+    const std::string file = WriteCache(SmallWave(), L"wave.hmf");
+    const std::string objs = Quote(Scratch(L"w####.obj"));
+    ToolRun obj = Quillstream("export " + file + " --format obj --from -2 --to 13 -o " + objs);
+    EXPECT_EQ(obj.code, 0) << obj.err;
+    EXPECT_NE(obj.out.find("Exported 12 frames (-2 to 13) to "), std::string::npos) << obj.out;
+    EXPECT_NE(obj.out.find("Not exported: -2 to -1, 12 to 13 show no sample of the cache"),
+              std::string::npos)
+        << obj.out;
+    EXPECT_EQ(WrittenNames().size(), 12u);
+    EXPECT_FALSE(std::filesystem::exists(qs_test::FsPath(qs_test::ScratchPath(L"w0012.obj"))));
+
+    struct Case {
+        std::string args;
+        int code;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"--format pc2 --from 10 --to 12 -o " + Quote(Scratch(L"w.pc2")), 1,
+         "quillstream export: frame 12 shows no sample of the cache"},
+        {"--format obj --from 20 --to 22 -o " + objs, 1,
+         "quillstream export: no frame from 20 to 22 shows a sample of the cache; nothing was "
+         "written"},
+        {"--format obj -o " + Quote(Scratch(L"w####-####.obj")), 2,
+         "quillstream export: --output holds #### more than once"},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = Quillstream("export " + file + " " + c.args);
+        EXPECT_EQ(r.code, c.code) << c.args;
+        EXPECT_TRUE(OneErrorLine(r, c.error)) << c.args;
+    }
+    EXPECT_EQ(WrittenNames().size(), 12u);
+}
+
+// Every command that loads through the plug-in says why the reader refuses the file, in the
+// words info uses where info refuses it too.
+TEST(QuillstreamTool, LoadingCommandsGiveTheReadersReason) {
+    const std::string text = Scratch(L"notes.hmf");
+    std::ofstream(text) << "just some text, not a cache\n";
+    const std::string future = Scratch(L"future.hmf");
+    ASSERT_EQ(Quillstream("make " + Quote(future) + " --grid 2 --frames 2 --version 9").code, 0);
+    // Cut inside the last sample's array block: the header and HEAD are whole.
+    std::vector<unsigned char> bytes = cachewriter::BuildCacheBytes(SmallWave());
+    bytes.resize(bytes.size() - 40);
+    const std::string cut = Scratch(L"cut.hmf");
+    ASSERT_TRUE(WriteBinaryFile(qs_test::ScratchPath(L"cut.hmf"), bytes));
+    struct Case {
+        std::string file;
+        std::string reason;  // after the path
+    };
+    const Case cases[] = {
+        {text, " is not a cache file"},
+        {future,
+         " is version 9 requiring reader version 9; readers take version 4 and later "
+         "requiring reader version 6 or earlier"},
+        {cut, " could not be read: the array block runs past the end of the file"},
+    };
+    for (const Case& c : cases) {
+        if (c.file != cut) {
+            EXPECT_TRUE(OneErrorLine(Quillstream("info " + Quote(c.file)),
+                                     "quillstream info: " + c.file + c.reason));
+        }
+        for (const std::string command :
+             {"eval --frame 0", "play", "stats", "dump", "export --format pc2 -o x.pc2",
+              "view --frame 0 --svg x.svg"}) {
+            const std::string name = command.substr(0, command.find(' '));
+            const std::string rest =
+                command.size() > name.size() ? command.substr(name.size()) : "";
+            ToolRun r = Quillstream(name + " " + Quote(c.file) + rest);
+            EXPECT_EQ(r.code, 1) << command << " " << c.file;
+            EXPECT_NE(r.err.find("quillstream " + name + ": " + c.file + c.reason + "\n"),
+                      std::string::npos)
+                << r.err;
+        }
+    }
+}
+
+// A time option the chosen time type never reads is a wrong command line.
+TEST(QuillstreamTool, TimeOptionsTheTimeTypeIgnoresAreRefused) {
+    const std::string file = WriteCache(SmallWave(), L"wave.hmf");
+    struct Case {
+        std::string args;
+        int code;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"eval " + file + " --frame 0 --frame-scale 2", 2,
+         "quillstream eval: --frame-scale applies only with --time-type scale"},
+        {"play " + file + " --time-type offset --trackview-time 160", 2,
+         "quillstream play: --trackview-time applies only with --time-type trackview"},
+        {"play " + file + " --time-type scale --frame-offset 3", 2,
+         "quillstream play: --frame-offset applies only with --time-type offset (the default)"},
+        {"export " + file + " --format pc2 -o x.pc2 --time-type trackview --frame-scale 2", 2,
+         "quillstream export: --frame-scale applies only with --time-type scale"},
+        {"eval " + file + " --frame 0 --time-type scale --frame-scale 2", 0, ""},
+        {"eval " + file + " --frame 0 --time-type trackview --trackview-time 160", 0, ""},
+        {"eval " + file + " --frame 0 --frame-offset 3", 0, ""},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = Quillstream(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << r.err;
+        if (c.code != 0) {
+            EXPECT_TRUE(OneErrorLine(r, c.error)) << c.args;
+        }
+    }
+}
+
+// The default range of play holds every scene frame that shows a sample and no other, whatever
+// the scene's rate and the mapping from scene to cache time.
+TEST(QuillstreamTool, PlaysEveryFrameThatShowsASampleByDefault) {
+    const std::string example = Quote(QS_EXAMPLES_DIR "/wave.hmf");  // 48 frames at 30 fps
+    struct Case {
+        std::string options;
+        int fps;
+        std::int64_t last;
+    };
+    const Case cases[] = {
+        {"", 30, 47},
+        {"", 24, 38},  // frame 38 (7,600 ticks) still shows the last sample
+        {"", 60, 95},
+        {"--frame-offset 5", 24, 43},
+        {"--time-type scale --frame-scale 2", 30, 23},
+        {"--time-type scale --frame-scale 0.7", 24, 54},
+    };
+    for (Case c : cases) {
+        c.options += " --scene-fps " + std::to_string(c.fps);
+        ToolRun r = Quillstream("play " + example + " --json-lines --no-hash " + c.options);
+        ASSERT_EQ(r.code, 0) << c.options << r.err;
+        std::vector<nlohmann::json> lines;
+        std::istringstream in(r.out);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(nlohmann::json::parse(line));
+        ASSERT_GE(lines.size(), 2u) << c.options;
+        lines.pop_back();  // the summary
+        const std::int64_t tpf = 4800 / c.fps;
+        const std::int64_t first = lines.front()["sceneTime"].get<std::int64_t>() / tpf;
+        EXPECT_EQ(lines.back()["sceneTime"], c.last * tpf) << c.options;
+        for (const nlohmann::json& line : lines)
+            EXPECT_EQ(line["built"], true) << c.options << " " << line["sceneTime"];
+        // Every frame that shows a sample is there: the frames either side show nothing.
+        for (const std::int64_t outside : {first - 1, c.last + 1}) {
+            ToolRun e = Quillstream("eval " + example + " --json --frame " +
+                                    std::to_string(outside) + " " + c.options);
+            EXPECT_EQ(nlohmann::json::parse(e.out)["built"], false) << c.options << " " << outside;
+        }
+    }
+}
+
+TEST(QuillstreamTool, SceneFilesNameThePathAndTheReason) {
+    const std::string script = Scratch(L"scene.qss");
+    const std::string missing = Scratch(L"missing.scene");
+    const std::string folder = Scratch(L"folder.scene");
+    std::filesystem::create_directory(qs_test::FsPath(qs_test::ScratchPath(L"folder.scene")));
+    const std::string notScene = Scratch(L"text.scene");
+    std::ofstream(notScene) << "not a scene\n";
+    std::ofstream(script) << "create A\n"
+                             "open \"" +
+                                 missing +
+                                 "\"\n"
+                                 "merge \"" +
+                                 notScene +
+                                 "\"\n"
+                                 "save \"" +
+                                 folder + "\"\n";
+    ToolRun r = Quillstream("run --keep-going " + Quote(script));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "quillstream run: line 2: " + missing +
+                         " could not be opened for reading: No such file or directory\n"
+                         "quillstream run: line 3: " +
+                         notScene +
+                         " could not be merged: not a scene file\n"
+                         "quillstream run: line 4: " +
+                         folder +
+                         " could not be written: it exists and is not a regular file (a folder)\n");
+}
+
+#ifndef _WIN32
+// Paths are the system's bytes: one that is not UTF-8 is refused, never cut short into another.
+// Every output goes through a temporary name of its own: a link planted where a predictable one
+// would be is never followed, and a name that is not a regular file is refused and kept.
+TEST(QuillstreamTool, OutputsNeverFollowLinksNorReplaceWhatIsNotAFile) {
+    const std::string victim = Scratch(L"victim");
+    std::ofstream(victim) << "keep";
+    const std::string example = Quote(QS_EXAMPLES_DIR "/wave.hmf");
+    for (const std::string& args :
+         {"make " + Quote(victim + "\xff.hmf"), "info " + Quote(victim + "\xff.hmf"),
+          "export " + example + " --format pc2 -o " + Quote(victim + "\xff.hmf")}) {
+        ToolRun r = Quillstream(args);
+        EXPECT_EQ(r.code, 2) << args;
+        EXPECT_TRUE(OneErrorLine(r, "quillstream ")) << args;
+        EXPECT_NE(r.err.find("\\xFF.hmf\" is not UTF-8 text"), std::string::npos) << r.err;
+    }
+
+    const std::string fifo = Scratch(L"fifo.obj");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string out = Scratch(L"out.pc2");
+    std::filesystem::create_symlink(victim, out + ".partial");
+    const std::string svg = Scratch(L"out.svg");
+    std::filesystem::create_symlink(victim, svg + ".partial");
+    struct Case {
+        std::string args;
+        std::string error;  // empty: the command succeeds
+    };
+    const Case cases[] = {
+        {"export " + example + " --format pc2 -o " + Quote(out), ""},
+        {"view " + example + " --frame 0 --svg " + Quote(svg), ""},
+        {"export " + example + " --format obj --to 0 -o " + Quote(fifo),
+         "quillstream export: " + fifo +
+             " could not be written: it exists and is not a regular file (a device, pipe or "
+             "socket); nothing was written"},
+        {"make " + Quote(out + ".partial"),
+         "quillstream make: " + out +
+             ".partial could not be written: it exists and is not a regular file (a symbolic "
+             "link)"},
+    };
+    for (const Case& c : cases) {
+        ToolRun r = Quillstream(c.args);
+        EXPECT_EQ(r.code, c.error.empty() ? 0 : 1) << c.args << r.err;
+        if (!c.error.empty()) {
+            EXPECT_TRUE(OneErrorLine(r, c.error)) << c.args;
+        }
+    }
+    EXPECT_EQ(Slurp(victim), "keep");
+    EXPECT_TRUE(std::filesystem::is_symlink(out + ".partial"));
+    struct stat st {};
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    for (const std::string& name : WrittenNames())
+        EXPECT_TRUE(name == "out.pc2" || name == "out.svg" || name == "fifo.obj" ||
+                    name.ends_with(".partial"))
+            << name;
+}
+#endif
 
 // convert: a shot from other tools into a cache that eval plays, and every input that does not
 // fit refused with one line, exit code 1 and no file left under the output's name.

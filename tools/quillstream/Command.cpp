@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -17,8 +18,14 @@ namespace quillstream {
 
 std::wstring WidePath(const std::string& utf8) {
     std::wstring wide;
-    Utf8ToWide(utf8, wide);
+    // A prefix of the bytes would name another file.
+    if (!Utf8ToWide(utf8, wide))
+        throw std::invalid_argument("a path is not UTF-8 text");
     return wide;
+}
+
+std::filesystem::path Utf8Path(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 void PrintError(const std::string& who, const std::string& message) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -39,8 +40,12 @@ Command AddViewCommand(CLI::App& parent);
 Command AddExportCommand(CLI::App& parent);
 Command AddConvertCommand(CLI::App& parent);
 
-// A path argument (UTF-8 on the command line) as the library's wide text.
+// A path argument (UTF-8 on the command line) as the library's wide text; throws
+// std::invalid_argument for bytes that are not UTF-8.
 std::wstring WidePath(const std::string& utf8);
+
+// A UTF-8 command-line path as a file-system path, whatever the process locale.
+std::filesystem::path Utf8Path(const std::string& utf8);
 
 // The error line "<who>: <message>" on stderr; `who` is "quillstream <command>".
 void PrintError(const std::string& who, const std::string& message);

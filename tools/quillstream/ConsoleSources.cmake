@@ -7,6 +7,5 @@ set(QS_CONSOLE_SOURCES
   tools/quillstream/DialogConsole.cpp
   tools/quillstream/Published.cpp
   tools/quillstream/Command.cpp
-  tools/quillstream/AtomicFile.cpp
 )
 list(TRANSFORM QS_CONSOLE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)

@@ -1,7 +1,7 @@
 // `quillstream convert TOPOLOGY.obj POINTS.pc2|POINTS.mdd -o OUT.hmf` and `quillstream convert
 // SEQUENCE_####.obj -o OUT.hmf`: a shot handed over by another tool as a cache, written sample
 // by sample under a temporary name and renamed when complete.
-#include <cerrno>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -10,13 +10,13 @@
 
 #include <fmt/format.h>
 
-#include "AtomicFile.h"
 #include "Command.h"
 #include "InfoTextOptions.h"
 #include "ProgressBar.h"
 #include "cachefile/Format.h"
-#include "host/BinaryFile.h"
+#include "host/OutputFile.h"
 #include "host/Platform.h"
+#include "host/TextConvert.h"
 #include "interchange/ShotConverter.h"
 
 namespace quillstream {
@@ -34,23 +34,10 @@ struct ConvertOptions {
     cachewriter::InfoTexts info;
 };
 
-// The writer's output file over the stream of the file being written under its temporary name.
-class StreamOutFile : public BinaryOutFile {
-public:
-    explicit StreamOutFile(std::ostream& out) : out_(out) {}
-    bool Write(const void* src, size_t n) override {
-        out_.write(static_cast<const char*>(src), static_cast<std::streamsize>(n));
-        return static_cast<bool>(out_);
-    }
-    bool Close() override { return static_cast<bool>(out_.flush()); }
-
-private:
-    std::ostream& out_;
-};
-
 // The file name without its folder, extension and frame-number run: the default mesh name.
 std::string DefaultMeshName(const std::string& path) {
-    const std::u8string stem = Utf8Path(path).stem().u8string();
+    const std::u8string stem =
+        std::filesystem::path(std::u8string(path.begin(), path.end())).stem().u8string();
     std::string name(stem.begin(), stem.end());
     const size_t hash = name.find('#');
     if (hash != std::string::npos)
@@ -97,23 +84,21 @@ int RunConvert(const ConvertOptions& o) {
     const interchange::CacheTiming& timing = converter.Timing();
     std::cout << "Converting to " << o.out << ": " << TimingText(timing) << std::endl;
 
-    AtomicFile file(o.out);
+    OutputFile file(WidePath(o.out));
     if (!file.Open()) {
-        PrintError(kWho, o.out + " could not be opened for writing: " + SystemReason(errno));
+        PrintError(kWho, WideToUtf8(file.ErrorText()));
         return kExitFailure;
     }
     bar = ProgressBar(platform::StderrIsTerminal(), timing.samples, "samples");
     converter.onProgress = [&bar](std::int64_t done, std::int64_t) { bar.Update(done); };
-    const interchange::ReadStatus written =
-        converter.Write(std::make_unique<StreamOutFile>(file.Stream()), o.out);
+    const interchange::ReadStatus written = converter.Write(WritingInto(file), o.out);
     bar.Clear();
     if (!written) {
         PrintError(kWho, written.message);
         return kExitFailure;
     }
-    std::string error;
-    if (!file.Commit(error)) {
-        PrintError(kWho, o.out + ": " + error);
+    if (!file.Commit()) {
+        PrintError(kWho, WideToUtf8(file.ErrorText()));
         return kExitFailure;
     }
     std::cout << "Wrote " << o.out << "\n";

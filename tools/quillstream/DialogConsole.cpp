@@ -9,11 +9,11 @@
 
 #include <fmt/format.h>
 
-#include "AtomicFile.h"
 #include "host/ClassDesc.h"
 #include "host/headless/HeadlessDialogs.h"
 #include "host/Interface.h"
 #include "host/Object.h"
+#include "host/OutputFile.h"
 #include "host/ParamBlockDesc.h"
 #include "host/TextConvert.h"
 
@@ -448,12 +448,16 @@ std::vector<DialogConsole::Picture> DialogConsole::RolloutPictures() const {
 }
 
 void DialogConsole::WritePicture(const std::string& what, const std::string& svg) {
+    // A dialog gone before it could be drawn closed has no picture: none is written, rather
+    // than an empty file.
+    if (svg.empty())
+        return;
     const std::string name = fmt::format("{:02}-{}.svg", ++pictures_, FileNamePart(what));
     const std::string path = pictureFolder_ + "/" + name;
-    AtomicFile file(path);
-    std::string error;
-    if (!file.Open() || !(file.Stream() << svg) || !file.Commit(error))
-        throw ScriptError(path + " could not be written" + (error.empty() ? "" : ": " + error));
+    std::wstring error;
+    if (!WriteOutputFile(Wide(path),
+                         {reinterpret_cast<const unsigned char*>(svg.data()), svg.size()}, error))
+        throw ScriptError(Narrow(error));
 }
 
 }  // namespace quillstream

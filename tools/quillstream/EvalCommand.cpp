@@ -25,7 +25,9 @@ void PrintText(const FrameReport& r, const Mesh& mesh, int sceneFps, bool dumpVe
               << sceneFps << " fps)\n"
               << "Cache time: " << r.cacheTime << "\n"
               << "Entry: " << r.index
-              << (r.built ? " (the mesh was built from its sample)\n" : " (no sample was built)\n")
+              << (r.built      ? " (the mesh was built from its sample)\n"
+                  : r.Failed() ? " (its sample could not be built)\n"
+                               : " (no sample was built)\n")
               << "Valid: "
               << (r.validity.Empty()
                       ? std::string("never")
@@ -63,6 +65,12 @@ int RunEval(const EvalCommandOptions& o) {
     else
         PrintText(r, mesh, o.eval.sceneFps, o.dumpVerts);
     session.EndRun(t);
+    if (r.Failed()) {
+        std::cout << std::flush;
+        PrintError(who, "the sample of entry " + std::to_string(r.index) +
+                            session.BuildFailureReason(r.index));
+        return kExitFailure;
+    }
     return kExitOk;
 }
 

@@ -115,6 +115,8 @@ std::string FrameJson(const FrameReport& r, bool withChanged, const Mesh* verts)
     s += ",\"index\":" + num(r.index);
     s += ",\"built\":";
     s += flag(r.built);
+    s += ",\"failed\":";
+    s += flag(r.Failed());
     s += ",\"validity\":[" + num(r.validity.Start()) + "," + num(r.validity.End()) + "]";
     s += ",\"numVerts\":" + num(r.numVerts);
     s += ",\"numFaces\":" + num(r.numFaces);

@@ -56,6 +56,8 @@ struct FrameReport {
     TimeValue cacheTime = 0;
     // The entry the cache time maps to (negative or past the end: none).
     std::int32_t index = -1;
+    // The index lies in the cache: the time shows a sample (not hidden before or after it).
+    bool shows = false;
     // The mesh was filled from that entry's sample.
     bool built = false;
     Interval validity = NEVER;
@@ -70,6 +72,10 @@ struct FrameReport {
     // (its geometry cache was, or the topology cache, which drops it too).
     bool facesChanged = false;
     bool vertsChanged = false;
+
+    // A sample the time shows could not be built: a fault, not a frame hidden by the cache's
+    // range.
+    bool Failed() const { return shows && !built; }
 };
 
 // The report as one JSON object on one line: the eval fields, then "changed" when

@@ -10,15 +10,16 @@
 #include <system_error>
 
 #include "Command.h"
+#include "ReaderReason.h"
 #include "cachefile/ByteSource.h"
 #include "evaluation/TimeMapping.h"
 #include "host/ClassDesc.h"
-#include "host/headless/HeadlessHost.h"
 #include "host/Mesh.h"
 #include "host/Notify.h"
 #include "host/Object.h"
 #include "host/ParamBlock.h"
 #include "host/TextConvert.h"
+#include "host/headless/HeadlessHost.h"
 #include "plugin/ParamIds.h"
 #include "plugin/QuillstreamDiagnostics.h"
 #include "plugin/QuillstreamParamBlock.h"
@@ -88,6 +89,29 @@ void AddEvalOptions(CLI::App& app, EvalOptions& o) {
         ->needs(viewport);
     app.add_flag("--no-maintain-frame-rate", o.noMaintainFrameRate,
                  "Play the cache at the scene's frame rate whatever rate its file states");
+    // An option the chosen time type never reads would be a setting the user believes in and
+    // the object ignores.
+    app.callback([&o] {
+        const std::string problem = TimeTypeConflict(o);
+        if (!problem.empty())
+            throw CLI::ValidationError(problem);
+    });
+}
+
+std::string TimeTypeConflict(const EvalOptions& o) {
+    const struct {
+        bool given;
+        const char* option;
+        int timeType;
+        const char* needs;
+    } uses[] = {{o.frameOffset.has_value(), "--frame-offset", kTimeOffset, "offset (the default)"},
+                {o.frameScale.has_value(), "--frame-scale", kTimeScale, "scale"},
+                {o.trackviewTime.has_value(), "--trackview-time", kTimeTrackview, "trackview"}};
+    const int timeType = o.timeType.value_or(kTimeOffset);
+    for (const auto& use : uses)
+        if (use.given && use.timeType != timeType)
+            return std::string(use.option) + " applies only with --time-type " + use.needs;
+    return {};
 }
 
 bool FrameToTime(std::int64_t frame, TimeValue& t) {
@@ -151,6 +175,20 @@ int ResolveFrameRange(const std::string& who, EvalSession& session, const std::s
         return kExitUsage;
     }
     return kExitOk;
+}
+
+std::string FrameListText(const std::vector<std::int64_t>& frames) {
+    std::string text;
+    for (size_t i = 0; i < frames.size();) {
+        size_t j = i;
+        while (j + 1 < frames.size() && frames[j + 1] == frames[j] + 1)
+            ++j;
+        text += (text.empty() ? "" : ", ") + std::to_string(frames[i]);
+        if (j > i)
+            text += " to " + std::to_string(frames[j]);
+        i = j + 1;
+    }
+    return text;
 }
 
 EvalSession::EvalSession(const EvalOptions& o) : options_(o) {
@@ -236,10 +274,18 @@ bool EvalSession::OpenOrExplain(std::string& error) {
     const std::wstring path = WidePath(std::string(fullU8.begin(), fullU8.end()));
     block_->SetValue(pb_filename, 0, path.c_str());
     if (!diagnostics_->UpdateFile()) {
-        error = "a file error occurred while reading from " + options_.file;
+        // The plug-in says only that a file error occurred; the reader says which.
+        std::string why = LoadRefusal(options_.file, !options_.noMaintainFrameRate);
+        if (why.empty())
+            why = " could not be loaded: a file error occurred while reading it";
+        error = options_.file + why;
         return false;
     }
     return true;
+}
+
+std::string EvalSession::BuildFailureReason(std::int32_t index) const {
+    return SampleRefusal(options_.file, index, !options_.noMaintainFrameRate);
 }
 
 const Mesh& EvalSession::EvalMesh() const {
@@ -301,6 +347,7 @@ FrameReport EvalSession::Report(TimeValue t, bool rebuilt) {
     const QuillstreamEvalInfo info = diagnostics_->EvalInfo(t);
     r.cacheTime = info.cacheTime;
     r.index = info.index;
+    r.shows = info.index >= 0 && info.index < info.entries;
     // A mesh that was not rebuilt is the one the last build made.
     if (rebuilt)
         lastBuilt_ = diagnostics_->LastBuildFilled();
@@ -340,10 +387,34 @@ bool EvalSession::CacheFrameRange(std::int64_t& first, std::int64_t& last) {
                 std::swap(a, b);
         }
     }
-    // A track plays whatever time it holds: its frames are the cache's own.
-    first = static_cast<std::int64_t>(std::floor(a / tpf));
+    // Every scene frame whose cache time lies in the cache: the first at or after its start,
+    // the last before its end. A track plays whatever time it holds: its frames are the cache's
+    // own.
+    first = static_cast<std::int64_t>(std::ceil(a / tpf));
     last = static_cast<std::int64_t>(std::floor(b / tpf));
+    if (timeType != kTimeTrackview)
+        SettleFrameRange(first, last);
     return true;
+}
+
+void EvalSession::SettleFrameRange(std::int64_t& first, std::int64_t& last) {
+    // The arithmetic above is in doubles; the object maps time through its own rounding (and a
+    // time less than a sample before the first one shows it). A frame or two at either end is
+    // settled by asking the object.
+    const auto plays = [&](std::int64_t frame) {
+        TimeValue t = 0;
+        return FrameToTime(frame, t) && diagnostics_->EvalInfo(t).inCache;
+    };
+    for (int k = 0; k < 2; ++k) {
+        if (plays(first - 1))
+            --first;
+        else if (first < last && !plays(first))
+            ++first;
+        if (plays(last + 1))
+            ++last;
+        else if (last > first && !plays(last))
+            --last;
+    }
 }
 
 }  // namespace quillstream

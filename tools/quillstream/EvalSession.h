@@ -46,8 +46,12 @@ struct EvalOptions {
     std::wstring pluginModule;
 };
 
-// Adds FILE and the evaluation options to `app`.
+// Adds FILE and the evaluation options to `app`; the command line is refused when a time
+// option is one the chosen time type ignores.
 void AddEvalOptions(CLI::App& app, EvalOptions& o);
+// "--frame-scale applies only with --time-type scale", or empty when every time option given
+// is one the time type reads.
+std::string TimeTypeConflict(const EvalOptions& o);
 
 // Scene frame `frame` at the host's frame rate as a time; false when it is not a 32-bit time.
 bool FrameToTime(std::int64_t frame, TimeValue& t);
@@ -61,6 +65,9 @@ void AddSceneTimeOptions(CLI::App& app, SceneTimeOptions& o);
 // The time the options give, at the scene rate set up by the session; false after printing the
 // usage error (prefixed with `who`) when there is none.
 bool ResolveSceneTime(const std::string& who, const SceneTimeOptions& o, TimeValue& t);
+
+// "3, 5 to 7, 12": frames in increasing order, runs joined.
+std::string FrameListText(const std::vector<std::int64_t>& frames);
 
 class EvalSession;
 
@@ -109,12 +116,18 @@ public:
     // The same, frame by frame, in the order evaluated.
     const std::vector<double>& FrameEvalSeconds() const { return frameSeconds_; }
 
-    // The scene frames that play the cache from its first to its last sample, mapped back
-    // through the offset or constant speed; false when the cache holds no samples.
+    // Why the sample at `index` could not be built, as the reader and its check say it
+    // (" could not be read: a frame file of the set is missing").
+    std::string BuildFailureReason(std::int32_t index) const;
+
+    // Every scene frame that plays a sample of the cache, from its first sample's start to its
+    // last sample's end, mapped back through the offset or constant speed; false when the
+    // cache holds no samples.
     bool CacheFrameRange(std::int64_t& first, std::int64_t& last);
 
 private:
     FrameReport Report(TimeValue t, bool rebuilt);
+    void SettleFrameRange(std::int64_t& first, std::int64_t& last);
     void ApplyOptions();
 
     const EvalOptions& options_;

@@ -1,25 +1,28 @@
 // `quillstream export FILE --format obj|pc2 --output PATH [--from F] [--to G] [eval options]`:
 // the object's mesh at every scene frame of a range, for other tools: one Wavefront OBJ per
 // frame (positions, texture coordinates where the mesh has them, faces), or one Point Cache 2
-// file of every frame's vertex positions. Every file is written under a temporary name and
-// renamed when complete.
-#include <cerrno>
+// file of every frame's vertex positions. Frames that show no sample are left out of an OBJ
+// export and refuse a PC2 one; a frame whose sample cannot be built fails the export. Files
+// take their names only once every frame has been written, so a failed export leaves none.
 #include <cstdint>
 #include <cstring>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
-#include "AtomicFile.h"
 #include "Command.h"
 #include "EvalSession.h"
 #include "ProgressBar.h"
 #include "host/Mesh.h"
+#include "host/OutputFile.h"
 #include "host/Platform.h"
+#include "host/TextConvert.h"
 
 namespace quillstream {
 namespace {
@@ -45,7 +48,8 @@ std::string FramePath(const std::string& pattern, std::int64_t frame) {
            pattern.substr(at + std::strlen(kFramePlaceholder));
 }
 
-void WriteObj(std::ostream& out, const Mesh& mesh, const std::string& source, std::int64_t frame) {
+std::string ObjText(const Mesh& mesh, const std::string& source, std::int64_t frame) {
+    std::ostringstream out;
     out << "# " << source << ", scene frame " << frame << "\n";
     const Point3* v = mesh.getVertPtr();
     for (int i = 0; i < mesh.getNumVerts(); ++i)
@@ -69,6 +73,7 @@ void WriteObj(std::ostream& out, const Mesh& mesh, const std::string& source, st
         }
         out << "\n";
     }
+    return out.str();
 }
 
 void PutU32(std::string& b, std::uint32_t v) {
@@ -94,6 +99,95 @@ std::string Pc2Header(std::uint32_t points, float startFrame, std::uint32_t samp
     return b;
 }
 
+// The files of one export, written as the frames are evaluated and named only at the end.
+class ExportFiles {
+public:
+    ExportFiles(const ExportCommandOptions& o, std::int64_t first, std::int64_t count)
+        : o_(o), first_(first), count_(count) {}
+
+    // Writes the frame's mesh; false with `error` set when it cannot be.
+    bool Add(std::int64_t frame, const Mesh& mesh, std::string& error) {
+        if (o_.format == ExportFormat::Obj) {
+            auto file = std::make_unique<OutputFile>(WidePath(FramePath(o_.out, frame)));
+            if (!file->Open() || !file->Write(ObjText(mesh, o_.eval.file, frame)) ||
+                !file->Close()) {
+                error = WideToUtf8(file->ErrorText());
+                return false;
+            }
+            objs_.push_back(std::move(file));
+            return true;
+        }
+        if (!pc2_) {
+            points_ = mesh.getNumVerts();
+            firstFrame_ = frame;
+            pc2_ = std::make_unique<OutputFile>(WidePath(o_.out));
+            const std::string header =
+                Pc2Header(static_cast<std::uint32_t>(points_), static_cast<float>(first_),
+                          static_cast<std::uint32_t>(count_));
+            if (!pc2_->Open() || !pc2_->Write(header)) {
+                error = WideToUtf8(pc2_->ErrorText());
+                return false;
+            }
+        } else if (mesh.getNumVerts() != points_) {
+            error = "frame " + std::to_string(frame) + " has " +
+                    std::to_string(mesh.getNumVerts()) + " vertices where frame " +
+                    std::to_string(firstFrame_) + " has " + std::to_string(points_) +
+                    "; a PC2 file holds one vertex count for every sample";
+            return false;
+        }
+        std::string sample;
+        sample.reserve(static_cast<size_t>(points_) * 12);
+        const Point3* v = mesh.getVertPtr();
+        for (int i = 0; i < points_; ++i) {
+            PutF32(sample, v[i].x);
+            PutF32(sample, v[i].y);
+            PutF32(sample, v[i].z);
+        }
+        if (!pc2_->Write(sample)) {
+            error = WideToUtf8(pc2_->ErrorText());
+            return false;
+        }
+        return true;
+    }
+
+    bool Empty() const { return objs_.empty() && !pc2_; }
+
+    // Gives every file its name; false with `error` set when one cannot take it.
+    bool Commit(std::string& error) {
+        if (pc2_)
+            objs_.push_back(std::move(pc2_));
+        for (const std::unique_ptr<OutputFile>& file : objs_)
+            if (!file->Commit()) {
+                error = WideToUtf8(file->ErrorText());
+                return false;
+            }
+        return true;
+    }
+
+private:
+    const ExportCommandOptions& o_;
+    std::int64_t first_;
+    std::int64_t count_;
+    std::vector<std::unique_ptr<OutputFile>> objs_;
+    std::unique_ptr<OutputFile> pc2_;
+    int points_ = -1;
+    std::int64_t firstFrame_ = 0;
+};
+
+// A usage error in the output path, or empty.
+std::string OutputPathProblem(const ExportCommandOptions& o, std::int64_t count) {
+    const size_t at = o.out.find(kFramePlaceholder);
+    if (at != std::string::npos && o.out.find(kFramePlaceholder, at + 1) != std::string::npos)
+        return std::string("--output holds ") + kFramePlaceholder +
+               " more than once; it stands for the frame number in one place";
+    if (o.format == ExportFormat::Obj && count > 1 && at == std::string::npos)
+        return std::string("--output needs ") + kFramePlaceholder +
+               " for the frame number when more than one frame is exported";
+    if (o.format == ExportFormat::Pc2 && count > INT32_MAX)
+        return "a PC2 file holds at most " + std::to_string(INT32_MAX) + " samples";
+    return {};
+}
+
 int RunExport(const ExportCommandOptions& o) {
     const std::string who = "quillstream export";
     EvalSession session(o.eval);
@@ -106,90 +200,57 @@ int RunExport(const ExportCommandOptions& o) {
         code != kExitOk)
         return code;
     const std::int64_t count = last - first + 1;
-    if (o.format == ExportFormat::Obj && count > 1 &&
-        o.out.find(kFramePlaceholder) == std::string::npos) {
-        std::cerr << who << ": --output needs " << kFramePlaceholder
-                  << " for the frame number when more than one frame is exported\n";
-        return kExitUsage;
-    }
-    if (o.format == ExportFormat::Pc2 && count > INT32_MAX) {
-        std::cerr << who << ": a PC2 file holds at most " << INT32_MAX << " samples\n";
+    if (const std::string problem = OutputPathProblem(o, count); !problem.empty()) {
+        PrintError(who, problem);
         return kExitUsage;
     }
 
     ProgressBar progress(platform::StderrIsTerminal(), count, "frames");
-    const Mesh& mesh = session.EvalMesh();
-    std::unique_ptr<AtomicFile> pc2;
-    int points = -1;
+    const auto fail = [&](const std::string& message) {
+        progress.Clear();
+        PrintError(who, message + "; nothing was written");
+        return kExitFailure;
+    };
+    ExportFiles files(o, first, count);
+    std::vector<std::int64_t> skipped;
     TimeValue t = 0;
     FrameToTime(first, t);
     session.BeginRun(t);
     for (std::int64_t f = first; f <= last; ++f) {
         FrameToTime(f, t);
-        session.Evaluate(t);
-        if (o.format == ExportFormat::Obj) {
-            const std::string path = FramePath(o.out, f);
-            AtomicFile file(path);
-            if (!file.Open()) {
-                progress.Clear();
-                std::cerr << who << ": " << path
-                          << " could not be opened for writing: " << SystemReason(errno) << "\n";
-                return kExitFailure;
-            }
-            WriteObj(file.Stream(), mesh, o.eval.file, f);
-            std::string error;
-            if (!file.Commit(error)) {
-                progress.Clear();
-                std::cerr << who << ": " << path << ": " << error << "\n";
-                return kExitFailure;
-            }
-        } else {
-            if (!pc2) {
-                points = mesh.getNumVerts();
-                pc2 = std::make_unique<AtomicFile>(o.out);
-                if (!pc2->Open()) {
-                    progress.Clear();
-                    std::cerr << who << ": " << o.out
-                              << " could not be opened for writing: " << SystemReason(errno)
-                              << "\n";
-                    return kExitFailure;
-                }
-                const std::string header =
-                    Pc2Header(static_cast<std::uint32_t>(points), static_cast<float>(first),
-                              static_cast<std::uint32_t>(count));
-                pc2->Stream().write(header.data(), static_cast<std::streamsize>(header.size()));
-            } else if (mesh.getNumVerts() != points) {
-                // The temporary file goes with `pc2`.
-                progress.Clear();
-                std::cerr << who << ": frame " << f << " has " << mesh.getNumVerts()
-                          << " vertices where frame " << first << " has " << points
-                          << "; a PC2 file holds one vertex count for every sample\n";
-                return kExitFailure;
-            }
-            std::string sample;
-            sample.reserve(static_cast<size_t>(points) * 12);
-            const Point3* v = mesh.getVertPtr();
-            for (int i = 0; i < points; ++i) {
-                PutF32(sample, v[i].x);
-                PutF32(sample, v[i].y);
-                PutF32(sample, v[i].z);
-            }
-            pc2->Stream().write(sample.data(), static_cast<std::streamsize>(sample.size()));
+        const FrameReport r = session.Evaluate(t);
+        if (r.Failed())
+            return fail("frame " + std::to_string(f) + ": the sample of entry " +
+                        std::to_string(r.index) + session.BuildFailureReason(r.index));
+        if (!r.shows) {
+            // An OBJ of nothing would stand for a frame that is not there.
+            if (o.format == ExportFormat::Pc2)
+                return fail("frame " + std::to_string(f) +
+                            " shows no sample of the cache (--in and --out hide what lies "
+                            "outside it), and a PC2 file needs one for every frame");
+            skipped.push_back(f);
+        } else if (std::string error; !files.Add(f, session.EvalMesh(), error)) {
+            return fail(error);
         }
         progress.Update(f - first + 1);
     }
     FrameToTime(last, t);
     session.EndRun(t);
     progress.Clear();
-    if (pc2) {
-        std::string error;
-        if (!pc2->Commit(error)) {
-            std::cerr << who << ": " << o.out << ": " << error << "\n";
-            return kExitFailure;
-        }
+    if (files.Empty())
+        return fail("no frame from " + std::to_string(first) + " to " + std::to_string(last) +
+                    " shows a sample of the cache");
+    if (std::string error; !files.Commit(error)) {
+        PrintError(who, error);
+        return kExitFailure;
     }
-    std::cout << "Exported " << count << (count == 1 ? " frame" : " frames") << " (" << first
+    const std::int64_t written = count - static_cast<std::int64_t>(skipped.size());
+    std::cout << "Exported " << written << (written == 1 ? " frame" : " frames") << " (" << first
               << " to " << last << ") to " << o.out << "\n";
+    if (!skipped.empty())
+        std::cout << "Not exported: " << FrameListText(skipped)
+                  << (skipped.size() == 1 ? " shows" : " show")
+                  << " no sample of the cache (--in and --out hide what lies outside it)\n";
     return kExitOk;
 }
 
@@ -211,8 +272,10 @@ Command AddExportCommand(CLI::App& parent) {
     app->add_option("-o,--output", o->out,
                     "The file to write; for obj, #### stands for the frame number")
         ->required();
-    app->add_option("--from", o->from, "First scene frame (default: where the cache starts)");
-    app->add_option("--to", o->to, "Last scene frame (default: where the cache ends)");
+    app->add_option("--from", o->from,
+                    "First scene frame (default: the first that shows a sample of the cache)");
+    app->add_option("--to", o->to,
+                    "Last scene frame (default: the last that shows a sample of the cache)");
     return {app, [o] { return RunExport(*o); }};
 }
 

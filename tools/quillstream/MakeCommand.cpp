@@ -1,11 +1,11 @@
 // `quillstream make OUT [options]`: writes a synthetic wave cache with the project's writer,
 // sample by sample, so that its memory stays about one sample whatever the cache's size.
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -15,6 +15,7 @@
 #include "cachefile/Format.h"
 #include "cachewriter/CacheWriter.h"
 #include "cachewriter/WaveGenerator.h"
+#include "host/OutputFile.h"
 #include "host/Platform.h"
 #include "host/TextConvert.h"
 
@@ -42,8 +43,8 @@ std::filesystem::path FsPath(const std::string& utf8) {
     return std::u8string(utf8.begin(), utf8.end());
 }
 
-// A plain file, or none yet: what make may measure against the disk and remove when it could
-// not finish it. A device, a pipe or a link is written to but left where it is.
+// A plain file, or none yet: what make may measure against the disk (anything else is refused
+// when the file is opened).
 bool PlainFileOrNone(const std::string& path) {
     std::error_code ec;
     const std::filesystem::file_type type =
@@ -85,40 +86,39 @@ public:
                cachewriter::SampleChunkSize(cache_, cache_.samples[0]) + (count_ - 1) * rest;
     }
 
-    // Writes everything; on failure prints why, removes the file it was writing and returns
-    // false.
+    // Writes everything; on failure prints why and leaves no file it wrote. Each file takes its
+    // name only once every file of the set is complete.
     bool Write() {
         ProgressBar bar(platform::StderrIsTerminal(), count_, "samples");
         cachewriter::CacheFileStream stream;
-        std::string path;
+        std::vector<std::unique_ptr<OutputFile>> files;
         for (int i = 0; i < count_; ++i) {
             if (i % perFile_ == 0) {
                 if (i > 0 && !stream.Finish())
-                    return Failed(bar, path);
-                path = FilePath(i / perFile_);
-                if (!stream.Open(cache_, WidePath(path)))
-                    return Failed(bar, path);
+                    return Failed(bar, *files.back());
+                files.push_back(std::make_unique<OutputFile>(WidePath(FilePath(i / perFile_))));
+                if (!files.back()->Open() || !stream.Open(cache_, WritingInto(*files.back())))
+                    return Failed(bar, *files.back());
             }
             const bool added = i == 0 ? stream.Add(cache_.samples[0])
                                       : stream.Add(cachewriter::MakeWaveSample(wave_, i));
             if (!added)
-                return Failed(bar, path);
+                return Failed(bar, *files.back());
             bar.Update(i + 1);
         }
         if (!stream.Finish())
-            return Failed(bar, path);
+            return Failed(bar, *files.back());
+        for (const std::unique_ptr<OutputFile>& file : files)
+            if (!file->Commit())
+                return Failed(bar, *file);
         bar.Clear();
         return true;
     }
 
 private:
-    bool Failed(ProgressBar& bar, const std::string& path) {
-        const int error = errno;
+    static bool Failed(ProgressBar& bar, const OutputFile& file) {
         bar.Clear();
-        std::error_code ec;
-        if (PlainFileOrNone(path))
-            std::filesystem::remove(FsPath(path), ec);
-        PrintError(kWho, path + " could not be written: " + SystemReason(error));
+        PrintError(kWho, WideToUtf8(file.ErrorText()));
         return false;
     }
 

@@ -44,7 +44,7 @@ void PrintRow(std::int64_t frame, const FrameReport& r) {
     char row[128];
     std::snprintf(row, sizeof row, "%6lld %11d %11d %7d  %-5s %8d %8d  %s\n",
                   static_cast<long long>(frame), r.sceneTime, r.cacheTime, r.index,
-                  r.built ? "yes" : "no", r.numVerts, r.numFaces, changed);
+                  r.built ? "yes" : (r.Failed() ? "FAIL" : "no"), r.numVerts, r.numFaces, changed);
     std::cout << row;
 }
 
@@ -108,10 +108,18 @@ int RunPlay(PlayCommandOptions& o) {
         std::cout << " frame  scene time  cache time   entry  built    verts    faces  changed\n";
     ProgressBar progress(platform::StderrIsTerminal(), count, "frames");
     const bool sharedTerminal = platform::StdoutIsTerminal();
+    // Frames whose sample could not be built: the run goes on, and fails at its end.
+    std::vector<std::int64_t> failed;
+    std::int32_t firstFailedIndex = -1;
     session.BeginRun(firstTime);
     for (std::int64_t f = first; f <= last; ++f) {
         const auto t = static_cast<TimeValue>(f * GetTicksPerFrame());
         const FrameReport r = session.Evaluate(t);
+        if (r.Failed()) {
+            failed.push_back(f);
+            if (firstFailedIndex < 0)
+                firstFailedIndex = r.index;
+        }
         if (sharedTerminal)
             progress.Clear();
         if (o.jsonLines)
@@ -134,18 +142,25 @@ int RunPlay(PlayCommandOptions& o) {
                   << ",\"msPerFrameP90\":" << DoubleText(sum.msP90)
                   << ",\"wallMsPerFrame\":" << DoubleText(sum.wallMsPerFrame)
                   << ",\"memoryAtEnd\":" << sum.memoryAtEnd
-                  << ",\"memoryAtMost\":" << sum.memoryAtMost << "}}" << std::endl;
-        return kExitOk;
+                  << ",\"memoryAtMost\":" << sum.memoryAtMost
+                  << ",\"failedFrames\":" << failed.size() << "}}" << std::endl;
+    } else {
+        char figures[256];
+        std::snprintf(figures, sizeof figures,
+                      "%.3f ms per frame (median %.3f, 90th percentile %.3f); %.3f ms per frame "
+                      "of wall time\n",
+                      sum.msPerFrame, sum.msMedian, sum.msP90, sum.wallMsPerFrame);
+        std::cout << count << (count == 1 ? " frame, " : " frames, ") << figures;
+        std::cout << "Memory held by the cache: " << MemoryText(sum.memoryAtEnd) << " at the end, "
+                  << MemoryText(sum.memoryAtMost) << " at most" << std::endl;
     }
-    char figures[256];
-    std::snprintf(figures, sizeof figures,
-                  "%.3f ms per frame (median %.3f, 90th percentile %.3f); %.3f ms per frame of "
-                  "wall time\n",
-                  sum.msPerFrame, sum.msMedian, sum.msP90, sum.wallMsPerFrame);
-    std::cout << count << (count == 1 ? " frame, " : " frames, ") << figures;
-    std::cout << "Memory held by the cache: " << MemoryText(sum.memoryAtEnd) << " at the end, "
-              << MemoryText(sum.memoryAtMost) << " at most" << std::endl;
-    return kExitOk;
+    if (failed.empty())
+        return kExitOk;
+    PrintError(who, std::to_string(failed.size()) + " of " + std::to_string(count) +
+                        " frames could not be built (" + FrameListText(failed) +
+                        "): the sample of entry " + std::to_string(firstFailedIndex) +
+                        session.BuildFailureReason(firstFailedIndex));
+    return kExitFailure;
 }
 
 }  // namespace
@@ -155,8 +170,10 @@ Command AddPlayCommand(CLI::App& parent) {
     CLI::App* app = parent.add_subcommand(
         "play", "Evaluate scene frames in order with one object, as the host plays them");
     AddEvalOptions(*app, o->eval);
-    app->add_option("--from", o->from, "First scene frame (default: where the cache starts)");
-    app->add_option("--to", o->to, "Last scene frame (default: where the cache ends)");
+    app->add_option("--from", o->from,
+                    "First scene frame (default: the first that shows a sample of the cache)");
+    app->add_option("--to", o->to,
+                    "Last scene frame (default: the last that shows a sample of the cache)");
     CLI::Option* lines =
         app->add_flag("--json-lines", o->jsonLines, "One JSON object per frame, then a summary");
     app->add_flag("--dump-verts", o->dumpVerts, "Every vertex of each frame's mesh, in its line")

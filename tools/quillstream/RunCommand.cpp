@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "AtomicFile.h"
 #include "Command.h"
 #include "PluginHost.h"
 #include "ScriptConsole.h"

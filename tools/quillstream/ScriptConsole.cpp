@@ -15,7 +15,6 @@
 
 #include <fmt/format.h>
 
-#include "AtomicFile.h"
 #include "Command.h"
 #include "ConsoleHelp.h"
 #include "Published.h"

@@ -1,21 +1,21 @@
 // `quillstream view FILE (--time TICKS | --frame F) [eval options] --svg OUT`: draws the object
 // at one scene time as a viewport draws it (mesh, gizmo, label) and writes the picture as SVG.
-#include <cerrno>
 #include <cstdint>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "AtomicFile.h"
 #include "Command.h"
 #include "EvalSession.h"
 #include "host/INode.h"
 #include "host/Mesh.h"
 #include "host/Object.h"
+#include "host/OutputFile.h"
 #include "host/ParamBlock.h"
-#include "host/headless/SvgPicture.h"
+#include "host/TextConvert.h"
 #include "host/Viewport.h"
+#include "host/headless/SvgPicture.h"
 #include "plugin/ParamIds.h"
 
 namespace quillstream {
@@ -48,6 +48,12 @@ int RunView(const ViewCommandOptions& o) {
 
     session.BeginRun(t);
     const FrameReport r = session.Evaluate(t);
+    if (r.Failed()) {
+        session.EndRun(t);
+        PrintError(who, "the sample of entry " + std::to_string(r.index) +
+                            session.BuildFailureReason(r.index) + "; nothing was drawn");
+        return kExitFailure;
+    }
     ViewExp vpt;
     GraphicsWindow& gw = *vpt.getGW();
     gw.SetSize(o.width, o.height);
@@ -66,16 +72,11 @@ int RunView(const ViewCommandOptions& o) {
         L" faces";
     const std::string picture = headless::SvgPicture(gw, caption);
 
-    AtomicFile out(o.svg);
-    if (!out.Open()) {
-        std::cerr << who << ": " << o.svg
-                  << " could not be opened for writing: " << SystemReason(errno) << "\n";
-        return kExitFailure;
-    }
-    out.Stream().write(picture.data(), static_cast<std::streamsize>(picture.size()));
-    std::string error;
-    if (!out.Commit(error)) {
-        std::cerr << who << ": " << o.svg << ": " << error << "\n";
+    std::wstring error;
+    if (!WriteOutputFile(WidePath(o.svg),
+                         {reinterpret_cast<const unsigned char*>(picture.data()), picture.size()},
+                         error)) {
+        PrintError(who, WideToUtf8(error));
         return kExitFailure;
     }
     std::cout << "Wrote " << o.svg << " (" << picture.size() << " bytes): " << r.numVerts

@@ -30,6 +30,23 @@ std::string Who(const CLI::App& app) {
     return reached.empty() ? kProgram : std::string(kProgram) + " " + reached.front()->get_name();
 }
 
+// `text` with every byte that is not printable ASCII written as \xHH, for an error line.
+std::string EscapedText(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x7F && b != '\\') {
+            out += c;
+        } else {
+            const char* digits = "0123456789ABCDEF";
+            out += "\\x";
+            out += digits[b >> 4];
+            out += digits[b & 0xF];
+        }
+    }
+    return out;
+}
+
 // What `help [COMMAND]` prints.
 int RunHelp(const CLI::App& app, const std::string& topic, const std::vector<Command>& commands) {
     // The formatter itself: App::help would describe the `help` command, which was parsed.
@@ -80,9 +97,6 @@ int main(int argc, char** argv) {
     CLI::App* help = app.add_subcommand("help", "List the commands, or describe one: help COMMAND");
     help->add_option("COMMAND", helpTopic, "The command to describe");
 
-    // Options are read as UTF-8 on every system (Windows hands argv over in the ANSI code page).
-    std::vector<std::string> args = platform::Utf8Arguments(argc, argv);
-    const std::string knownCommands = CommandNames(commands);
     // The parser would take a word that names no command for a stray argument.
     const auto named = [&app](const std::string& word) {
         for (const CLI::App* sub : app.get_subcommands({}))
@@ -90,6 +104,21 @@ int main(int argc, char** argv) {
                 return true;
         return false;
     };
+    // Options are read as UTF-8 on every system (Windows hands argv over in the ANSI code page).
+    std::vector<std::string> args = platform::Utf8Arguments(argc, argv);
+    const std::string knownCommands = CommandNames(commands);
+    // Every path and text reaches the library as wide text: bytes that are not UTF-8 would
+    // name another file than the one given, so they are refused.
+    for (size_t i = 1; i < args.size(); ++i) {
+        std::wstring ignored;
+        if (!Utf8ToWide(args[i], ignored)) {
+            const bool command = i > 1 && named(args[1]);
+            PrintError(command ? std::string(kProgram) + " " + args[1] : kProgram,
+                       "\"" + EscapedText(args[i]) +
+                           "\" is not UTF-8 text; paths and texts are taken as UTF-8 only");
+            return kExitUsage;
+        }
+    }
     if (args.size() > 1 && !args[1].empty() && args[1][0] != '-' && !named(args[1])) {
         PrintError(kProgram, "unknown command \"" + args[1] + "\"; the commands are " +
                                  knownCommands + " (quillstream help describes them)");

@@ -1,0 +1,51 @@
+// What OutputFile needs of the system, one implementation per platform: names in the system's
+// own form, exclusive creation that never follows a link, the kind of an existing name, a
+// rename over a name, and removal of temporary files when an interrupt ends the process.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform::output {
+
+#ifdef _WIN32
+using NativePath = std::wstring;
+#else
+using NativePath = std::string;
+#endif
+
+NativePath Native(const std::wstring& path);
+
+// Empty when `path` does not exist or is a regular file (a link is not followed); otherwise
+// what it is ("a folder", "a symbolic link", "a device, pipe or socket").
+std::wstring NonRegularKind(const NativePath& path);
+// A file created for writing only when no file or link of that name exists; -1 when it
+// cannot be, with LastError() telling why.
+int CreateNew(const NativePath& path);
+bool WriteAll(int fd, const void* src, size_t n);
+bool CloseFile(int fd);
+// Renames `from` onto `to`, replacing a regular file of that name.
+bool Rename(const NativePath& from, const NativePath& to);
+// Safe to call from an interrupt handler.
+void Remove(const NativePath& path);
+// The system's text for the last failure ("No space left on device").
+std::wstring LastError();
+// A fresh number for temporary names, different from process to process.
+unsigned long long UniqueNumber();
+
+// Calls `cleanup` when an interrupt or a request to terminate arrives, then lets the process
+// end as it would have (installed once; signals the process ignores stay ignored).
+void CleanUpOnInterrupt(void (*cleanup)());
+// While it lives, `cleanup` does not run: the list it walks is being changed.
+class InterruptGuard {
+public:
+    InterruptGuard();
+    ~InterruptGuard();
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+
+private:
+    alignas(16) unsigned char saved_[128];
+};
+
+}  // namespace platform::output

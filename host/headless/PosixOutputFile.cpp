@@ -1,0 +1,133 @@
+// Output files on Linux: open(2) with O_EXCL and O_NOFOLLOW, lstat(2), rename(2), and signal
+// handlers that remove temporary files before the signal ends the process.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "../OutputFileSystem.h"
+#include "../TextConvert.h"
+
+namespace platform::output {
+namespace {
+
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+std::atomic<void (*)()> g_cleanup{nullptr};
+
+void OnInterrupt(int signal) {
+    if (void (*cleanup)() = g_cleanup.load())
+        cleanup();
+    // The signal's own end for the process, as if nothing had caught it.
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(signal, &plain, nullptr);
+    raise(signal);
+}
+
+sigset_t InterruptSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : kInterrupts)
+        sigaddset(&set, s);
+    return set;
+}
+
+}  // namespace
+
+NativePath Native(const std::wstring& path) {
+    return WideToUtf8(path);
+}
+
+std::wstring NonRegularKind(const NativePath& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return L"a folder";
+    if (S_ISLNK(st.st_mode))
+        return L"a symbolic link";
+    return L"a device, pipe or socket";
+}
+
+int CreateNew(const NativePath& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+bool WriteAll(int fd, const void* src, size_t n) {
+    const char* p = static_cast<const char*>(src);
+    while (n > 0) {
+        const ssize_t put = ::write(fd, p, n);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = EIO;
+            return false;
+        }
+        p += put;
+        n -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+bool CloseFile(int fd) {
+    return ::close(fd) == 0;
+}
+
+bool Rename(const NativePath& from, const NativePath& to) {
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void Remove(const NativePath& path) {
+    ::unlink(path.c_str());
+}
+
+std::wstring LastError() {
+    std::wstring text;
+    Utf8ToWide(std::strerror(errno), text);
+    return text;
+}
+
+unsigned long long UniqueNumber() {
+    static unsigned long long counter = 0;
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    const auto mixed = static_cast<unsigned long long>(ts.tv_nsec) * 0x9E3779B97F4A7C15ull ^
+                       (static_cast<unsigned long long>(::getpid()) << 20) ^ ++counter;
+    return mixed;
+}
+
+void CleanUpOnInterrupt(void (*cleanup)()) {
+    if (g_cleanup.exchange(cleanup) != nullptr)
+        return;
+    for (int s : kInterrupts) {
+        struct sigaction current {};
+        sigaction(s, nullptr, &current);
+        // A signal the process was told to ignore (nohup) stays ignored.
+        if (current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction handler {};
+        handler.sa_handler = OnInterrupt;
+        handler.sa_mask = InterruptSet();
+        sigaction(s, &handler, nullptr);
+    }
+}
+
+InterruptGuard::InterruptGuard() {
+    static_assert(sizeof(sigset_t) <= sizeof saved_);
+    const sigset_t block = InterruptSet();
+    sigprocmask(SIG_BLOCK, &block, reinterpret_cast<sigset_t*>(saved_));
+}
+
+InterruptGuard::~InterruptGuard() {
+    sigprocmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(saved_), nullptr);
+}
+
+}  // namespace platform::output

@@ -1,0 +1,160 @@
+// Output files on Windows: _wopen with _O_EXCL (an existing file or link of the name is never
+// opened), the name's attributes, MoveFileExW, and a console interrupt handler that removes
+// temporary files before the process ends.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+
+#include "../OutputFileSystem.h"
+#include "../TextConvert.h"
+
+namespace platform::output {
+namespace {
+
+std::atomic<void (*)()> g_cleanup{nullptr};
+std::wstring g_lastError;
+
+// The handler runs on a thread of its own: the list is changed under this lock.
+std::mutex& ListLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+void OnInterrupt(int signal) {
+    {
+        const std::lock_guard<std::mutex> hold(ListLock());
+        if (void (*cleanup)() = g_cleanup.load())
+            cleanup();
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void KeepErrno() {
+    Utf8ToWide(std::strerror(errno), g_lastError);
+}
+
+void KeepSystemError() {
+    wchar_t* text = nullptr;
+    const DWORD code = GetLastError();
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    g_lastError = n && text ? std::wstring(text, n) : L"error " + std::to_wstring(code);
+    LocalFree(text);
+    while (!g_lastError.empty() && (g_lastError.back() == L'\n' || g_lastError.back() == L'\r' ||
+                                    g_lastError.back() == L' '))
+        g_lastError.pop_back();
+}
+
+}  // namespace
+
+NativePath Native(const std::wstring& path) {
+    return path;
+}
+
+std::wstring NonRegularKind(const NativePath& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return {};
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return L"a symbolic link";
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return L"a folder";
+    if (attributes & FILE_ATTRIBUTE_DEVICE)
+        return L"a device";
+    return {};
+}
+
+int CreateNew(const NativePath& path) {
+    int fd = -1;
+    const errno_t error =
+        _wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                  _SH_DENYWR, _S_IREAD | _S_IWRITE);
+    if (error != 0) {
+        errno = error;
+        KeepErrno();
+        return -1;
+    }
+    return fd;
+}
+
+bool WriteAll(int fd, const void* src, size_t n) {
+    const char* p = static_cast<const char*>(src);
+    while (n > 0) {
+        const unsigned chunk = n > (1u << 30) ? (1u << 30) : static_cast<unsigned>(n);
+        const int put = _write(fd, p, chunk);
+        if (put <= 0) {
+            if (put == 0)
+                errno = EIO;
+            KeepErrno();
+            return false;
+        }
+        p += put;
+        n -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+bool CloseFile(int fd) {
+    if (_close(fd) == 0)
+        return true;
+    KeepErrno();
+    return false;
+}
+
+bool Rename(const NativePath& from, const NativePath& to) {
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+        return true;
+    KeepSystemError();
+    return false;
+}
+
+void Remove(const NativePath& path) {
+    DeleteFileW(path.c_str());
+}
+
+std::wstring LastError() {
+    return g_lastError;
+}
+
+unsigned long long UniqueNumber() {
+    static unsigned long long counter = 0;
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return static_cast<unsigned long long>(now.QuadPart) * 0x9E3779B97F4A7C15ull ^
+           (static_cast<unsigned long long>(GetCurrentProcessId()) << 20) ^ ++counter;
+}
+
+void CleanUpOnInterrupt(void (*cleanup)()) {
+    if (g_cleanup.exchange(cleanup) != nullptr)
+        return;
+    for (int s : {SIGINT, SIGTERM, SIGBREAK}) {
+        void (*previous)(int) = std::signal(s, OnInterrupt);
+        // A signal the process was told to ignore stays ignored.
+        if (previous == SIG_IGN)
+            std::signal(s, SIG_IGN);
+    }
+}
+
+InterruptGuard::InterruptGuard() {
+    ListLock().lock();
+}
+
+InterruptGuard::~InterruptGuard() {
+    ListLock().unlock();
+}
+
+}  // namespace platform::output
