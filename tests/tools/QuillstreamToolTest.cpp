@@ -907,9 +907,15 @@ TEST(QuillstreamTool, RunPlaysTheReadmeSessions) {
     // The scripts name the example by its bare name, found beside them: the object keeps the
     // full path, shown here as the README's folder.
     const std::string examples = std::filesystem::path(QS_EXAMPLES_DIR).lexically_normal().string();
+    // Each platform prints the path in its own form: on Windows with a drive and backslashes.
     const auto shown = [&](std::string out) {
-        for (size_t at; (at = out.find(examples)) != std::string::npos;)
-            out.replace(at, examples.size(), "examples");
+        for (size_t at; (at = out.find(examples)) != std::string::npos;) {
+            size_t from = at;
+            const size_t to = at + examples.size();
+            if (from >= 2 && out[from - 1] == ':') from -= 2;
+            if (to < out.size() && out[to] == '\\') out[to] = '/';
+            out.replace(from, to - from, "examples");
+        }
         return WithoutAddresses(out);
     };
     // From the source folder as the README runs them, and from anywhere else.
