@@ -111,11 +111,16 @@ float SpinnerMax(HWND dialog, int spinnerId);
 
 // ---- Pictures -------------------------------------------------------------------------------
 
-// The window as a person would see it: caption, every control with its text (laid out as the
-// control lays it out: host/headless/PictureText.h), state and enabled look, children (an open-file
-// dialog's panel) in place. Same escaping and
-// self-containment rules as the viewport pictures.
+// The window as a person would see it, as the bytes of a picture file; empty for a handle that is
+// no window. The headless window system draws an SVG picture: caption, every control with its
+// text (laid out as the control lays it out: host/headless/PictureText.h), state and enabled
+// look, children (an open-file dialog's panel) in place, with the same escaping and
+// self-containment rules as the viewport pictures. The system's windows are pictured as a PNG
+// of the pixels the window system draws for them.
 std::string DialogPicture(HWND window);
+enum class PictureFormat { Svg, Png };
+// What DialogPicture writes with this backend.
+PictureFormat DialogPictureFormat();
 
 // Every modal dialog (and open-file dialog) shown since the last call, pictured as it looked
 // when the user was handed it and as it looked when it closed, in the order they were shown;

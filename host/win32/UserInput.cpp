@@ -398,8 +398,3 @@ void ResetWindows() {
 }
 
 }  // namespace headless
-
-// The real windows are pictured by the window system itself, not as SVG.
-std::string headless::DialogPicture(HWND) {
-    return {};
-}
