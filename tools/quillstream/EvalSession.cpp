@@ -1,6 +1,7 @@
 // Evaluating a cache from the command line as the host evaluates the object.
 #include "EvalSession.h"
 
+#include <fmt/xchar.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -242,6 +243,19 @@ bool EvalSession::OpenOrExplain(std::string& error) {
                                                       : plugin_.Load(error, options_.pluginModule);
     if (!loaded)
         return false;
+    const std::vector<std::string> single{options_.file};
+    for (const std::string& file : options_.files.empty() ? single : options_.files)
+        if (!AddObject(file, error))
+            return false;
+    const SceneObject& first = objects_.front();
+    object_ = first.object;
+    block_ = object_->pblock2;
+    diagnostics_ = first.diagnostics;
+    node_ = first.node;
+    return true;
+}
+
+bool EvalSession::AddObject(const std::string& file, std::string& error) {
     auto* anim = static_cast<Animatable*>(plugin_.Class()->Create(FALSE));
     object_ = dynamic_cast<SimpleObject2*>(anim);
     if (!object_) {
@@ -250,7 +264,8 @@ bool EvalSession::OpenOrExplain(std::string& error) {
         error = "the plug-in could not create its object";
         return false;
     }
-    node_ = headless::HeadlessHost::Get().GetScene().CreateNode(object_, L"Quillstream001");
+    const std::wstring name = fmt::format(L"Quillstream{:03}", objects_.size() + 1);
+    node_ = headless::HeadlessHost::Get().GetScene().CreateNode(object_, name.c_str());
     block_ = object_->pblock2;
     diagnostics_ = static_cast<IQuillstreamDiagnostics*>(
         object_->GetInterface(QUILLSTREAM_DIAGNOSTICS_INTERFACE));
@@ -259,13 +274,27 @@ bool EvalSession::OpenOrExplain(std::string& error) {
         return false;
     }
     ApplyOptions();
+    if (!LoadObjectFile(file, error))
+        return false;
+    SceneObject o;
+    o.object = object_;
+    o.diagnostics = diagnostics_;
+    o.node = node_;
+    o.file = file;
+    // Objects on one file share its cache: its memory is counted once.
+    o.countsMemory = std::none_of(objects_.begin(), objects_.end(),
+                                  [&](const SceneObject& other) { return other.file == file; });
+    objects_.push_back(o);
+    return true;
+}
 
-    const std::u8string u8(options_.file.begin(), options_.file.end());
+bool EvalSession::LoadObjectFile(const std::string& file, std::string& error) {
+    const std::u8string u8(file.begin(), file.end());
     std::error_code ec;
     // A folder opens for reading on some systems; it is not a cache.
     const bool folder = std::filesystem::is_directory(u8, ec);
-    if (folder || !FileSource::Open(WidePath(options_.file))) {
-        error = CannotOpenText(options_.file);
+    if (folder || !FileSource::Open(WidePath(file))) {
+        error = CannotOpenText(file);
         return false;
     }
     // The object keeps the full path, as a scene does.
@@ -273,19 +302,22 @@ bool EvalSession::OpenOrExplain(std::string& error) {
     const std::u8string fullU8 = ec ? u8 : full.u8string();
     const std::wstring path = WidePath(std::string(fullU8.begin(), fullU8.end()));
     block_->SetValue(pb_filename, 0, path.c_str());
-    if (!diagnostics_->UpdateFile()) {
+    const auto start = std::chrono::steady_clock::now();
+    const int updated = diagnostics_->UpdateFile();
+    loadSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!updated) {
         // The plug-in says only that a file error occurred; the reader says which.
-        std::string why = LoadRefusal(options_.file, !options_.noMaintainFrameRate);
+        std::string why = LoadRefusal(file, !options_.noMaintainFrameRate);
         if (why.empty())
             why = " could not be loaded: a file error occurred while reading it";
-        error = options_.file + why;
+        error = file + why;
         return false;
     }
     return true;
 }
 
-std::string EvalSession::BuildFailureReason(std::int32_t index) const {
-    return SampleRefusal(options_.file, index, !options_.noMaintainFrameRate);
+std::string EvalSession::BuildFailureReason(std::int32_t index, int object) const {
+    return SampleRefusal(objects_[object].file, index, !options_.noMaintainFrameRate);
 }
 
 const Mesh& EvalSession::EvalMesh() const {
@@ -293,42 +325,53 @@ const Mesh& EvalSession::EvalMesh() const {
 }
 
 std::uint64_t EvalSession::LoadedMemory() {
-    return diagnostics_ ? diagnostics_->LoadedMemory() : 0;
+    std::uint64_t bytes = 0;
+    for (const SceneObject& o : objects_)
+        if (o.countsMemory)
+            bytes += o.diagnostics->LoadedMemory();
+    return bytes;
 }
 
 void EvalSession::BeginRun(TimeValue first) {
     if (options_.viewport)
         return;
     BroadcastNotification(NOTIFY_PRE_RENDER);
-    object_->RenderBegin(first);
+    for (const SceneObject& o : objects_)
+        o.object->RenderBegin(first);
 }
 
 void EvalSession::EndRun(TimeValue last) {
     if (options_.viewport)
         return;
-    object_->RenderEnd(last);
+    for (const SceneObject& o : objects_)
+        o.object->RenderEnd(last);
     BroadcastNotification(NOTIFY_POST_RENDER);
 }
 
 FrameReport EvalSession::Evaluate(TimeValue t) {
     headless::HeadlessHost::Get().SetTime(t);
-    const Mesh& mesh = object_->mesh;
-    const int geom = mesh.GeomCacheInvalidations();
-    const int topo = mesh.TopologyCacheInvalidations();
+    reports_.resize(objects_.size());
+    double seconds = 0.0;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        SceneObject& o = objects_[i];
+        const Mesh& mesh = o.object->mesh;
+        const int geom = mesh.GeomCacheInvalidations();
+        const int topo = mesh.TopologyCacheInvalidations();
 
-    // The host asks for the mesh; the object rebuilds it only outside its validity.
-    const auto start = std::chrono::steady_clock::now();
-    const bool rebuilt = !object_->ivalid.InInterval(t);
-    View view;
-    BOOL needDelete = FALSE;
-    object_->GetRenderMesh(t, node_, view, needDelete);
-    const auto end = std::chrono::steady_clock::now();
-    double seconds = std::chrono::duration<double>(end - start).count();
+        // The host asks for the mesh; the object rebuilds it only outside its validity.
+        const auto start = std::chrono::steady_clock::now();
+        const bool rebuilt = !o.object->ivalid.InInterval(t);
+        View view;
+        BOOL needDelete = FALSE;
+        o.object->GetRenderMesh(t, o.node, view, needDelete);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    FrameReport r = Report(t, rebuilt);
-    r.facesChanged = mesh.TopologyCacheInvalidations() != topo;
-    r.vertsChanged = r.facesChanged || mesh.GeomCacheInvalidations() != geom;
-    peakLoaded_ = std::max(peakLoaded_, diagnostics_->LoadedMemory());
+        FrameReport& r = reports_[i];
+        r = Report(t, rebuilt, o);
+        r.facesChanged = mesh.TopologyCacheInvalidations() != topo;
+        r.vertsChanged = r.facesChanged || mesh.GeomCacheInvalidations() != geom;
+    }
+    peakLoaded_ = std::max(peakLoaded_, LoadedMemory());
 
     if (!options_.viewport) {
         const auto before = std::chrono::steady_clock::now();
@@ -338,27 +381,27 @@ FrameReport EvalSession::Evaluate(TimeValue t) {
     }
     evalSeconds_ += seconds;
     frameSeconds_.push_back(seconds);
-    return r;
+    return reports_.front();
 }
 
-FrameReport EvalSession::Report(TimeValue t, bool rebuilt) {
+FrameReport EvalSession::Report(TimeValue t, bool rebuilt, SceneObject& o) {
     FrameReport r;
     r.sceneTime = t;
-    const QuillstreamEvalInfo info = diagnostics_->EvalInfo(t);
+    const QuillstreamEvalInfo info = o.diagnostics->EvalInfo(t);
     r.cacheTime = info.cacheTime;
     r.index = info.index;
     r.shows = info.index >= 0 && info.index < info.entries;
     // A mesh that was not rebuilt is the one the last build made.
     if (rebuilt)
-        lastBuilt_ = diagnostics_->LastBuildFilled();
-    r.built = lastBuilt_;
+        o.lastBuilt = o.diagnostics->LastBuildFilled();
+    r.built = o.lastBuilt;
 
-    const Mesh& mesh = object_->mesh;
-    r.validity = object_->ivalid;
+    const Mesh& mesh = o.object->mesh;
+    r.validity = o.object->ivalid;
     r.numVerts = mesh.getNumVerts();
     r.numFaces = mesh.getNumFaces();
     r.numTVerts = mesh.getNumTVerts();
-    r.bounds = diagnostics_->MeshBounds();
+    r.bounds = o.diagnostics->MeshBounds();
     r.hashed = options_.hashes;
     if (r.hashed)
         r.hashes = HashMesh(mesh);
