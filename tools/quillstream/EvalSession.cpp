@@ -40,14 +40,20 @@ CLI::Option* ParamRange(CLI::Option* option, ParamID id) {
 
 }  // namespace
 
-void AddEvalOptions(CLI::App& app, EvalOptions& o) {
+void AddEvalOptions(CLI::App& app, EvalOptions& o, bool severalFiles) {
     const std::vector<std::pair<std::string, int>> timeTypes{
         {"offset", kTimeOffset}, {"trackview", kTimeTrackview}, {"scale", kTimeScale}};
     const std::vector<std::pair<std::string, int>> rangeTypes{
         {"hide", kRangeHide}, {"hold", kRangeHold}, {"repeat", kRangeRepeat}};
     const std::vector<std::pair<std::string, int>> strengthTypes{{"object", 0}, {"vertex", 1}};
 
-    app.add_option("FILE", o.file, "The .hmf file (any file of a multi-file set)")->required();
+    if (severalFiles)
+        app.add_option("FILE", o.files,
+                       "The .hmf files, an object each in one scene (any file of a multi-file "
+                       "set)")
+            ->required();
+    else
+        app.add_option("FILE", o.file, "The .hmf file (any file of a multi-file set)")->required();
     IntRange(app.add_option("--scene-fps", o.sceneFps,
                             "Scene frames per second; a frame is 4800/N ticks"),
              1, TIME_TICKSPERSEC)
@@ -93,6 +99,8 @@ void AddEvalOptions(CLI::App& app, EvalOptions& o) {
     // An option the chosen time type never reads would be a setting the user believes in and
     // the object ignores.
     app.callback([&o] {
+        if (!o.files.empty())
+            o.file = o.files.front();
         const std::string problem = TimeTypeConflict(o);
         if (!problem.empty())
             throw CLI::ValidationError(problem);
@@ -409,20 +417,36 @@ FrameReport EvalSession::Report(TimeValue t, bool rebuilt, SceneObject& o) {
 }
 
 bool EvalSession::CacheFrameRange(std::int64_t& first, std::int64_t& last) {
+    bool any = false;
+    for (const SceneObject& o : objects_) {
+        std::int64_t a = 0;
+        std::int64_t b = 0;
+        if (!ObjectFrameRange(o, a, b))
+            continue;
+        first = any ? std::min(first, a) : a;
+        last = any ? std::max(last, b) : b;
+        any = true;
+    }
+    return any;
+}
+
+bool EvalSession::ObjectFrameRange(const SceneObject& o, std::int64_t& first, std::int64_t& last) {
+    IQuillstreamDiagnostics* diagnostics = o.diagnostics;
+    IParamBlock2* block = o.object->pblock2;
     TimeValue firstTime = 0;
     TimeValue lastTime = 0;
-    if (!diagnostics_->CacheTimeRange(firstTime, lastTime))
+    if (!diagnostics->CacheTimeRange(firstTime, lastTime))
         return false;
     double a = firstTime;
     double b = lastTime;
     const double tpf = GetTicksPerFrame();
-    const int timeType = block_->GetInt(pb_timeType, 0);
+    const int timeType = block->GetInt(pb_timeType, 0);
     if (timeType == kTimeOffset) {
-        const int offset = block_->GetInt(pb_frameOffset, 0);
+        const int offset = block->GetInt(pb_frameOffset, 0);
         a += offset * tpf;
         b += offset * tpf;
     } else if (timeType == kTimeScale) {
-        const float s = block_->GetFloat(pb_frameScale, 0);
+        const float s = block->GetFloat(pb_frameScale, 0);
         if (s != 0.0f && std::isfinite(s)) {
             a /= s;
             b /= s;
@@ -436,17 +460,18 @@ bool EvalSession::CacheFrameRange(std::int64_t& first, std::int64_t& last) {
     first = static_cast<std::int64_t>(std::ceil(a / tpf));
     last = static_cast<std::int64_t>(std::floor(b / tpf));
     if (timeType != kTimeTrackview)
-        SettleFrameRange(first, last);
+        SettleFrameRange(*diagnostics, first, last);
     return true;
 }
 
-void EvalSession::SettleFrameRange(std::int64_t& first, std::int64_t& last) {
+void EvalSession::SettleFrameRange(IQuillstreamDiagnostics& diagnostics, std::int64_t& first,
+                                   std::int64_t& last) {
     // The arithmetic above is in doubles; the object maps time through its own rounding (and a
     // time less than a sample before the first one shows it). A frame or two at either end is
     // settled by asking the object.
     const auto plays = [&](std::int64_t frame) {
         TimeValue t = 0;
-        return FrameToTime(frame, t) && diagnostics_->EvalInfo(t).inCache;
+        return FrameToTime(frame, t) && diagnostics.EvalInfo(t).inCache;
     };
     for (int k = 0; k < 2; ++k) {
         if (plays(first - 1))

@@ -48,9 +48,9 @@ struct EvalOptions {
     std::wstring pluginModule;
 };
 
-// Adds FILE and the evaluation options to `app`; the command line is refused when a time
-// option is one the chosen time type ignores.
-void AddEvalOptions(CLI::App& app, EvalOptions& o);
+// Adds FILE (one or more with `severalFiles`) and the evaluation options to `app`; the command
+// line is refused when a time option is one the chosen time type ignores.
+void AddEvalOptions(CLI::App& app, EvalOptions& o, bool severalFiles = false);
 // "--frame-scale applies only with --time-type scale", or empty when every time option given
 // is one the time type reads.
 std::string TimeTypeConflict(const EvalOptions& o);
@@ -133,8 +133,8 @@ public:
     std::string BuildFailureReason(std::int32_t index, int object = 0) const;
 
     // Every scene frame that plays a sample of the cache, from its first sample's start to its
-    // last sample's end, mapped back through the offset or constant speed; false when the
-    // cache holds no samples.
+    // last sample's end, mapped back through the offset or constant speed (of several objects:
+    // from the earliest to the latest); false when no cache holds samples.
     bool CacheFrameRange(std::int64_t& first, std::int64_t& last);
 
 private:
@@ -151,7 +151,9 @@ private:
     bool AddObject(const std::string& file, std::string& error);
     bool LoadObjectFile(const std::string& file, std::string& error);
     FrameReport Report(TimeValue t, bool rebuilt, SceneObject& o);
-    void SettleFrameRange(std::int64_t& first, std::int64_t& last);
+    bool ObjectFrameRange(const SceneObject& o, std::int64_t& first, std::int64_t& last);
+    void SettleFrameRange(IQuillstreamDiagnostics& diagnostics, std::int64_t& first,
+                          std::int64_t& last);
     void ApplyOptions();
 
     const EvalOptions& options_;
