@@ -1,18 +1,27 @@
 #include "BenchCaches.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "cachewriter/ByteBuilder.h"
 #include "cachewriter/CacheWriter.h"
 #include "cachewriter/WaveGenerator.h"
+#include "host/TextConvert.h"
 
 namespace bench {
 namespace {
+
+std::string& DataDirSetting() {
+    static std::string dir = QS_BENCH_DATA_DIR;
+    return dir;
+}
+
+std::filesystem::path FsPath(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 cachewriter::CacheDesc GridCacheDesc(int samples) {
     cachewriter::CacheDesc c;
@@ -41,12 +50,15 @@ cachewriter::SampleDesc GridSample(int grid, int index, double phase) {
 }
 
 bool Exists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
+    std::error_code ec;
+    return std::filesystem::exists(FsPath(path), ec);
 }
 
-void WriteAll(int fd, const std::vector<unsigned char>& bytes, off_t at) {
-    if (pwrite(fd, bytes.data(), bytes.size(), at) != static_cast<ssize_t>(bytes.size()))
+void WriteAll(std::ofstream& out, const std::vector<unsigned char>& bytes, std::uint64_t at) {
+    out.seekp(static_cast<std::streamoff>(at));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out)
         throw std::runtime_error("cannot write the benchmark cache");
 }
 
@@ -54,15 +66,15 @@ void WriteAll(int fd, const std::vector<unsigned char>& bytes, off_t at) {
 void WriteGridCache(const std::string& path, int grid, int samples, bool dense) {
     const cachewriter::CacheDesc desc = GridCacheDesc(samples);
     const std::string temp = path + ".part";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
+    std::ofstream out(FsPath(temp), std::ios::binary | std::ios::trunc);
+    if (!out)
         throw std::runtime_error("cannot create " + temp);
 
     cachewriter::ByteBuilder head;
     head.Header(cachewriter::MakeFileHeader(desc.version, desc.version))
         .HeadChunk(hmf::HeadBody{desc.startFrame, desc.endFrame, desc.fps, desc.steps, 0, 0});
-    WriteAll(fd, head.Data(), 0);
-    off_t at = static_cast<off_t>(head.Size());
+    WriteAll(out, head.Data(), 0);
+    std::uint64_t at = head.Size();
 
     cachewriter::SampleDesc sample = GridSample(grid, 0, 0.0);
     for (int i = 0; i < samples; ++i) {
@@ -73,26 +85,34 @@ void WriteGridCache(const std::string& path, int grid, int samples, bool dense) 
             sample.verts = cachewriter::WaveVerts(grid, double(i) / samples);
         cachewriter::ByteBuilder record;
         record.ChunkHeader(hmf::kTagFram).Record(cachewriter::MakeRecord(desc, sample));
-        WriteAll(fd, record.Data(), at);
-        at += static_cast<off_t>(record.Size());
+        WriteAll(out, record.Data(), at);
+        at += record.Size();
         std::vector<unsigned char> block = cachewriter::MakeBlock(desc, sample);
         if (dense || i == 0)
-            WriteAll(fd, block, at);
-        at += static_cast<off_t>(block.size());
+            WriteAll(out, block, at);
+        at += block.size();  // a hole where nothing is written
     }
     cachewriter::ByteBuilder end;
     end.EndChunk();
-    WriteAll(fd, end.Data(), at);
-    ::close(fd);
-    if (std::rename(temp.c_str(), path.c_str()) != 0)
+    WriteAll(out, end.Data(), at);
+    out.close();
+    std::error_code ec;
+    std::filesystem::rename(FsPath(temp), FsPath(path), ec);
+    if (ec)
         throw std::runtime_error("cannot rename " + temp);
 }
 
-std::string CachePath(const char* kind, int grid, int samples, bool dense) {
+std::string CacheName(const char* kind, int grid, int samples) {
     // "-2": the layout in which shared faces are counted by every record.
-    std::string path = std::string(QS_BENCH_DATA_DIR) + "/" + kind + "-2" +
-                       (grid == kGrid ? "" : "-grid" + std::to_string(grid)) + "-" +
-                       std::to_string(samples) + ".hmf";
+    return DataDir() + "/" + kind + "-2" + (grid == kGrid ? "" : "-grid" + std::to_string(grid)) +
+           "-" + std::to_string(samples);
+}
+
+std::string CachePath(const char* kind, int grid, int samples, bool dense, int copy) {
+    std::string path = CacheName(kind, grid, samples);
+    if (copy)
+        path.append("-").append(std::to_string(copy));
+    path += ".hmf";
     if (!Exists(path))
         WriteGridCache(path, grid, samples, dense);
     return path;
@@ -100,11 +120,40 @@ std::string CachePath(const char* kind, int grid, int samples, bool dense) {
 
 }  // namespace
 
-std::string SparseCachePath(int samples) {
-    return CachePath("sparse", kGrid, samples, false);
+const std::string& DataDir() {
+    return DataDirSetting();
 }
-std::string DenseCachePath(int samples, int grid) {
-    return CachePath("dense", grid, samples, true);
+
+void SetDataDir(std::string dir) {
+    DataDirSetting() = std::move(dir);
+}
+
+std::string SparseCachePath(int samples) {
+    return CachePath("sparse", kGrid, samples, false, 0);
+}
+
+std::string DenseCachePath(int samples, int grid, int copy) {
+    return CachePath("dense", grid, samples, true, copy);
+}
+
+std::string FrameFileSetPath(int samples, int grid) {
+    const std::string base = CacheName("frames", grid, samples) + "-";
+    std::wstring wideBase;
+    Utf8ToWide(base, wideBase);
+    const std::string first = WideToUtf8(cachewriter::FrameFilePath(wideBase, 0));
+    const std::string last = WideToUtf8(cachewriter::FrameFilePath(wideBase, samples - 1));
+    // The last file is written last: when it is there, the set is whole.
+    if (Exists(last))
+        return first;
+    cachewriter::CacheDesc desc = GridCacheDesc(samples);
+    desc.multiFile = true;
+    for (int i = 0; i < samples; ++i) {
+        desc.samples.push_back(GridSample(grid, i, double(i) / samples));
+        desc.samples.back().index = i;
+    }
+    if (cachewriter::WriteFrameFiles(desc, wideBase).empty())
+        throw std::runtime_error("cannot write the frame files " + base + "*");
+    return first;
 }
 
 }  // namespace bench

@@ -16,65 +16,9 @@
 #include <memory>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+#include "PlainFile.h"
 
 namespace {
-
-class File {
-public:
-    explicit File(const char* path) {
-#ifdef _WIN32
-        handle_ = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-        LARGE_INTEGER size{};
-        if (handle_ != INVALID_HANDLE_VALUE && GetFileSizeEx(handle_, &size))
-            size_ = static_cast<std::uint64_t>(size.QuadPart);
-#else
-        fd_ = ::open(path, O_RDONLY);
-        if (fd_ >= 0)
-            size_ = static_cast<std::uint64_t>(::lseek(fd_, 0, SEEK_END));
-#endif
-    }
-    ~File() {
-#ifdef _WIN32
-        if (handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
-#else
-        if (fd_ >= 0)
-            ::close(fd_);
-#endif
-    }
-    File(const File&) = delete;
-    File& operator=(const File&) = delete;
-
-    std::uint64_t Size() const { return size_; }
-
-    bool ReadAt(std::uint64_t offset, void* into, std::uint32_t bytes) {
-#ifdef _WIN32
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(offset);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        DWORD got = 0;
-        return ReadFile(handle_, into, bytes, &got, &at) && got == bytes;
-#else
-        return ::pread(fd_, into, bytes, static_cast<off_t>(offset)) ==
-               static_cast<ssize_t>(bytes);
-#endif
-    }
-
-private:
-#ifdef _WIN32
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
-#else
-    int fd_ = -1;
-#endif
-    std::uint64_t size_ = 0;
-};
 
 using Clock = std::chrono::steady_clock;
 
@@ -95,10 +39,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: qs_read_copy_loop FILE BYTES FRAMES\n");
         return 2;
     }
-    File file(argv[1]);
+    bench::PlainFile file(argv[1]);
     const auto bytes = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
     const int frames = std::atoi(argv[3]);
-    if (bytes == 0 || frames <= 0 || file.Size() < bytes) {
+    if (!file.Ok() || bytes == 0 || frames <= 0 || file.Size() < bytes) {
         std::fprintf(stderr, "qs_read_copy_loop: %s cannot be read in pieces of %s bytes\n",
                      argv[1], argv[2]);
         return 1;
@@ -109,9 +53,8 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> reused(bytes);
 
     // One pass first, so that the file is in the page cache for both loops.
-    MeanMilliseconds(static_cast<int>(pieces), [&](int f) {
-        return file.ReadAt(offsetOf(f), reused.data(), bytes);
-    });
+    MeanMilliseconds(static_cast<int>(pieces),
+                     [&](int f) { return file.ReadAt(offsetOf(f), reused.data(), bytes); });
     const double reusedMs = MeanMilliseconds(frames, [&](int f) {
         if (!file.ReadAt(offsetOf(f), reused.data(), bytes))
             return false;

@@ -134,6 +134,10 @@ constexpr const char* kPictureOption = "--svg";
 constexpr const char* kOtherPictureOption = "--png";
 #endif
 
+std::string Unquoted(const std::string& s) {
+    return s.size() >= 2 && s.front() == '"' && s.back() == '"' ? s.substr(1, s.size() - 2) : s;
+}
+
 // One line on stderr, starting with `prefix`.
 ::testing::AssertionResult OneErrorLine(const ToolRun& r, const std::string& prefix) {
     if (r.err.rfind(prefix, 0) != 0 || r.err.find('\n') != r.err.size() - 1)
@@ -758,6 +762,143 @@ TEST(QuillstreamTool, PlayReusesWhatTheMeshHoldsAndReportsEachFrame) {
         << example.out;
     EXPECT_NE(example.out.find("48 frames, "), std::string::npos) << example.out;
     EXPECT_NE(example.out.find("90th percentile"), std::string::npos) << example.out;
+}
+
+namespace {
+
+// The JSON lines of a play run: its frames' reports, then the summary.
+std::vector<nlohmann::json> JsonLines(const std::string& out) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+// The scene times of a run's frames, in the order played.
+std::vector<int> PlayedTimes(const ToolRun& r) {
+    std::vector<int> times;
+    for (const nlohmann::json& j : JsonLines(r.out))
+        if (j.contains("sceneTime"))
+            times.push_back(j["sceneTime"].get<int>());
+    return times;
+}
+
+nlohmann::json PlaySummaryOf(const ToolRun& r) {
+    const std::vector<nlohmann::json> lines = JsonLines(r.out);
+    return lines.empty() ? nlohmann::json() : lines.back()["summary"];
+}
+
+}  // namespace
+
+// Several files play as one scene, an object each: every frame reports each object in the
+// order given, the default range spans them all, and a cache that ends early hides its object
+// without failing the run.
+TEST(QuillstreamTool, PlayPlaysSeveralFilesAsOneScene) {
+    const std::string tri = WriteCache(qs_test::TriangleCache(4), L"crowd-tri.hmf");
+    const std::string wave = WriteCache(SmallWave(), L"crowd-wave.hmf");
+
+    ToolRun r = Quillstream("play " + tri + " " + wave + " --json-lines --no-hash");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::vector<nlohmann::json> lines = JsonLines(r.out);
+    ASSERT_EQ(lines.size(), 2u * 12 + 1) << r.out;
+    for (int f = 0; f < 12; ++f) {
+        const nlohmann::json& a = lines[2 * f];
+        const nlohmann::json& b = lines[2 * f + 1];
+        EXPECT_EQ(a["object"], 1) << f;
+        EXPECT_EQ(b["object"], 2) << f;
+        EXPECT_EQ(a["sceneTime"], 160 * f);
+        EXPECT_EQ(b["sceneTime"], 160 * f);
+        EXPECT_EQ(a["built"], f < 4) << f;
+        EXPECT_EQ(a["failed"], false) << f;
+        EXPECT_EQ(b["built"], true) << f;
+        EXPECT_EQ(b["numVerts"], 9) << f;
+    }
+    EXPECT_EQ(lines[0]["numVerts"], 3);
+    const nlohmann::json summary = lines.back()["summary"];
+    EXPECT_EQ(summary["objects"], 2);
+    EXPECT_EQ(summary["frames"], 12);
+    EXPECT_EQ(summary["failedFrames"], 0);
+
+    // The same file twice shares its cache: its memory is counted once.
+    const nlohmann::json once =
+        PlaySummaryOf(Quillstream("play " + wave + " --json-lines --no-hash"));
+    const nlohmann::json twice =
+        PlaySummaryOf(Quillstream("play " + wave + " " + wave + " --json-lines --no-hash"));
+    EXPECT_EQ(twice["memoryAtMost"], once["memoryAtMost"]);
+
+    ToolRun text = Quillstream("play " + tri + " " + wave + " --to 1");
+    ASSERT_EQ(text.code, 0) << text.err;
+    EXPECT_EQ(text.out.rfind("object  frame  scene time", 0), 0u) << text.out;
+    EXPECT_NE(text.out.find("\n     2      1         160"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("2 frames of 2 objects, the first "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Memory held by the caches: "), std::string::npos) << text.out;
+
+    // A file that cannot be opened fails the whole scene, named.
+    const std::string missing = Scratch(L"crowd-missing.hmf");
+    ToolRun bad = Quillstream("play " + tri + " " + Quote(missing));
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_TRUE(OneErrorLine(bad, "quillstream play: " + missing)) << bad.err;
+}
+
+// --order plays the range backwards or shuffled; a seed repeats a shuffle exactly, and a run
+// without one names the seed that repeats it.
+TEST(QuillstreamTool, PlayOrderScrubsTheRange) {
+    const std::string file = WriteCache(SmallWave(), L"order.hmf");
+    const std::string play = "play " + file + " --json-lines --no-hash --order ";
+    std::vector<int> forward;
+    for (int f = 0; f < 12; ++f)
+        forward.push_back(160 * f);
+
+    const std::vector<int> reverse = PlayedTimes(Quillstream(play + "reverse"));
+    EXPECT_EQ(reverse, std::vector<int>(forward.rbegin(), forward.rend()));
+
+    ToolRun seeded = Quillstream(play + "random:42");
+    ASSERT_EQ(seeded.code, 0) << seeded.err;
+    std::vector<int> shuffled = PlayedTimes(seeded);
+    EXPECT_EQ(PlayedTimes(Quillstream(play + "random:42")), shuffled);
+    EXPECT_NE(PlayedTimes(Quillstream(play + "random:43")), shuffled);
+    EXPECT_EQ(PlaySummaryOf(seeded)["order"], "random:42");
+    EXPECT_NE(shuffled, forward);
+    std::sort(shuffled.begin(), shuffled.end());
+    EXPECT_EQ(shuffled, forward);  // every frame once
+
+    ToolRun unseeded = Quillstream(play + "random");
+    ASSERT_EQ(unseeded.code, 0) << unseeded.err;
+    const std::string order = PlaySummaryOf(unseeded)["order"].get<std::string>();
+    ASSERT_EQ(order.rfind("random:", 0), 0u) << order;
+    EXPECT_EQ(PlayedTimes(Quillstream(play + order)), PlayedTimes(unseeded));
+
+    for (const char* bad : {"sideways", "random:", "random:x", "random:-1", "random:1x",
+                            "random:99999999999999999999", "Forward"}) {
+        ToolRun r = Quillstream(play + bad);
+        EXPECT_EQ(r.code, 2) << bad;
+        EXPECT_EQ(r.out, "") << bad;
+        EXPECT_TRUE(OneErrorLine(r, "quillstream play: --order")) << bad;
+    }
+}
+
+// The summary gives the first frame (the load and its build) apart from the frames after it;
+// a single frame has no steady figures.
+TEST(QuillstreamTool, PlaySummaryGivesTheFirstFrameApart) {
+    const std::string file = WriteCache(SmallWave(), L"first.hmf");
+    const nlohmann::json all = PlaySummaryOf(Quillstream("play " + file + " --json-lines"));
+    EXPECT_EQ(all["order"], "forward");
+    EXPECT_GT(all["msLoad"].get<double>(), 0.0);
+    EXPECT_GT(all["msFirstFrame"].get<double>(), all["msLoad"].get<double>());
+    for (const char* key : {"msPerFrame", "msPerFrameMedian", "msPerFrameP90"})
+        EXPECT_TRUE(all[key].is_number()) << key;
+
+    ToolRun one = Quillstream("play " + file + " --json-lines --to 0");
+    const nlohmann::json single = PlaySummaryOf(one);
+    EXPECT_EQ(single["frames"], 1);
+    EXPECT_TRUE(single["msFirstFrame"].is_number());
+    for (const char* key : {"msPerFrame", "msPerFrameMedian", "msPerFrameP90"})
+        EXPECT_TRUE(single[key].is_null()) << key;
+
+    ToolRun text = Quillstream("play " + file + " --to 0");
+    EXPECT_NE(text.out.find("1 frame, the first "), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find(", then "), std::string::npos) << text.out;
 }
 
 TEST(QuillstreamTool, EvalAndPlayUsageErrorsAndMissingFiles) {
@@ -1506,6 +1647,7 @@ TEST(QuillstreamTool, FramesThatCannotBeBuiltFailTheCommand) {
     cachewriter::CacheDesc corrupt = SmallWave();
     corrupt.samples[0].faces[0].v[0] = 99;
     const std::string bad = WriteCache(corrupt, L"corrupt.hmf");
+    const std::string good = WriteCache(SmallWave(), L"intact.hmf");
     const std::string base = Scratch(L"gap");
     ASSERT_EQ(
         Quillstream("make " + Quote(base + ".hmf") + " --multi-file --frames 6 --grid 3").code, 0);
@@ -1522,6 +1664,10 @@ TEST(QuillstreamTool, FramesThatCannotBeBuiltFailTheCommand) {
          "quillstream play: 12 of 12 frames could not be built (0 to 11): the sample of entry 0" +
              faces},
         {"play " + bad + " --json-lines", "quillstream play: 12 of 12 frames"},
+        {"play " + good + " " + bad,
+         "quillstream play: 12 of 12 frames could not be built (0 to 11): the sample of entry 0 "
+         "of " +
+             Unquoted(bad) + faces},
         {"export " + bad + " --format pc2 -o " + Quote(Scratch(L"bad.pc2")),
          "quillstream export: frame 0: the sample of entry 0" + faces + "; nothing was written"},
         {"export " + gap + " --format obj -o " + Quote(Scratch(L"gap####.obj")),

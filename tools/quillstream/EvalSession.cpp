@@ -1,6 +1,7 @@
 // Evaluating a cache from the command line as the host evaluates the object.
 #include "EvalSession.h"
 
+#include <fmt/xchar.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -39,14 +40,20 @@ CLI::Option* ParamRange(CLI::Option* option, ParamID id) {
 
 }  // namespace
 
-void AddEvalOptions(CLI::App& app, EvalOptions& o) {
+void AddEvalOptions(CLI::App& app, EvalOptions& o, bool severalFiles) {
     const std::vector<std::pair<std::string, int>> timeTypes{
         {"offset", kTimeOffset}, {"trackview", kTimeTrackview}, {"scale", kTimeScale}};
     const std::vector<std::pair<std::string, int>> rangeTypes{
         {"hide", kRangeHide}, {"hold", kRangeHold}, {"repeat", kRangeRepeat}};
     const std::vector<std::pair<std::string, int>> strengthTypes{{"object", 0}, {"vertex", 1}};
 
-    app.add_option("FILE", o.file, "The .hmf file (any file of a multi-file set)")->required();
+    if (severalFiles)
+        app.add_option("FILE", o.files,
+                       "The .hmf files, an object each in one scene (any file of a multi-file "
+                       "set)")
+            ->required();
+    else
+        app.add_option("FILE", o.file, "The .hmf file (any file of a multi-file set)")->required();
     IntRange(app.add_option("--scene-fps", o.sceneFps,
                             "Scene frames per second; a frame is 4800/N ticks"),
              1, TIME_TICKSPERSEC)
@@ -92,6 +99,8 @@ void AddEvalOptions(CLI::App& app, EvalOptions& o) {
     // An option the chosen time type never reads would be a setting the user believes in and
     // the object ignores.
     app.callback([&o] {
+        if (!o.files.empty())
+            o.file = o.files.front();
         const std::string problem = TimeTypeConflict(o);
         if (!problem.empty())
             throw CLI::ValidationError(problem);
@@ -242,6 +251,19 @@ bool EvalSession::OpenOrExplain(std::string& error) {
                                                       : plugin_.Load(error, options_.pluginModule);
     if (!loaded)
         return false;
+    const std::vector<std::string> single{options_.file};
+    for (const std::string& file : options_.files.empty() ? single : options_.files)
+        if (!AddObject(file, error))
+            return false;
+    const SceneObject& first = objects_.front();
+    object_ = first.object;
+    block_ = object_->pblock2;
+    diagnostics_ = first.diagnostics;
+    node_ = first.node;
+    return true;
+}
+
+bool EvalSession::AddObject(const std::string& file, std::string& error) {
     auto* anim = static_cast<Animatable*>(plugin_.Class()->Create(FALSE));
     object_ = dynamic_cast<SimpleObject2*>(anim);
     if (!object_) {
@@ -250,7 +272,8 @@ bool EvalSession::OpenOrExplain(std::string& error) {
         error = "the plug-in could not create its object";
         return false;
     }
-    node_ = headless::HeadlessHost::Get().GetScene().CreateNode(object_, L"Quillstream001");
+    const std::wstring name = fmt::format(L"Quillstream{:03}", objects_.size() + 1);
+    node_ = headless::HeadlessHost::Get().GetScene().CreateNode(object_, name.c_str());
     block_ = object_->pblock2;
     diagnostics_ = static_cast<IQuillstreamDiagnostics*>(
         object_->GetInterface(QUILLSTREAM_DIAGNOSTICS_INTERFACE));
@@ -259,13 +282,27 @@ bool EvalSession::OpenOrExplain(std::string& error) {
         return false;
     }
     ApplyOptions();
+    if (!LoadObjectFile(file, error))
+        return false;
+    SceneObject o;
+    o.object = object_;
+    o.diagnostics = diagnostics_;
+    o.node = node_;
+    o.file = file;
+    // Objects on one file share its cache: its memory is counted once.
+    o.countsMemory = std::none_of(objects_.begin(), objects_.end(),
+                                  [&](const SceneObject& other) { return other.file == file; });
+    objects_.push_back(o);
+    return true;
+}
 
-    const std::u8string u8(options_.file.begin(), options_.file.end());
+bool EvalSession::LoadObjectFile(const std::string& file, std::string& error) {
+    const std::u8string u8(file.begin(), file.end());
     std::error_code ec;
     // A folder opens for reading on some systems; it is not a cache.
     const bool folder = std::filesystem::is_directory(u8, ec);
-    if (folder || !FileSource::Open(WidePath(options_.file))) {
-        error = CannotOpenText(options_.file);
+    if (folder || !FileSource::Open(WidePath(file))) {
+        error = CannotOpenText(file);
         return false;
     }
     // The object keeps the full path, as a scene does.
@@ -273,19 +310,22 @@ bool EvalSession::OpenOrExplain(std::string& error) {
     const std::u8string fullU8 = ec ? u8 : full.u8string();
     const std::wstring path = WidePath(std::string(fullU8.begin(), fullU8.end()));
     block_->SetValue(pb_filename, 0, path.c_str());
-    if (!diagnostics_->UpdateFile()) {
+    const auto start = std::chrono::steady_clock::now();
+    const int updated = diagnostics_->UpdateFile();
+    loadSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!updated) {
         // The plug-in says only that a file error occurred; the reader says which.
-        std::string why = LoadRefusal(options_.file, !options_.noMaintainFrameRate);
+        std::string why = LoadRefusal(file, !options_.noMaintainFrameRate);
         if (why.empty())
             why = " could not be loaded: a file error occurred while reading it";
-        error = options_.file + why;
+        error = file + why;
         return false;
     }
     return true;
 }
 
-std::string EvalSession::BuildFailureReason(std::int32_t index) const {
-    return SampleRefusal(options_.file, index, !options_.noMaintainFrameRate);
+std::string EvalSession::BuildFailureReason(std::int32_t index, int object) const {
+    return SampleRefusal(objects_[object].file, index, !options_.noMaintainFrameRate);
 }
 
 const Mesh& EvalSession::EvalMesh() const {
@@ -293,42 +333,53 @@ const Mesh& EvalSession::EvalMesh() const {
 }
 
 std::uint64_t EvalSession::LoadedMemory() {
-    return diagnostics_ ? diagnostics_->LoadedMemory() : 0;
+    std::uint64_t bytes = 0;
+    for (const SceneObject& o : objects_)
+        if (o.countsMemory)
+            bytes += o.diagnostics->LoadedMemory();
+    return bytes;
 }
 
 void EvalSession::BeginRun(TimeValue first) {
     if (options_.viewport)
         return;
     BroadcastNotification(NOTIFY_PRE_RENDER);
-    object_->RenderBegin(first);
+    for (const SceneObject& o : objects_)
+        o.object->RenderBegin(first);
 }
 
 void EvalSession::EndRun(TimeValue last) {
     if (options_.viewport)
         return;
-    object_->RenderEnd(last);
+    for (const SceneObject& o : objects_)
+        o.object->RenderEnd(last);
     BroadcastNotification(NOTIFY_POST_RENDER);
 }
 
 FrameReport EvalSession::Evaluate(TimeValue t) {
     headless::HeadlessHost::Get().SetTime(t);
-    const Mesh& mesh = object_->mesh;
-    const int geom = mesh.GeomCacheInvalidations();
-    const int topo = mesh.TopologyCacheInvalidations();
+    reports_.resize(objects_.size());
+    double seconds = 0.0;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        SceneObject& o = objects_[i];
+        const Mesh& mesh = o.object->mesh;
+        const int geom = mesh.GeomCacheInvalidations();
+        const int topo = mesh.TopologyCacheInvalidations();
 
-    // The host asks for the mesh; the object rebuilds it only outside its validity.
-    const auto start = std::chrono::steady_clock::now();
-    const bool rebuilt = !object_->ivalid.InInterval(t);
-    View view;
-    BOOL needDelete = FALSE;
-    object_->GetRenderMesh(t, node_, view, needDelete);
-    const auto end = std::chrono::steady_clock::now();
-    double seconds = std::chrono::duration<double>(end - start).count();
+        // The host asks for the mesh; the object rebuilds it only outside its validity.
+        const auto start = std::chrono::steady_clock::now();
+        const bool rebuilt = !o.object->ivalid.InInterval(t);
+        View view;
+        BOOL needDelete = FALSE;
+        o.object->GetRenderMesh(t, o.node, view, needDelete);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    FrameReport r = Report(t, rebuilt);
-    r.facesChanged = mesh.TopologyCacheInvalidations() != topo;
-    r.vertsChanged = r.facesChanged || mesh.GeomCacheInvalidations() != geom;
-    peakLoaded_ = std::max(peakLoaded_, diagnostics_->LoadedMemory());
+        FrameReport& r = reports_[i];
+        r = Report(t, rebuilt, o);
+        r.facesChanged = mesh.TopologyCacheInvalidations() != topo;
+        r.vertsChanged = r.facesChanged || mesh.GeomCacheInvalidations() != geom;
+    }
+    peakLoaded_ = std::max(peakLoaded_, LoadedMemory());
 
     if (!options_.viewport) {
         const auto before = std::chrono::steady_clock::now();
@@ -338,27 +389,27 @@ FrameReport EvalSession::Evaluate(TimeValue t) {
     }
     evalSeconds_ += seconds;
     frameSeconds_.push_back(seconds);
-    return r;
+    return reports_.front();
 }
 
-FrameReport EvalSession::Report(TimeValue t, bool rebuilt) {
+FrameReport EvalSession::Report(TimeValue t, bool rebuilt, SceneObject& o) {
     FrameReport r;
     r.sceneTime = t;
-    const QuillstreamEvalInfo info = diagnostics_->EvalInfo(t);
+    const QuillstreamEvalInfo info = o.diagnostics->EvalInfo(t);
     r.cacheTime = info.cacheTime;
     r.index = info.index;
     r.shows = info.index >= 0 && info.index < info.entries;
     // A mesh that was not rebuilt is the one the last build made.
     if (rebuilt)
-        lastBuilt_ = diagnostics_->LastBuildFilled();
-    r.built = lastBuilt_;
+        o.lastBuilt = o.diagnostics->LastBuildFilled();
+    r.built = o.lastBuilt;
 
-    const Mesh& mesh = object_->mesh;
-    r.validity = object_->ivalid;
+    const Mesh& mesh = o.object->mesh;
+    r.validity = o.object->ivalid;
     r.numVerts = mesh.getNumVerts();
     r.numFaces = mesh.getNumFaces();
     r.numTVerts = mesh.getNumTVerts();
-    r.bounds = diagnostics_->MeshBounds();
+    r.bounds = o.diagnostics->MeshBounds();
     r.hashed = options_.hashes;
     if (r.hashed)
         r.hashes = HashMesh(mesh);
@@ -366,20 +417,36 @@ FrameReport EvalSession::Report(TimeValue t, bool rebuilt) {
 }
 
 bool EvalSession::CacheFrameRange(std::int64_t& first, std::int64_t& last) {
+    bool any = false;
+    for (const SceneObject& o : objects_) {
+        std::int64_t a = 0;
+        std::int64_t b = 0;
+        if (!ObjectFrameRange(o, a, b))
+            continue;
+        first = any ? std::min(first, a) : a;
+        last = any ? std::max(last, b) : b;
+        any = true;
+    }
+    return any;
+}
+
+bool EvalSession::ObjectFrameRange(const SceneObject& o, std::int64_t& first, std::int64_t& last) {
+    IQuillstreamDiagnostics* diagnostics = o.diagnostics;
+    IParamBlock2* block = o.object->pblock2;
     TimeValue firstTime = 0;
     TimeValue lastTime = 0;
-    if (!diagnostics_->CacheTimeRange(firstTime, lastTime))
+    if (!diagnostics->CacheTimeRange(firstTime, lastTime))
         return false;
     double a = firstTime;
     double b = lastTime;
     const double tpf = GetTicksPerFrame();
-    const int timeType = block_->GetInt(pb_timeType, 0);
+    const int timeType = block->GetInt(pb_timeType, 0);
     if (timeType == kTimeOffset) {
-        const int offset = block_->GetInt(pb_frameOffset, 0);
+        const int offset = block->GetInt(pb_frameOffset, 0);
         a += offset * tpf;
         b += offset * tpf;
     } else if (timeType == kTimeScale) {
-        const float s = block_->GetFloat(pb_frameScale, 0);
+        const float s = block->GetFloat(pb_frameScale, 0);
         if (s != 0.0f && std::isfinite(s)) {
             a /= s;
             b /= s;
@@ -393,17 +460,18 @@ bool EvalSession::CacheFrameRange(std::int64_t& first, std::int64_t& last) {
     first = static_cast<std::int64_t>(std::ceil(a / tpf));
     last = static_cast<std::int64_t>(std::floor(b / tpf));
     if (timeType != kTimeTrackview)
-        SettleFrameRange(first, last);
+        SettleFrameRange(*diagnostics, first, last);
     return true;
 }
 
-void EvalSession::SettleFrameRange(std::int64_t& first, std::int64_t& last) {
+void EvalSession::SettleFrameRange(IQuillstreamDiagnostics& diagnostics, std::int64_t& first,
+                                   std::int64_t& last) {
     // The arithmetic above is in doubles; the object maps time through its own rounding (and a
     // time less than a sample before the first one shows it). A frame or two at either end is
     // settled by asking the object.
     const auto plays = [&](std::int64_t frame) {
         TimeValue t = 0;
-        return FrameToTime(frame, t) && diagnostics_->EvalInfo(t).inCache;
+        return FrameToTime(frame, t) && diagnostics.EvalInfo(t).inCache;
     };
     for (int k = 0; k < 2; ++k) {
         if (plays(first - 1))

@@ -23,6 +23,8 @@ namespace quillstream {
 
 struct EvalOptions {
     std::string file;
+    // Several files play as one scene, an object each (the first is `file`); empty: `file`.
+    std::vector<std::string> files;
     int sceneFps = 30;
     // Parameters: left at the block's defaults unless given.
     std::optional<int> timeType;
@@ -46,9 +48,9 @@ struct EvalOptions {
     std::wstring pluginModule;
 };
 
-// Adds FILE and the evaluation options to `app`; the command line is refused when a time
-// option is one the chosen time type ignores.
-void AddEvalOptions(CLI::App& app, EvalOptions& o);
+// Adds FILE (one or more with `severalFiles`) and the evaluation options to `app`; the command
+// line is refused when a time option is one the chosen time type ignores.
+void AddEvalOptions(CLI::App& app, EvalOptions& o, bool severalFiles = false);
 // "--frame-scale applies only with --time-type scale", or empty when every time option given
 // is one the time type reads.
 std::string TimeTypeConflict(const EvalOptions& o);
@@ -86,8 +88,9 @@ public:
     EvalSession& operator=(const EvalSession&) = delete;
 
     // Loads the plug-in, creates the object through its class descriptor in a scene node, sets
-    // the scene rate and the object's parameters from the options, and loads the file. On
-    // failure prints why (prefixed with `who`) and returns false.
+    // the scene rate and the object's parameters from the options, and loads the file (an
+    // object and a node for each of several files). On failure prints why (prefixed with `who`)
+    // and returns false.
     bool Open(const std::string& who);
     // The same, with the reason left in `error` instead of printed.
     bool OpenOrExplain(std::string& error);
@@ -95,9 +98,15 @@ public:
     // A run of evaluations: a render run is framed by the host's render begin and end.
     void BeginRun(TimeValue first);
     void EndRun(TimeValue last);
-    // Updates the mesh for scene time t as the host does and reports the result. After a render
-    // frame the host's rendered-frame notification is sent, which may release samples.
+    // Updates the mesh for scene time t as the host does and reports the result (the first
+    // object's; ObjectReports has every object's). After a render frame the host's
+    // rendered-frame notification is sent, which may release samples.
     FrameReport Evaluate(TimeValue t);
+    // The last Evaluate's report of each object, in the order of the files.
+    const std::vector<FrameReport>& ObjectReports() const { return reports_; }
+    int ObjectCount() const { return static_cast<int>(objects_.size()); }
+    // The file the object at `index` plays, as given.
+    const std::string& ObjectFile(int index) const { return objects_[index].file; }
 
     // The object's mesh as the last evaluation left it.
     const Mesh& EvalMesh() const;
@@ -107,37 +116,57 @@ public:
     IQuillstreamDiagnostics* Diagnostics() const { return diagnostics_; }
     // The scene node that shows the object (null before Open).
     INode* Node() const { return node_; }
-    // Memory held by the object's decoded samples now.
+    // Memory held by the decoded samples of the objects' caches now (a cache that several
+    // objects share counted once).
     std::uint64_t LoadedMemory();
     // Largest memory held by decoded samples right after a build (before render releases).
     std::uint64_t PeakLoadedMemory() const { return peakLoaded_; }
+    // Seconds spent loading the files (their tables), in Open.
+    double LoadSeconds() const { return loadSeconds_; }
     // Seconds spent in the updates and the host's notifications, not in the reports.
     double EvalSeconds() const { return evalSeconds_; }
     // The same, frame by frame, in the order evaluated.
     const std::vector<double>& FrameEvalSeconds() const { return frameSeconds_; }
 
-    // Why the sample at `index` could not be built, as the reader and its check say it
-    // (" could not be read: a frame file of the set is missing").
-    std::string BuildFailureReason(std::int32_t index) const;
+    // Why the sample at `index` of the object `object` plays could not be built, as the reader
+    // and its check say it (" could not be read: a frame file of the set is missing").
+    std::string BuildFailureReason(std::int32_t index, int object = 0) const;
 
     // Every scene frame that plays a sample of the cache, from its first sample's start to its
-    // last sample's end, mapped back through the offset or constant speed; false when the
-    // cache holds no samples.
+    // last sample's end, mapped back through the offset or constant speed (of several objects:
+    // from the earliest to the latest); false when no cache holds samples.
     bool CacheFrameRange(std::int64_t& first, std::int64_t& last);
 
 private:
-    FrameReport Report(TimeValue t, bool rebuilt);
-    void SettleFrameRange(std::int64_t& first, std::int64_t& last);
+    // One object of the scene and the file it plays.
+    struct SceneObject {
+        SimpleObject2* object = nullptr;
+        IQuillstreamDiagnostics* diagnostics = nullptr;
+        INode* node = nullptr;
+        std::string file;
+        bool countsMemory = true;  // the first object on its file
+        bool lastBuilt = false;
+    };
+
+    bool AddObject(const std::string& file, std::string& error);
+    bool LoadObjectFile(const std::string& file, std::string& error);
+    FrameReport Report(TimeValue t, bool rebuilt, SceneObject& o);
+    bool ObjectFrameRange(const SceneObject& o, std::int64_t& first, std::int64_t& last);
+    void SettleFrameRange(IQuillstreamDiagnostics& diagnostics, std::int64_t& first,
+                          std::int64_t& last);
     void ApplyOptions();
 
     const EvalOptions& options_;
     PluginHost plugin_;
+    // The first object (while Open runs: the one being set up).
     SimpleObject2* object_ = nullptr;
     IParamBlock2* block_ = nullptr;
     IQuillstreamDiagnostics* diagnostics_ = nullptr;
     INode* node_ = nullptr;
-    bool lastBuilt_ = false;
+    std::vector<SceneObject> objects_;
+    std::vector<FrameReport> reports_;
     std::uint64_t peakLoaded_ = 0;
+    double loadSeconds_ = 0.0;
     double evalSeconds_ = 0.0;
     std::vector<double> frameSeconds_;
 };
