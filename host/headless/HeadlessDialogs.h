@@ -56,8 +56,9 @@ bool ChooseLine(HWND dialog, int id, int index);  // combo box or list box
 bool PressEscape(HWND dialog);
 
 // The open-file dialog (the window handed to its DialogAnswer).
-// Moves the selection to `path`, in its folder ("Look in:" names it, and a name typed alone
-// is taken there): the hook hears CDN_SELCHANGE.
+// Moves the selection to `path`, in its folder ("Look in:" names it, and a name alone is taken
+// there): the hook hears CDN_SELCHANGE. Refused (false, nothing sent) when no such file exists:
+// the user clicks a line of the folder's listing.
 bool SelectFile(HWND openDialog, const std::wstring& path);
 // Types `path` as the file name and presses Open. A name without a folder is taken in the
 // dialog's folder, a name without an extension gets the default one. Refused (false, the

@@ -1048,13 +1048,21 @@ TEST(QuillstreamTool, RunPlaysTheReadmeSessions) {
         std::string options;
         std::vector<std::string> pictures;
     };
+#ifdef QS_REAL_WINDOWS
+    // The system's windows are not drawn as SVG: the session plays them without pictures.
+    const bool svg = false;
+#else
+    const bool svg = true;
+#endif
     const Session sessions[] = {
         {"session", "", {}},
-        {"dialogs",
-         " --svg " + Quote(pictures),
-         {"01-Open-dialog-opened.svg", "02-Open-dialog-closed.svg",
-          "03-Fill-Cache-dialog-opened.svg", "06-Flush-Cache-dialog-closed.svg",
-          "09-Wave01-Cache-rollout.svg", "11-Wave01-About-rollout.svg"}},
+        {"dialogs", svg ? " --svg " + Quote(pictures) : "",
+         svg ? std::vector<std::string>{"01-Open-dialog-opened.svg", "02-Open-dialog-closed.svg",
+                                        "03-Fill-Cache-dialog-opened.svg",
+                                        "06-Flush-Cache-dialog-closed.svg",
+                                        "09-Wave01-Cache-rollout.svg",
+                                        "11-Wave01-About-rollout.svg"}
+             : std::vector<std::string>{}},
     };
     // The scripts name the example by its bare name, found beside them: the object keeps the
     // full path, shown here as the README's folder.

@@ -383,7 +383,12 @@ bool DialogConsole::RunStep(HWND window, const std::string& where, const UserSte
         case Kind::Cancel:
             return headless::PressEscape(window);
         case Kind::Select:
-            return headless::SelectFile(window, Wide(s.text));
+            if (!headless::SelectFile(window, Wide(s.text))) {
+                problems_.push_back("the open-file dialog shows no file \"" + s.text +
+                                    "\" to select");
+                return false;
+            }
+            return true;
         case Kind::Open:
             if (!headless::ChooseFile(window, Wide(s.text))) {
                 problems_.push_back("the open-file dialog refused \"" + s.text +
