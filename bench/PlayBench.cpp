@@ -31,13 +31,13 @@
 #include "RatioReport.h"
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheHolder.h"
-#include "evaluation/EvalObject.h"
+#include "evaluation/EvalMemo.h"
 #include "evaluation/MeshBuilder.h"
 #include "evaluation/StaticSpans.h"
-#include "host/headless/HeadlessHost.h"
 #include "host/Mesh.h"
 #include "host/Notify.h"
 #include "host/TextConvert.h"
+#include "host/headless/HeadlessHost.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheRegistry.h"
 #include "tools/quillstream/EvalSession.h"
@@ -71,7 +71,7 @@ public:
         Utf8ToWide(PathOf(size), path);
         std::unique_ptr<FileSource> file = FileSource::Open(path);
         loaded_ = file && cache_->LoadFile(file.get(), nullptr, path, 1);
-        ComputeStaticSpans(link_, cache_);
+        ComputeStaticSpans(memo_, cache_);
         BroadcastNotification(NOTIFY_PRE_RENDER);
     }
     ~Player() {
@@ -87,14 +87,14 @@ public:
     bool Play(int frame, bool interpolate, AfterBuild&& afterBuild) {
         const TimeValue tpf = cache_->TicksPerFrame();
         const TimeValue t = frame * tpf + (interpolate ? tpf / 2 : 0);
-        Box3 box;
-        Interval valid = FOREVER;
-        int vertsChanged = 1, facesChanged = 1;
-        const int built = BuildFromCache(cache_, link_, t, t, mesh_, box, valid, 1.0f, 0,
-                                         interpolate, vertsChanged, facesChanged, 0, 0, limits_);
+        BuildRequest request;
+        request.cacheTime = t;
+        request.sceneTime = t;
+        request.interpolate = interpolate;
+        const bool built = BuildFromCache(cache_, memo_, mesh_, request).filled;
         afterBuild();
         BroadcastNotification(NOTIFY_POST_RENDERFRAME, &context_);
-        return built != 0;
+        return built;
     }
     bool Play(int frame, bool interpolate) {
         return Play(frame, interpolate, [] {});
@@ -103,8 +103,8 @@ public:
 private:
     CacheLink link_;
     CacheHolder* cache_ = nullptr;
+    EvalMemo memo_;
     Mesh mesh_;
-    FaceIndexLimits limits_;
     RenderGlobalContext context_;
     bool loaded_ = false;
 };
