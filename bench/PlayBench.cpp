@@ -34,15 +34,23 @@
 #include "evaluation/EvalObject.h"
 #include "evaluation/MeshBuilder.h"
 #include "evaluation/StaticSpans.h"
-#include "host/headless/HeadlessHost.h"
 #include "host/Mesh.h"
 #include "host/Notify.h"
 #include "host/TextConvert.h"
+#include "host/headless/HeadlessHost.h"
+#include "plugin/HostReadObserver.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheRegistry.h"
 #include "tools/quillstream/EvalSession.h"
 
 namespace {
+
+// The benchmark's registry; its caches report their reads through the host, as the plug-in's do.
+CacheRegistry& Registry() {
+    static HostReadObserver observer;
+    static CacheRegistry registry(observer);
+    return registry;
+}
 
 struct PlaySize {
     const char* name;
@@ -65,18 +73,18 @@ int NextFrame(int frame, const PlaySize& size) {
 class Player {
 public:
     explicit Player(const PlaySize& size) {
-        TheCacheRegistry().Register(&link_);
-        cache_ = TheCacheRegistry().GetCache(&link_);
+        Registry().Register(&link_);
+        cache_ = Registry().GetCache(&link_);
         std::wstring path;
         Utf8ToWide(PathOf(size), path);
         std::unique_ptr<FileSource> file = FileSource::Open(path);
-        loaded_ = file && cache_->LoadFile(file.get(), nullptr, path, 1);
+        loaded_ = file && cache_->LoadFile(file.get(), LoadRequest{path}, Registry().Observer());
         ComputeStaticSpans(link_, cache_);
         BroadcastNotification(NOTIFY_PRE_RENDER);
     }
     ~Player() {
         BroadcastNotification(NOTIFY_POST_RENDER);
-        TheCacheRegistry().Unregister(&link_);
+        Registry().Unregister(&link_);
     }
     bool Loaded() const { return loaded_; }
     const CacheHolder& Cache() const { return *cache_; }

@@ -10,16 +10,23 @@
 #include "cachefile/CacheCheck.h"
 #include "cachefile/CacheHolder.h"
 #include "cachefile/FileSummary.h"
+#include "cachefile/ReadObserver.h"
 #include "evaluation/EvalObject.h"
 #include "evaluation/MeshBuilder.h"
 #include "evaluation/StaticSpans.h"
 #include "evaluation/TimeMapping.h"
-#include "host/headless/HeadlessHost.h"
 #include "host/Mesh.h"
+#include "host/headless/HeadlessHost.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheRegistry.h"
 
 namespace {
+
+// The registry the inputs' caches live in, for the whole run; what they read goes unreported.
+CacheRegistry& FuzzRegistry() {
+    static CacheRegistry registry(SilentReadObserver());
+    return registry;
+}
 
 // Reading every entry of a table a file may size in the hundreds of thousands would make each
 // input slow without reaching new code.
@@ -81,10 +88,10 @@ void BuildAtSomeTimes(CacheLink& link, CacheHolder& cache) {
 // Loads what the check passed and builds every valid sample at the time it starts.
 void RequireItPlays(std::span<const unsigned char> bytes, const std::wstring& path) {
     CacheLink link;
-    TheCacheRegistry().Register(&link);
-    CacheHolder& cache = *TheCacheRegistry().GetCache(&link);
+    FuzzRegistry().Register(&link);
+    CacheHolder& cache = *FuzzRegistry().GetCache(&link);
     MemorySource file(bytes);
-    if (!cache.LoadFile(&file, nullptr, path, 1))
+    if (!cache.LoadFile(&file, LoadRequest{path}, SilentReadObserver()))
         Broken("load fails", -1);
     cache.SetFileOpener([bytes](const std::wstring&) -> std::unique_ptr<ByteSource> {
         return std::make_unique<MemorySource>(bytes);
@@ -109,7 +116,7 @@ void RequireItPlays(std::span<const unsigned char> bytes, const std::wstring& pa
             Broken("sample builds no mesh", i);
         RequireFacesInsideTheMesh(mesh);
     }
-    TheCacheRegistry().Unregister(&link);
+    FuzzRegistry().Unregister(&link);
 }
 
 }  // namespace
@@ -135,11 +142,12 @@ void FuzzCacheBytes(const std::uint8_t* data, std::size_t size) {
     SummariseCache(summary);
 
     CacheLink link;
-    TheCacheRegistry().Register(&link);
-    CacheHolder& cache = *TheCacheRegistry().GetCache(&link);
+    FuzzRegistry().Register(&link);
+    CacheHolder& cache = *FuzzRegistry().GetCache(&link);
     MemorySource file(bytes);
     // A path a multi-file set can derive frame file names from; none of them exists.
-    if (cache.LoadFile(&file, nullptr, L"/nonexistent/quillstream-fuzz/cache0000.hmf", 1)) {
+    if (cache.LoadFile(&file, LoadRequest{L"/nonexistent/quillstream-fuzz/cache0000.hmf"},
+                       SilentReadObserver())) {
         // Samples are read on demand from the same bytes, as from the file they were loaded from.
         cache.SetFileOpener([bytes](const std::wstring&) -> std::unique_ptr<ByteSource> {
             return std::make_unique<MemorySource>(bytes);
@@ -151,6 +159,6 @@ void FuzzCacheBytes(const std::uint8_t* data, std::size_t size) {
         if (cache.EntryCount() <= kMaxEntriesRead)
             BuildAtSomeTimes(link, cache);
     }
-    TheCacheRegistry().Unregister(&link);
+    FuzzRegistry().Unregister(&link);
     host.ClearOutputs();
 }

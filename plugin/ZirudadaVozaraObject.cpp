@@ -15,6 +15,7 @@
 #include "host/Notify.h"
 #include "host/ParamBlock.h"
 #include "host/Viewport.h"
+#include "plugin/CacheCommands.h"
 #include "plugin/FileLoading.h"
 #include "plugin/GizmoOutline.h"
 #include "plugin/Module.h"
@@ -44,8 +45,8 @@ public:
 
 }  // namespace
 
-ZirudadaVozaraObject::ZirudadaVozaraObject(BOOL loading) {
-    if (CacheRegistry* registry = ProcessCacheRegistry())
+ZirudadaVozaraObject::ZirudadaVozaraObject(BOOL loading, CacheRegistry* registry) {
+    if (registry)
         registry->Register(&link_);
     link_.ResetEvaluationState();
     link_.inType = 0;
@@ -88,7 +89,7 @@ ZirudadaVozaraObject::~ZirudadaVozaraObject() {
     UnRegisterNotification(&ZirudadaVozaraObject::SelectionSetChanged, this,
                            NOTIFY_SELECTIONSET_CHANGED);
     link_.ResetEvaluationState();
-    if (CacheRegistry* registry = ProcessCacheRegistry())
+    if (CacheRegistry* registry = Registry())
         registry->Unregister(&link_);
     DeleteAllRefs();
 }
@@ -277,8 +278,12 @@ void ZirudadaVozaraObject::ApplyRangeTypes(bool rebuildAlways) {
         return;
     link_.inType = in;
     link_.outType = out;
-    CacheRegistry* registry = ProcessCacheRegistry();
-    ComputeStaticSpans(link_, registry ? registry->GetCache(&link_) : nullptr);
+    ComputeStaticSpans(link_, Cache());
+}
+
+CacheHolder* ZirudadaVozaraObject::Cache() {
+    CacheRegistry* registry = Registry();
+    return registry ? registry->GetCache(&link_) : nullptr;
 }
 
 void ZirudadaVozaraObject::InvalidateBuild() {
@@ -297,17 +302,23 @@ void ZirudadaVozaraObject::CacheContentsChanged() {
 ZirudadaVozaraObject::FileUpdate ZirudadaVozaraObject::UpdateFileStatus(bool sceneLoading) {
     if (!link_.owner || !pblock_)
         return FileUpdate::NotAttempted;
+    // The name is read once: the load works on this copy.
     const std::wstring path = pblock_->GetStr(pb_filename, 0);
+    if (path.empty())
+        return FileUpdate::Unnamed;
     if (path.size() < 8)
         return FileUpdate::NotAttempted;
-    hmf::InfoBlock info{};
+    if (!Registry()) {
+        ivalid.SetEmpty();
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        return FileUpdate::Failed;
+    }
     int maintainFrameRate = TRUE;
     Interval ignored = FOREVER;
     if (!pblock_->GetValue(pb_maintainFrameRate, 0, maintainFrameRate, ignored))
         maintainFrameRate = TRUE;
-    const int result = ReloadFromScene(link_, &info, maintainFrameRate, sceneLoading);
-    ivalid.SetEmpty();
-    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    // Every object of the cache, this one among them, rebuilds and tells its dependents once.
+    const int result = ReloadFromScene(*this, path, maintainFrameRate != 0, sceneLoading);
     return result ? FileUpdate::Loaded : FileUpdate::Failed;
 }
 
@@ -332,7 +343,7 @@ void ZirudadaVozaraObject::proc(ILoad* iload) {
 RefTargetHandle ZirudadaVozaraObject::Clone(RemapDir& remap) {
     ZirudadaVozaraObject* clone = nullptr;
     try {
-        clone = new ZirudadaVozaraObject(TRUE);
+        clone = new ZirudadaVozaraObject(TRUE, Registry());
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -395,6 +406,18 @@ void ZirudadaVozaraObject::SelectionSetChanged(void* param, NotifyInfo*) {
 
 // --- the node, evaluation ---
 
+void ZirudadaVozaraObject::TakeLoadedCache(const CacheHolder* cache, const hmf::InfoBlock* info) {
+    ApplyLoadedCache(*this, cache, info);
+}
+
+void ZirudadaVozaraObject::ShowCacheChanged() {
+    ShowCacheViews(*this);
+}
+
+const wchar_t* ZirudadaVozaraObject::NamedFile() const {
+    return pblock_ ? pblock_->GetStr(pb_filename, 0) : nullptr;
+}
+
 INode* ZirudadaVozaraObject::GetNode() {
     // The remembered node counts only while it still references this object: a node that was
     // deleted is never looked at.
@@ -433,8 +456,7 @@ void ZirudadaVozaraObject::BuildMesh(TimeValue t) {
         pblock_->GetValue(pb_strength, t, settings.strength, settings.strengthValid);
         settings.keepHandle = pblock_->GetInt(pb_keepHandle, 0);
     }
-    CacheRegistry* registry = ProcessCacheRegistry();
-    CacheHolder* cache = registry ? registry->GetCache(&link_) : nullptr;
+    CacheHolder* cache = Cache();
     try {
         lastBuildFilled_ = BuildObjectMesh(*this, cache, t, settings) != 0;
     } catch (const std::exception&) {

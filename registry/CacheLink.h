@@ -1,6 +1,7 @@
-// An object's key in the cache registry, with the per-object state that travels with it: the
-// remembered position of its record, the in and out types as last applied, what the mesh
-// currently holds, and the spans over which the cached vertices stay the same.
+// An object's key in the cache registry: the registry that registered it and the remembered
+// position of its record there. Evaluation's per-object state travels with it for now: the in
+// and out types as last applied, what the mesh currently holds, and the spans over which the
+// cached vertices stay the same.
 #pragma once
 
 #include <cstdint>
@@ -9,19 +10,12 @@
 #include "host/Time.h"
 
 class CacheLinkOwner;
-
-// A window's screen rectangle.
-struct LinkDialogRect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-};
+class CacheRegistry;
 
 class CacheLink {
 public:
     CacheLink() = default;
-    // Leaves the process-wide registry; does nothing when the owner already unregistered.
+    // Leaves the registry it was registered in; does nothing when it is in none.
     ~CacheLink();
     // The registry knows links by address: a link is never copied or moved.
     CacheLink(const CacheLink&) = delete;
@@ -35,6 +29,9 @@ public:
         lastStrengthType = 0;
         lastStrength = 1.0f;
     }
+
+    // The registry this link is registered in; null while it is in none.
+    CacheRegistry* Registry() const { return registry_; }
 
     CacheLinkOwner* owner = nullptr;
     // Where this link's record was last found in the registry; verified before use.
@@ -55,7 +52,8 @@ public:
     // Spans of cache time over which the vertices do not change.
     Tab<Interval> staticSpans;
 
-    // Where the open-file dialog was last left (not saved with the scene).
-    std::int32_t dialogPlaced = 0;
-    LinkDialogRect dialogRect;
+private:
+    // Set and cleared by the registry alone.
+    friend class CacheRegistry;
+    CacheRegistry* registry_ = nullptr;
 };

@@ -72,7 +72,7 @@ FrameInfoTexts BuildFrameInfoTexts(CacheRegistry& registry, CacheLinkOwner& obje
 void UpdateFrameInfo(ZirudadaVozaraObject& object, TimeValue t) {
     if (!object.RolloutHWnd(kAboutRollout) && !object.RolloutHWnd(kCacheRollout))
         return;
-    CacheRegistry* registry = ProcessCacheRegistry();
+    CacheRegistry* registry = object.Registry();
     if (!registry)
         return;
     ShowFrameInfoTexts(object, BuildFrameInfoTexts(*registry, object, t));

@@ -3,33 +3,30 @@
 
 #include "cachefile/ByteSource.h"
 #include "cachewriter/CacheWriter.h"
-#include "registry/CacheRegistry.h"
-#include "ui/FrameInfo.h"
 #include "evaluation/TimeMapping.h"
-#include "tests/support/TestObject.h"
+#include "registry/CacheRegistry.h"
 #include "tests/support/CacheFixtures.h"
 #include "tests/support/TestHost.h"
+#include "tests/support/TestObject.h"
+#include "tests/support/TestRegistry.h"
+#include "ui/FrameInfo.h"
 
 namespace {
 
-class FrameInfo : public qs_test::HostTest {
+class FrameInfo : public qs_test::RegistryTest {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        ResetCacheRegistryForTesting();
-    }
-    void TearDown() override { ResetCacheRegistryForTesting(); }
+    void SetUp() override { RegistryTest::SetUp(); }
 
     // Registers the object and loads a cache of 10 triangles for it.
     CacheHolder& Loaded() {
-        TheCacheRegistry().Register(&obj.link);
+        registry().Register(&obj.link);
         std::wstring path = qs_test::ScratchPath(L"info.hmf");
         EXPECT_TRUE(cachewriter::WriteCacheFile(qs_test::TriangleCache(10), path));
         std::unique_ptr<FileSource> file = FileSource::Open(path);
-        EXPECT_EQ(TheCacheRegistry().LoadShared(file.get(), nullptr, path, &obj.link, 0, 0, 1), 1);
-        return *TheCacheRegistry().GetCache(&obj.link);
+        EXPECT_EQ(registry().LoadShared(file.get(), SharedLoad{{}, {path}}, &obj.link), 1);
+        return *registry().GetCache(&obj.link);
     }
-    FrameInfoTexts At(TimeValue t) { return BuildFrameInfoTexts(TheCacheRegistry(), obj, t); }
+    FrameInfoTexts At(TimeValue t) { return BuildFrameInfoTexts(registry(), obj, t); }
 
     qs_test::TestObject obj;
 };
@@ -43,7 +40,7 @@ TEST_F(FrameInfo, AnObjectWithoutCacheShowsCacheEmpty) {
 }
 
 TEST_F(FrameInfo, AnEmptyCacheHasNoEntry) {
-    TheCacheRegistry().Register(&obj.link);
+    registry().Register(&obj.link);
     FrameInfoTexts texts = At(480);
     EXPECT_EQ(texts.frameText, L" Frame: 3\n No Cache Entry\n");
     EXPECT_EQ(texts.memoryText, L" 0.0KB / 0.0KB");

@@ -9,6 +9,7 @@
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/PictureText.h"
 #include "host/headless/WindowSystem.h"
+#include "plugin/CacheCommands.h"
 #include "plugin/QuillstreamInterface.h"
 #include "registry/HolderAccess.h"
 #include "tests/ui/RolloutFixture.h"
@@ -53,9 +54,9 @@ TEST_F(Rollouts, OpenWithTheTextsOfTheObjectAndItsCache) {
     EXPECT_EQ(Text(IDD_CACHE, IDC_MESH_NAME), L"cloth");
     EXPECT_EQ(Text(IDD_CACHE, IDC_NOTES), L"two\nlines");
     EXPECT_EQ(Text(IDD_PARAMETERS, IDC_PARAM_NOTES), L"two\nlines");
-    EXPECT_EQ(Text(IDD_STATISTICS, IDC_STATS_TEXT), holder::StatsText(*o.Cache()));
+    EXPECT_EQ(Text(IDD_STATISTICS, IDC_STATS_TEXT), CacheStatsText(*o.object));
     EXPECT_EQ(Text(IDD_STATISTICS, IDC_STATS_TEXT).rfind(L" Frames: 10, Steps: 1\n", 0), 0u);
-    const FrameInfoTexts texts = BuildFrameInfoTexts(TheCacheRegistry(), *o.object, 480);
+    const FrameInfoTexts texts = BuildFrameInfoTexts(registry(), *o.object, 480);
     EXPECT_EQ(Text(IDD_STATISTICS, IDC_FRAME_TEXT), texts.frameText);
     EXPECT_EQ(Text(IDD_STATISTICS, IDC_FRAME_TEXT).rfind(L" Frame: 3\n Index: 3\n", 0), 0u);
     EXPECT_EQ(Text(IDD_CACHE, IDC_MEMORY), texts.memoryText);
