@@ -28,11 +28,17 @@
 #include "cachefile/CacheHolder.h"
 #include "cachefile/Format.h"
 #include "cachewriter/CacheWriter.h"
-#include "host/headless/HeadlessHost.h"
-#include "host/Notify.h"
 #include "host/TextConvert.h"
+#include "host/headless/HeadlessHost.h"
+#include "plugin/HostReadObserver.h"
 
 namespace {
+
+// Loads report their progress through the host, as the plug-in's do.
+ReadObserver& HostReads() {
+    static HostReadObserver observer;
+    return observer;
+}
 
 constexpr int kLoadSamples = 2000;
 constexpr int kReadSamples = 8;
@@ -46,7 +52,7 @@ std::wstring Wide(const std::string& path) {
 int Load(CacheHolder& cache, const std::string& path) {
     std::wstring wide = Wide(path);
     std::unique_ptr<FileSource> file = FileSource::Open(wide);
-    return file ? cache.LoadFile(file.get(), nullptr, wide, 1) : 0;
+    return file ? cache.LoadFile(file.get(), LoadRequest{wide}, HostReads()) : 0;
 }
 
 void BM_LoadCache(benchmark::State& state) {
@@ -108,7 +114,8 @@ void LoadTable(benchmark::State& state, const std::vector<unsigned char>& bytes)
     for (auto _ : state) {
         CacheHolder cache;
         MemorySource file(bytes);
-        if (!cache.LoadFile(&file, nullptr, L"table.hmf", 1) || cache.EntryCount() != 200000)
+        if (!cache.LoadFile(&file, LoadRequest{L"table.hmf"}, HostReads()) ||
+            cache.EntryCount() != 200000)
             state.SkipWithError("load failed");
     }
 }
@@ -197,9 +204,8 @@ double BytesPerEntry() {
 double RenderPeakVsTwoFrames() {
     CacheHolder cache;
     Load(cache, bench::SparseCachePath(kLoadSamples));
-    RenderGlobalContext context;
     std::uint64_t peak = 0, perFrame = 0;
-    BroadcastNotification(NOTIFY_PRE_RENDER);
+    cache.OnPreRender();
     for (int frame = 0; frame < 200; ++frame) {
         std::uint64_t frameBytes = 0;
         for (int index : {frame + 1, frame + 2}) {
@@ -209,9 +215,9 @@ double RenderPeakVsTwoFrames() {
         }
         perFrame = std::max(perFrame, frameBytes);
         peak = std::max(peak, cache.LoadedMemory());
-        BroadcastNotification(NOTIFY_POST_RENDERFRAME, &context);
+        cache.OnPostRenderFrame();
     }
-    BroadcastNotification(NOTIFY_POST_RENDER);
+    cache.OnPostRender();
     return perFrame ? static_cast<double>(peak) / static_cast<double>(2 * perFrame) : -1;
 }
 

@@ -25,10 +25,18 @@
 #include "host/Mesh.h"
 #include "host/TextConvert.h"
 #include "host/headless/HeadlessHost.h"
+#include "plugin/HostReadObserver.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheRegistry.h"
 
 namespace {
+
+// The benchmark's registry; its caches report their reads through the host, as the plug-in's do.
+CacheRegistry& Registry() {
+    static HostReadObserver observer;
+    static CacheRegistry registry(observer);
+    return registry;
+}
 
 constexpr int kSamples = 8;
 
@@ -37,16 +45,16 @@ struct LoadedCache {
     CacheLink link;
     CacheHolder* cache = nullptr;
     LoadedCache() {
-        TheCacheRegistry().Register(&link);
-        cache = TheCacheRegistry().GetCache(&link);
+        Registry().Register(&link);
+        cache = Registry().GetCache(&link);
         std::wstring path;
         Utf8ToWide(bench::DenseCachePath(kSamples), path);
         std::unique_ptr<FileSource> file = FileSource::Open(path);
-        cache->LoadFile(file.get(), nullptr, path, 1);
+        cache->LoadFile(file.get(), LoadRequest{path}, Registry().Observer());
         for (int i = 0; i < kSamples; ++i)
             cache->GetEntry(i);
     }
-    ~LoadedCache() { TheCacheRegistry().Unregister(&link); }
+    ~LoadedCache() { Registry().Unregister(&link); }
     TimeValue SampleTime(int i) const { return cache->EntryAt(i).time; }
     const float* Verts(int i) { return &cache->EntryAt(i).verts[0].x; }
 };

@@ -30,6 +30,7 @@
 #include "host/Notify.h"
 #include "host/TextConvert.h"
 #include "host/headless/HeadlessHost.h"
+#include "plugin/HostReadObserver.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheRegistry.h"
 #endif
@@ -39,22 +40,29 @@ namespace bench {
 #if defined(__GLIBC__)
 namespace {
 
+// The benchmark's registry; its caches report their reads through the host, as the plug-in's do.
+CacheRegistry& Registry() {
+    static HostReadObserver observer;
+    static CacheRegistry registry(observer);
+    return registry;
+}
+
 // One object playing the cache during a render, in process.
 class Player {
 public:
     explicit Player(const std::string& file) {
-        TheCacheRegistry().Register(&link_);
-        cache_ = TheCacheRegistry().GetCache(&link_);
+        Registry().Register(&link_);
+        cache_ = Registry().GetCache(&link_);
         std::wstring path;
         Utf8ToWide(file, path);
         std::unique_ptr<FileSource> source = FileSource::Open(path);
-        loaded_ = source && cache_->LoadFile(source.get(), nullptr, path, 1);
+        loaded_ = source && cache_->LoadFile(source.get(), LoadRequest{path}, Registry().Observer());
         ComputeStaticSpans(memo_, cache_);
         BroadcastNotification(NOTIFY_PRE_RENDER);
     }
     ~Player() {
         BroadcastNotification(NOTIFY_POST_RENDER);
-        TheCacheRegistry().Unregister(&link_);
+        Registry().Unregister(&link_);
     }
     bool Loaded() const { return loaded_; }
     const CacheHolder& Cache() const { return *cache_; }

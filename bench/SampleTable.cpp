@@ -5,6 +5,7 @@
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheHolder.h"
 #include "cachefile/Format.h"
+#include "cachefile/ReadObserver.h"
 #include "host/TextConvert.h"
 
 namespace bench {
@@ -14,7 +15,7 @@ bool ReadSampleTable(const std::string& path, SampleTable& table, std::string& e
     Utf8ToWide(path, wide);
     CacheHolder cache;
     std::unique_ptr<FileSource> file = FileSource::Open(wide);
-    if (!file || !cache.LoadFile(file.get(), nullptr, wide, 1)) {
+    if (!file || !cache.LoadFile(file.get(), LoadRequest{wide}, SilentReadObserver())) {
         error = path + " cannot be loaded";
         return false;
     }

@@ -7,15 +7,9 @@
 
 #include "BlockAllocation.h"
 #include "ByteSource.h"
-#include "EscWatch.h"
-#include "LoadingPrompts.h"
-#include "host/Debug.h"
+#include "ReadObserver.h"
 #include "host/FileResolution.h"
 #include "host/FormatText.h"
-#include "host/Interface.h"
-#include "host/Listener.h"
-#include "host/MessageBox.h"
-#include "host/Notify.h"
 
 using hmf::ReadFault;
 
@@ -33,26 +27,27 @@ std::unique_ptr<ByteSource> OpenOnDisk(const std::wstring& path) {
     return FileSource::Open(path);
 }
 
+// The load reports its progress in tenths: 0% to 90%.
+constexpr int kLastProgressTenth = 9;
+
 }  // namespace
 
 struct CacheHolder::LoadState {
-    int maintainFrameRate = 1;
+    bool maintainFrameRate = true;
     bool sizedFromRecords = false;
     std::int64_t headStart = 0;
     int framChunks = 0;
 };
 
 CacheHolder::CacheHolder()
-    : fps_(GetFrameRate()), ticksPerFrame_(GetTicksPerFrame()), openFile_(OpenOnDisk) {
-    for (int code : {NOTIFY_PRE_RENDER, NOTIFY_POST_RENDER, NOTIFY_POST_RENDERFRAME})
-        RegisterNotification(&CacheHolder::RenderNotify, this, code);
-}
+    : fps_(GetFrameRate()),
+      ticksPerFrame_(GetTicksPerFrame()),
+      observer_(&SilentReadObserver()),
+      openFile_(OpenOnDisk) {}
 
 CacheHolder::~CacheHolder() {
     Clear();
     filePath_.clear();
-    for (int code : {NOTIFY_PRE_RENDER, NOTIFY_POST_RENDER, NOTIFY_POST_RENDERFRAME})
-        UnRegisterNotification(&CacheHolder::RenderNotify, this, code);
 }
 
 void CacheHolder::Clear() {
@@ -63,7 +58,6 @@ void CacheHolder::Clear() {
     sampleTimes_.reset();
     spares_.clear();
     spares_.shrink_to_fit();
-    statsText_.clear();
     CloseReadHandle();
     totalMemory_ = 0;
     loadedMemory_ = 0;
@@ -87,11 +81,10 @@ std::wstring CacheHolder::FramePath(int index) const {
 
 // --- loading ---
 
-int CacheHolder::LoadFile(ByteSource* file, hmf::InfoBlock* info, const std::wstring& path,
-                          int maintainFrameRate) {
+int CacheHolder::LoadFile(ByteSource* file, const LoadRequest& request, ReadObserver& observer) {
     lastFault_ = ReadFault::None;
     if (!file) {
-        filePath_ = path;
+        filePath_ = request.path;
         return 0;
     }
     // The file is read into a holder of its own and taken only once it was read: a file that
@@ -99,22 +92,21 @@ int CacheHolder::LoadFile(ByteSource* file, hmf::InfoBlock* info, const std::wst
     // What a file without a HEAD chunk leaves unset stays as this cache had it.
     CacheHolder read;
     read.openFile_ = openFile_;
+    read.observer_ = &observer;
     read.steps_ = steps_;
     read.fps_ = fps_;
     read.ticksPerFrame_ = ticksPerFrame_;
     read.multiFile_ = multiFile_;
-    const int result = read.ReadFile(*file, path, maintainFrameRate);
+    const int result = read.ReadFile(*file, request);
     lastFault_ = read.lastFault_;
     if (!result)
         return 0;
     TakeLoaded(read);
-    if (info)
-        *info = fileInfo_;
     return result;
 }
 
-// Takes what `read` loaded, releasing what this cache held; instances, render hooks and the
-// file opener stay.
+// Takes what `read` loaded, and the observer it was loaded for, releasing what this cache
+// held; the render state and the file opener stay.
 void CacheHolder::TakeLoaded(CacheHolder& read) {
     Clear();
     std::swap(entries_, read.entries_);
@@ -126,23 +118,24 @@ void CacheHolder::TakeLoaded(CacheHolder& read) {
     multiFile_ = read.multiFile_;
     filePath_ = read.filePath_;
     fileInfo_ = read.fileInfo_;
+    observer_ = read.observer_;
     std::swap(loadedMemory_, read.loadedMemory_);
 }
 
 // The load itself, into a holder that held nothing.
-int CacheHolder::ReadFile(ByteSource& file, const std::wstring& path, int maintainFrameRate) {
-    filePath_ = path;
-    Interface* ip = GetCOREInterface();
-    ip->PushPrompt(LoadingPrompt(0));
-    struct PopOnExit {
-        Interface* ip;
-        ~PopOnExit() { ip->PopPrompt(); }
-    } popOnExit{ip};
+int CacheHolder::ReadFile(ByteSource& file, const LoadRequest& request) {
+    filePath_ = request.path;
+    ReadObserver& observer = *observer_;
+    observer.LoadStarted();
+    struct EndOnExit {
+        ReadObserver& observer;
+        ~EndOnExit() { observer.LoadEnded(); }
+    } endOnExit{observer};
 
     hmf::ChunkWalker walk(file);
     const ReadFault headerFault = walk.ReadHeader();
     if (headerFault == ReadFault::IncompatibleVersion)
-        MessageBox(ip->GetMAXHWnd(), L"Incompatible file version", L"HMF Read Error", MB_OK);
+        observer.ShowError(L"Incompatible file version", L"HMF Read Error");
     if (headerFault != ReadFault::None && headerFault != ReadFault::ShortExtension)
         return Fail(headerFault);
     fileInfo_ = walk.Header().info;
@@ -150,21 +143,36 @@ int CacheHolder::ReadFile(ByteSource& file, const std::wstring& path, int mainta
         return Fail(headerFault);
 
     LoadState load;
-    load.maintainFrameRate = maintainFrameRate;
-    MaxSDK::WindowsMessageFilter& filter = EscWatch();
-    GetAsyncKeyState(VK_ESCAPE_KEY);
-
-    int result = 1;
+    load.maintainFrameRate = request.maintainFrameRate;
+    observer.WatchForCancel();
     bool cancelled = false;
+    int result = ReadChunks(walk, load, cancelled) ? 1 : 0;
+
+    if (load.sizedFromRecords && sampleTimes_)
+        FillSampleTimes(load.headStart);
+    if (result && !cancelled) {
+        if (const ReadFault f = ResolveSharing(walk.Header().version); f != ReadFault::None)
+            result = Fail(f);
+    }
+    if (cancelled) {
+        observer.Warn(
+            FormatText(L"Quillstream: Saving file %s cancelled by user action.\n", request.path));
+    }
+    return result;
+}
+
+// Every chunk after the header, until the end, a fault, or the user's ESC (`cancelled`, which
+// keeps what was read). False on a fault.
+bool CacheHolder::ReadChunks(hmf::ChunkWalker& walk, LoadState& load, bool& cancelled) {
+    ReadObserver& observer = *observer_;
     for (;;) {
-        filter.RunNow();
-        if (filter.Aborted()) {
+        if (observer.CancelRequested()) {
             cancelled = true;
-            break;
+            return true;
         }
         const hmf::ChunkWalker::Chunk chunk = walk.Next();
         if (chunk == hmf::ChunkWalker::Chunk::End)
-            break;
+            return true;
         bool ok = false;
         if (chunk == hmf::ChunkWalker::Chunk::Head) {
             ok = ApplyHead(walk, load);
@@ -174,30 +182,17 @@ int CacheHolder::ReadFile(ByteSource& file, const std::wstring& path, int mainta
         } else {
             ok = Fail(walk.Fault());
             if (walk.Fault() == ReadFault::HeadRangeTooLarge)
-                the_listener->edit_stream->printf(
+                observer.Warn(FormatText(
                     L"Quillstream: %s names %d frames of %d samples, more than any multi-file "
                     L"set holds.\n",
-                    path, hmf::HeadFrames(walk.Head(), walk.Header().version),
-                    ClampInt(walk.Head().steps, hmf::kMinSteps, hmf::kMaxSteps));
+                    filePath_, hmf::HeadFrames(walk.Head(), walk.Header().version),
+                    ClampInt(walk.Head().steps, hmf::kMinSteps, hmf::kMaxSteps)));
         }
-        result = ok ? 1 : 0;
         if (!ok)
-            break;
+            return false;
         int row = EntryCount() > 0 ? static_cast<int>((10LL * load.framChunks) / EntryCount()) : 0;
-        ip->ReplacePrompt(LoadingPrompt(std::min(row, kLoadingPromptRows - 1)));
+        observer.LoadProgress(std::min(row, kLastProgressTenth));
     }
-
-    if (load.sizedFromRecords && sampleTimes_)
-        FillSampleTimes(load.headStart);
-    if (result && !cancelled) {
-        if (const ReadFault f = ResolveSharing(walk.Header().version); f != ReadFault::None)
-            result = Fail(f);
-    }
-    if (cancelled) {
-        the_listener->edit_stream->printf(
-            L"Quillstream: Saving file %s cancelled by user action.\n", path);
-    }
-    return result;
 }
 
 bool CacheHolder::ApplyHead(const hmf::ChunkWalker& walk, LoadState& load) {
@@ -206,15 +201,15 @@ bool CacheHolder::ApplyHead(const hmf::ChunkWalker& walk, LoadState& load) {
     int sceneFps = GetFrameRate();
     if (fps_ != sceneFps) {
         if (load.maintainFrameRate) {
-            the_listener->edit_stream->printf(
+            observer_->Warn(FormatText(
                 L"Quillstream Warning: Cache Frame Rate (%d) does not match file setting (%d).  "
                 L"Frame boundaries will not match.\n",
-                fps_, sceneFps);
+                fps_, sceneFps));
         } else {
-            the_listener->edit_stream->printf(
+            observer_->Warn(FormatText(
                 L"Quillstream Warning: Cache Frame Rate (%d) does not match file setting (%d).  "
                 L"Animation timing will not match.\n",
-                fps_, sceneFps);
+                fps_, sceneFps));
             fps_ = sceneFps;
         }
     }
@@ -351,7 +346,7 @@ int CacheHolder::ReadFrameArrays(ByteSource* file, CacheEntry& entry) {
         return Fail(ReadFault::ShortBlock);
     std::unique_ptr<unsigned char[]> block = TakeBlock(entry.memSize);
     if (!block) {
-        the_listener->edit_stream->printf(L"Quillstream - ReadFrameArrays: Out of Memory!\n");
+        observer_->Warn(L"Quillstream - ReadFrameArrays: Out of Memory!\n");
         return 0;
     }
     if (!file->Read(block.get(), entry.memSize)) {
@@ -472,9 +467,8 @@ bool CacheHolder::ReadSingleFileSample(CacheEntry& e) {
 }
 
 void CacheHolder::ReportChangedFile() {
-    Interface* ip = GetCOREInterface();
-    ip->Log()->LogEntry(SYSLOG_ERROR, !ip->GetQuietMode(), L"Quillstream - Mesh File Error",
-                        L"Defered File: %s has changed, cache corrupt.\n", filePath_);
+    observer_->LogError(L"Quillstream - Mesh File Error",
+                        FormatText(L"Defered File: %s has changed, cache corrupt.\n", filePath_));
 }
 
 bool CacheHolder::ReadFrameFile(int index) {
@@ -482,14 +476,14 @@ bool CacheHolder::ReadFrameFile(int index) {
     const std::wstring framePath = FramePath(index);
     readHandle_ = OpenOrResolve(framePath);
     if (!readHandle_) {
-        the_listener->edit_stream->printf(L"Quillstream: Can't retrieve frame %d (%s)\n", index,
-                                          framePath);
+        observer_->Warn(
+            FormatText(L"Quillstream: Can't retrieve frame %d (%s)\n", index, framePath));
         return Fail(ReadFault::MissingFrameFile);
     }
     auto fail = [&](const wchar_t* reason, ReadFault fault) {
         if (reason)
-            the_listener->edit_stream->printf(reason);
-        the_listener->edit_stream->printf(L"Quillstream. File Read Error: %s\n", framePath);
+            observer_->Warn(reason);
+        observer_->Warn(FormatText(L"Quillstream. File Read Error: %s\n", framePath));
         return Fail(fault);
     };
 
@@ -583,30 +577,6 @@ int CacheHolder::ReleaseEntry(CacheEntry& entry) {
     return 1;
 }
 
-// --- instances ---
-
-int CacheHolder::IncrementInstances(CacheLink* link) {
-    for (CacheLink* l : instances_) {
-        if (l == link) {
-            DebugPrint(L"CacheHolder::IncrementInstances - Duplicate added requested!\n");
-            return 0;
-        }
-    }
-    instances_.Append(link);
-    return instances_.Count();
-}
-
-int CacheHolder::DecrementInstances(CacheLink* link) {
-    for (int i = 0; i < instances_.Count(); ++i) {
-        if (instances_[i] == link) {
-            instances_.Delete(i, 1);
-            return instances_.Count();
-        }
-    }
-    DebugPrint(L"CacheHolder::DecrementInstances - Entry not found!\n");
-    return 0;
-}
-
 // --- rendering ---
 
 void CacheHolder::OnPreRender() {
@@ -639,27 +609,5 @@ void CacheHolder::ReleaseRenderLoaded(bool onlyEarlierPasses) {
             continue;
         ReleaseEntry(e);
         e.renderLoaded = 0;
-    }
-}
-
-void CacheHolder::RenderNotify(void* param, NotifyInfo* info) {
-    auto* cache = static_cast<CacheHolder*>(param);
-    switch (info->intcode) {
-        case NOTIFY_PRE_RENDER:
-            cache->OnPreRender();
-            break;
-        case NOTIFY_POST_RENDER:
-            cache->OnPostRender();
-            break;
-        case NOTIFY_POST_RENDERFRAME: {
-            // Frames rendered for the material editor's preview are not frames of the render.
-            auto* context = static_cast<RenderGlobalContext*>(info->callParam);
-            if (context && context->inMtlEdit)
-                break;
-            cache->OnPostRenderFrame();
-            break;
-        }
-        default:
-            break;
     }
 }

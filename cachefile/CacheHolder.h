@@ -1,6 +1,7 @@
 // One cache file in memory: the entry table of its samples, read from the file's records at
 // load time, with each sample's arrays read from disk when first asked for and released again
-// on request or after rendered frames. One holder serves every object playing the same file.
+// on request or after rendered frames. One holder serves every object playing the same file;
+// the registry knows which objects those are, and tells it of renders.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,14 @@
 #include "host/Time.h"
 
 class ByteSource;
-class CacheLink;
-struct NotifyInfo;
+class ReadObserver;
+
+// What a load asks of the file: the name the cache takes, and whether the file's frame rate is
+// kept (the samples fall at the file's frames) or the scene's is taken for it.
+struct LoadRequest {
+    std::wstring path;
+    bool maintainFrameRate = true;
+};
 
 class CacheHolder {
 public:
@@ -32,12 +39,13 @@ public:
     CacheHolder& operator=(const CacheHolder&) = delete;
 
     // Reads the header and every sample record of `file` (positioned at its start; not kept),
-    // leaving array data on disk from version 5 on. `info` (may be null) receives the file's
-    // information block. 0 on failure (LastFault() says why), the cache then holding what it
-    // held before, under its old name; non-zero when the file was read to its end or the user
-    // cancelled with ESC. Without a file the cache only takes the name.
-    int LoadFile(ByteSource* file, hmf::InfoBlock* info, const std::wstring& path,
-                 int maintainFrameRate);
+    // leaving array data on disk from version 5 on. Progress, ESC and what goes wrong are
+    // reported to `observer`, which also hears of the cache's later on-demand reads and must
+    // outlive the cache or its next load. 0 on failure (LastFault() says why), the cache then
+    // holding what it held before, under its old name; non-zero when the file was read to its
+    // end or the user cancelled with ESC (FileInfo() then holds the file's information
+    // block). Without a file the cache only takes the name.
+    int LoadFile(ByteSource* file, const LoadRequest& request, ReadObserver& observer);
     // Why the last load or on-demand read failed; None after a success.
     hmf::ReadFault LastFault() const { return lastFault_; }
 
@@ -60,13 +68,8 @@ public:
     bool HasReadHandle() const { return readHandle_ != nullptr; }
     void SetFileOpener(FileOpener opener);
 
-    // Instances: the objects that use this cache, in order.
-    int IncrementInstances(CacheLink* link);
-    int DecrementInstances(CacheLink* link);
-    int InstanceCount() const { return instances_.Count(); }
-    const Tab<CacheLink*>& Instances() const { return instances_; }
-
-    // Render hooks (notification codes 20, 21, 23).
+    // A render begins, has finished a frame (not one of the material editor's previews), or
+    // ends: the samples read for earlier frames, and at the end all it read, are released.
     void OnPreRender();
     void OnPostRender();
     void OnPostRenderFrame();
@@ -87,8 +90,6 @@ public:
     std::wstring FramePath(int index) const;
     const std::wstring& FilePath() const { return filePath_; }
     const hmf::InfoBlock& FileInfo() const { return fileInfo_; }
-    const std::wstring& StatsText() const { return statsText_; }
-    void SetStatsText(std::wstring text) { statsText_ = std::move(text); }
     // Bytes of the arrays of samples read on demand and still held.
     std::uint64_t LoadedMemory() const { return loadedMemory_; }
     // Bytes of the arrays of all valid samples, as the statistics last counted them.
@@ -102,7 +103,8 @@ public:
 private:
     struct LoadState;
 
-    int ReadFile(ByteSource& file, const std::wstring& path, int maintainFrameRate);
+    int ReadFile(ByteSource& file, const LoadRequest& request);
+    bool ReadChunks(hmf::ChunkWalker& walk, LoadState& load, bool& cancelled);
     void TakeLoaded(CacheHolder& read);
     bool ApplyHead(const hmf::ChunkWalker& walk, LoadState& load);
     void FillSampleTimes(std::int64_t start);
@@ -124,19 +126,16 @@ private:
         return false;
     }
 
-    static void RenderNotify(void* param, NotifyInfo* info);
-
     Tab<CacheEntry> entries_;
     std::optional<std::vector<TimeValue>> sampleTimes_;
     std::int32_t steps_ = 1;
     std::int32_t fps_ = 30;
     std::int32_t ticksPerFrame_ = 160;
     std::int32_t multiFile_ = 0;
-    std::wstring statsText_;
     std::wstring filePath_;
     hmf::InfoBlock fileInfo_{};
-    Tab<CacheLink*> instances_;
     std::unique_ptr<ByteSource> readHandle_;
+    ReadObserver* observer_;
     FileOpener openFile_;
     std::uint32_t renderPass_ = 0;
     std::uint32_t renderTracking_ = 0;

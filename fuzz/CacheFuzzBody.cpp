@@ -10,6 +10,7 @@
 #include "cachefile/CacheCheck.h"
 #include "cachefile/CacheHolder.h"
 #include "cachefile/FileSummary.h"
+#include "cachefile/ReadObserver.h"
 #include "evaluation/EvalMemo.h"
 #include "evaluation/MeshBuilder.h"
 #include "evaluation/StaticSpans.h"
@@ -20,6 +21,12 @@
 #include "registry/CacheRegistry.h"
 
 namespace {
+
+// The registry the inputs' caches live in, for the whole run; what they read goes unreported.
+CacheRegistry& FuzzRegistry() {
+    static CacheRegistry registry(SilentReadObserver());
+    return registry;
+}
 
 // Reading every entry of a table a file may size in the hundreds of thousands would make each
 // input slow without reaching new code.
@@ -81,10 +88,10 @@ void BuildAtSomeTimes(CacheHolder& cache) {
 // Loads what the check passed and builds every valid sample at the time it starts.
 void RequireItPlays(std::span<const unsigned char> bytes, const std::wstring& path) {
     CacheLink link;
-    TheCacheRegistry().Register(&link);
-    CacheHolder& cache = *TheCacheRegistry().GetCache(&link);
+    FuzzRegistry().Register(&link);
+    CacheHolder& cache = *FuzzRegistry().GetCache(&link);
     MemorySource file(bytes);
-    if (!cache.LoadFile(&file, nullptr, path, 1))
+    if (!cache.LoadFile(&file, LoadRequest{path}, SilentReadObserver()))
         Broken("load fails", -1);
     cache.SetFileOpener([bytes](const std::wstring&) -> std::unique_ptr<ByteSource> {
         return std::make_unique<MemorySource>(bytes);
@@ -108,7 +115,7 @@ void RequireItPlays(std::span<const unsigned char> bytes, const std::wstring& pa
             Broken("sample builds no mesh", i);
         RequireFacesInsideTheMesh(mesh);
     }
-    TheCacheRegistry().Unregister(&link);
+    FuzzRegistry().Unregister(&link);
 }
 
 }  // namespace
@@ -134,11 +141,12 @@ void FuzzCacheBytes(const std::uint8_t* data, std::size_t size) {
     SummariseCache(summary);
 
     CacheLink link;
-    TheCacheRegistry().Register(&link);
-    CacheHolder& cache = *TheCacheRegistry().GetCache(&link);
+    FuzzRegistry().Register(&link);
+    CacheHolder& cache = *FuzzRegistry().GetCache(&link);
     MemorySource file(bytes);
     // A path a multi-file set can derive frame file names from; none of them exists.
-    if (cache.LoadFile(&file, nullptr, L"/nonexistent/quillstream-fuzz/cache0000.hmf", 1)) {
+    if (cache.LoadFile(&file, LoadRequest{L"/nonexistent/quillstream-fuzz/cache0000.hmf"},
+                       SilentReadObserver())) {
         // Samples are read on demand from the same bytes, as from the file they were loaded from.
         cache.SetFileOpener([bytes](const std::wstring&) -> std::unique_ptr<ByteSource> {
             return std::make_unique<MemorySource>(bytes);
@@ -150,6 +158,6 @@ void FuzzCacheBytes(const std::uint8_t* data, std::size_t size) {
         if (cache.EntryCount() <= kMaxEntriesRead)
             BuildAtSomeTimes(cache);
     }
-    TheCacheRegistry().Unregister(&link);
+    FuzzRegistry().Unregister(&link);
     host.ClearOutputs();
 }

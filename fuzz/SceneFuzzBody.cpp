@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "host/headless/HeadlessHost.h"
+#include "plugin/Module.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
-#include "registry/CacheRegistry.h"
 
 void FuzzSceneBytes(const std::uint8_t* data, std::size_t size) {
     headless::HeadlessHost& host = headless::HeadlessHost::Get();
     host.ClearOutputs();
     // Files a scene names and cannot find go to the log, not to a list that grows.
     host.SetQuietMode(true);
-    CreateProcessCacheRegistry();
+    StartModule();
     headless::Scene& scene = host.GetScene();
     scene.RegisterClass(GetZirudadaVozaraDesc());
 

@@ -304,9 +304,8 @@ void FuzzScriptBytes(const std::uint8_t* data, std::size_t size) {
     // What the module's initialisation does, once: the plug-in is linked in, its dialog
     // resources with it, so the program's instance handle is the module's.
     static const bool initialised = [] {
-        CreateProcessCacheRegistry();
         SetModuleInstance(platform::ProgramInstance());
-        ProcessCacheRegistry()->SetMissingFilesHandler(&ShowMissingFiles);
+        StartModule();
         return true;
     }();
     (void)initialised;

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    CreateProcessCacheRegistry();
+    StartModule();
     headless::Scene& scene = headless::HeadlessHost::Get().GetScene();
     bool ok = true;
 
@@ -57,6 +57,6 @@ int main(int argc, char** argv) {
     ok &= Save(dir, "keys-tables-instances");
 
     scene.Clear();
-    DestroyProcessCacheRegistry();
+    EndModule();
     return ok ? 0 : 1;
 }

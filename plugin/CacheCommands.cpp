@@ -12,6 +12,7 @@
 #include "plugin/Module.h"
 #include "plugin/ParamIds.h"
 #include "plugin/ZirudadaVozaraObject.h"
+#include "registry/CacheLinkOwner.h"
 #include "registry/CacheRegistry.h"
 #include "registry/CacheStats.h"
 #include "registry/FillFlush.h"
@@ -20,8 +21,13 @@
 namespace {
 
 CacheHolder* CacheOf(ZirudadaVozaraObject& object) {
-    CacheRegistry* registry = ProcessCacheRegistry();
-    return registry ? registry->GetCache(&object.GetCacheLink()) : nullptr;
+    return object.Cache();
+}
+
+// How many objects play the object's cache (itself among them).
+int SharingCount(ZirudadaVozaraObject& object) {
+    CacheRegistry* registry = object.Registry();
+    return registry ? static_cast<int>(registry->Sharing(object.GetCacheLink()).size()) : 0;
 }
 
 bool HasFileName(ZirudadaVozaraObject& object) {
@@ -74,34 +80,33 @@ int RunCacheCommand(ZirudadaVozaraObject& object, HWND parent, bool fill,
 
 }  // namespace
 
+std::wstring CacheStatsText(ZirudadaVozaraObject& object) {
+    CacheHolder* cache = CacheOf(object);
+    return cache ? BuildStatsText(*cache, SharingCount(object)) : L"Cache Is Empty";
+}
+
 void RefreshStats(ZirudadaVozaraObject& object) {
     CacheHolder* cache = CacheOf(object);
     if (object.RolloutHWnd(kStatsRollout) && cache)
-        ShowStatsText(object, BuildStatsText(*cache, holder::IsMultiFile(*cache) ? 1 : 0));
+        ShowStatsText(object, CacheStatsText(object));
     if (object.RolloutHWnd(kCacheRollout))
         EnableCacheButtons(object, HasFileName(object), cache && holder::EntryCount(*cache) > 0);
 }
 
 void RefreshCacheViews(ZirudadaVozaraObject& object) {
-    CacheRegistry* registry = ProcessCacheRegistry();
-    const LinkRecord* record =
-        registry ? registry->FindLink(&object.GetCacheLink(), object.GetCacheLink().linkHint)
-                 : nullptr;
-    if (!record)
+    CacheRegistry* registry = object.Registry();
+    if (!registry)
         return;
-    const int cacheIndex = record->cacheIndex;
-    std::vector<ZirudadaVozaraObject*> sharing;
-    for (const LinkRecord& r : registry->Links())
-        if (r.cacheIndex == cacheIndex)
-            if (auto* other = dynamic_cast<ZirudadaVozaraObject*>(r.link->owner))
-                sharing.push_back(other);
-    const TimeValue now = GetCOREInterface()->GetTime();
-    for (ZirudadaVozaraObject* other : sharing) {
-        if (other->RolloutHWnd(kCacheRollout))
-            ShowCacheRolloutTexts(*other);
-        RefreshStats(*other);
-        other->UpdateFrameInfo(now);
-    }
+    for (CacheLink* link : registry->Sharing(object.GetCacheLink()))
+        if (link->owner)
+            link->owner->ShowCacheChanged();
+}
+
+void ShowCacheViews(ZirudadaVozaraObject& object) {
+    if (object.RolloutHWnd(kCacheRollout))
+        ShowCacheRolloutTexts(object);
+    RefreshStats(object);
+    object.UpdateFrameInfo(GetCOREInterface()->GetTime());
 }
 
 int FillCommand(ZirudadaVozaraObject& object, HWND parent, const FillFlushDialog& dialog) {
@@ -122,10 +127,9 @@ void KeepHandleChanged(ZirudadaVozaraObject& object) {
 
 int LoadCommand(ZirudadaVozaraObject& object, HWND parent, int reload) {
     hmf::InfoBlock info{};
-    int separate = 0;
+    SharedLoad::Mode mode = reload ? SharedLoad::Mode::Reload : SharedLoad::Mode::Join;
     if (parent && !reload) {
-        CacheHolder* cache = CacheOf(object);
-        const int instances = cache ? holder::InstanceCount(*cache) : 0;
+        const int instances = CacheOf(object) ? SharingCount(object) : 0;
         if (instances >= 2) {
             const int answer = MessageBox(
                 parent,
@@ -135,7 +139,8 @@ int LoadCommand(ZirudadaVozaraObject& object, HWND parent, int reload) {
                 L"Quillstream - Load", MB_YESNOCANCEL);
             if (answer == IDCANCEL)
                 return 0;
-            separate = answer == IDNO ? 1 : 0;
+            if (answer == IDNO)
+                mode = SharedLoad::Mode::Separate;
         }
     }
     int maintainFrameRate = TRUE;
@@ -144,8 +149,7 @@ int LoadCommand(ZirudadaVozaraObject& object, HWND parent, int reload) {
         !object.ParamBlock()->GetValue(pb_maintainFrameRate, 0, maintainFrameRate, ignored))
         maintainFrameRate = TRUE;
 
-    const int status =
-        LoadFromDialog(object.GetCacheLink(), parent, &info, reload, separate, maintainFrameRate);
+    const int status = LoadFromDialog(object, parent, &info, mode, maintainFrameRate != 0);
     if (status && object.RolloutHWnd(kCacheRollout))
         ShowCacheRolloutTexts(object);
     RefreshStats(object);

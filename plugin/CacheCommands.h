@@ -4,11 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "host/WinTypes.h"
 #include "plugin/Rollouts.h"
 
-class CacheLink;
 class ZirudadaVozaraObject;
 
 // What the Fill Cache and Flush Cache dialogs show and return.
@@ -26,11 +26,17 @@ struct FillFlushExchange {
 // the user's choice), 0 after Cancel. The rollouts' OpenFillFlushDialog (plugin/Rollouts.h).
 using FillFlushDialog = std::function<int(HWND parent, FillFlushExchange& record)>;
 
+// The statistics text of the object's cache, counting the objects that share it; "Cache Is
+// Empty" without a cache.
+std::wstring CacheStatsText(ZirudadaVozaraObject& object);
 // The statistics rollout's text and the cache rollout's buttons, while they are open.
 void RefreshStats(ZirudadaVozaraObject& object);
 // After a script loaded, filled or flushed the object's cache: the open rollouts of every
 // object playing that cache show its file, statistics, buttons, frame and memory texts anew.
 void RefreshCacheViews(ZirudadaVozaraObject& object);
+// The open rollouts of this one object show its file, statistics, buttons, frame and memory
+// texts anew.
+void ShowCacheViews(ZirudadaVozaraObject& object);
 
 // Ask what to fill or flush, do it, refresh the texts. 1 when an operation ran. A cache with
 // nothing loaded and no file named says so in a message box on `parent`.

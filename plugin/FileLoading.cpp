@@ -17,14 +17,11 @@
 #include "plugin/ParamIds.h"
 #include "plugin/Rollouts.h"
 #include "plugin/ZirudadaVozaraObject.h"
+#include "registry/CacheLinkOwner.h"
 #include "registry/CacheRegistry.h"
 #include "registry/CacheStats.h"
 
 namespace {
-
-ZirudadaVozaraObject* ObjectOf(CacheLink& link) {
-    return dynamic_cast<ZirudadaVozaraObject*>(link.owner);
-}
 
 // Opens `path`, or the file where the host's asset folders find it now (`found`, left empty
 // when the path opened as it is).
@@ -65,29 +62,31 @@ std::unique_ptr<FileSource> OpenStoredOrRemapped(const std::wstring& path, Cache
 
 }  // namespace
 
-int LoadFromDialog(CacheLink& link, HWND ownerWindow, hmf::InfoBlock* info, int reload,
-                   int separate, int maintainFrameRate) {
-    ZirudadaVozaraObject* object = ObjectOf(link);
-    CacheRegistry* registry = ProcessCacheRegistry();
-    if (!object || !object->ParamBlock() || !registry)
+int LoadFromDialog(ZirudadaVozaraObject& object, HWND ownerWindow, hmf::InfoBlock* info,
+                   SharedLoad::Mode mode, bool maintainFrameRate) {
+    CacheRegistry* registry = object.Registry();
+    if (!object.ParamBlock() || !registry)
         return 0;
-    IParamBlock2& pb = *object->ParamBlock();
-    std::wstring path = pb.GetStr(pb_filename, 0);
+    IParamBlock2& pb = *object.ParamBlock();
+    CacheLink& link = object.GetCacheLink();
+    SharedLoad request{mode, {pb.GetStr(pb_filename, 0), maintainFrameRate}};
+    std::wstring& path = request.file.path;
+    const bool reload = mode == SharedLoad::Mode::Reload;
     // "Load for all objects" (or the only one): every object of the cache goes with the file.
-    const bool forAll = !reload && !separate;
+    const bool forAll = mode == SharedLoad::Mode::Join;
     bool chosenName = false;
     if (!reload) {
         const std::wstring current = path;
-        if (!ChooseCacheFile(link, ownerWindow, path))
+        if (!ChooseCacheFile(object.OpenDialogPlacement(), ownerWindow, path))
             return 0;
-        if (separate && path == current)
-            separate = 0;  // the same file: the object stays where it is
+        if (request.mode == SharedLoad::Mode::Separate && path == current)
+            request.mode = SharedLoad::Mode::Join;  // the same file: the object stays where it is
         else
             chosenName = true;
         // A file another cache holds is joined: a second cache of the same path would be one
         // that no reload or later load ever finds.
-        if (separate && registry->FindCacheByPath(path) >= 0)
-            separate = 0;
+        if (request.mode == SharedLoad::Mode::Separate && registry->FindCacheByPath(path) >= 0)
+            request.mode = SharedLoad::Mode::Join;
     }
 
     // A reload finds the file as the scene load did, where the asset folders have it now.
@@ -105,8 +104,7 @@ int LoadFromDialog(CacheLink& link, HWND ownerWindow, hmf::InfoBlock* info, int 
     {
         WaitCursor wait;
         try {
-            result = registry->LoadShared(file.get(), info, path, &link, reload, separate,
-                                          maintainFrameRate);
+            result = registry->LoadShared(file.get(), request, &link, info);
         } catch (const std::exception&) {
             result = 0;  // memory for the table the file asks for could not be had
         }
@@ -120,7 +118,7 @@ int LoadFromDialog(CacheLink& link, HWND ownerWindow, hmf::InfoBlock* info, int 
         if (forAll && record && record->cacheIndex != oldSlot)
             registry->MoveAllLinks(oldSlot, record->cacheIndex);
         registry->DropMissingFiles(&link);
-        ShareLoadedFile(link, info);
+        ShareLoadedFile(object, info);
     } else if (ownerWindow) {
         // Nothing changed: every object keeps its file, its texts and what it plays.
         MessageBox(ownerWindow, FormatText(L"A file error occured while reading from:\n%s", path),
@@ -129,20 +127,21 @@ int LoadFromDialog(CacheLink& link, HWND ownerWindow, hmf::InfoBlock* info, int 
     return result;
 }
 
-int ReloadFromScene(CacheLink& link, hmf::InfoBlock* info, int maintainFrameRate,
+int ReloadFromScene(ZirudadaVozaraObject& object, const std::wstring& path, bool maintainFrameRate,
                     bool sceneLoading) {
-    ZirudadaVozaraObject* object = ObjectOf(link);
-    CacheRegistry* registry = ProcessCacheRegistry();
-    if (!object || !object->ParamBlock() || !registry)
+    CacheRegistry* registry = object.Registry();
+    if (!object.ParamBlock() || !registry)
         return 0;
-    const std::wstring path = object->ParamBlock()->GetStr(pb_filename, 0);
+    CacheLink& link = object.GetCacheLink();
     std::unique_ptr<FileSource> file = OpenStoredOrRemapped(path, link, *registry, sceneLoading);
 
     // The cache keeps the stored path; its on-demand reads find the file again.
+    const SharedLoad request{SharedLoad::Mode::Join, {path, maintainFrameRate}};
+    hmf::InfoBlock info{};
     int result = 0;
     WaitCursor wait;
     try {
-        result = registry->LoadShared(file.get(), info, path, &link, 0, 0, maintainFrameRate);
+        result = registry->LoadShared(file.get(), request, &link, &info);
     } catch (const std::exception&) {
         // Memory for a table the file asks for could not be had: a failed load.
         result = 0;
@@ -154,43 +153,42 @@ int ReloadFromScene(CacheLink& link, hmf::InfoBlock* info, int maintainFrameRate
                             L"A file error occured while reading from:\n%s", path);
         // The object names this file: it plays nothing, as for a file that is gone, while
         // the cache it played stays as it was for the others.
-        registry->LoadShared(nullptr, info, path, &link, 0, 0, maintainFrameRate);
+        registry->LoadShared(nullptr, request, &link, &info);
     }
     if (result)
         registry->DropMissingFiles(&link);
     file.reset();
-    ShareLoadedFile(link, info);
+    ShareLoadedFile(object, &info);
     return result;
 }
 
-void ShareLoadedFile(CacheLink& link, const hmf::InfoBlock* info) {
-    CacheRegistry* registry = ProcessCacheRegistry();
+void ShareLoadedFile(ZirudadaVozaraObject& object, const hmf::InfoBlock* info) {
+    CacheRegistry* registry = object.Registry();
     if (!registry)
         return;
-    LinkRecord* record = registry->FindLink(&link, link.linkHint);
-    if (!record || record->cacheIndex < 0)
+    // Setting a parameter runs the object's reactions, which never change the registry's
+    // links; still, the objects are listed before any is told.
+    const std::vector<CacheLink*> sharing = registry->Sharing(object.GetCacheLink());
+    if (sharing.empty())
         return;
-    const int cacheIndex = record->cacheIndex;
-    CacheHolder* cache = registry->CacheAt(cacheIndex);
+    CacheHolder* cache = object.Cache();
     // The memory text needs the total before the statistics are first built.
     if (cache)
         SumTotalMemory(*cache);
-    // Setting a parameter runs the object's reactions, which never change the table of links;
-    // still, walk a copy.
-    std::vector<CacheLink*> sharing;
-    for (const LinkRecord& r : registry->Links())
-        if (r.cacheIndex == cacheIndex)
-            sharing.push_back(r.link);
-    for (CacheLink* other : sharing) {
-        ZirudadaVozaraObject* object = ObjectOf(*other);
-        if (!object || !object->ParamBlock())
-            continue;
-        if (cache && !cache->FilePath().empty())
-            object->ParamBlock()->SetValue(pb_filename, 0, cache->FilePath().c_str());
-        ApplyFileInfo(*object, info);
-        ComputeStaticSpans(object->Memo(), cache);
-        object->CacheContentsChanged();
-    }
+    for (CacheLink* other : sharing)
+        if (other->owner)
+            other->owner->TakeLoadedCache(cache, info);
+}
+
+void ApplyLoadedCache(ZirudadaVozaraObject& object, const CacheHolder* cache,
+                      const hmf::InfoBlock* info) {
+    if (!object.ParamBlock())
+        return;
+    if (cache && !cache->FilePath().empty())
+        object.ParamBlock()->SetValue(pb_filename, 0, cache->FilePath().c_str());
+    ApplyFileInfo(object, info);
+    ComputeStaticSpans(object.Memo(), cache);
+    object.CacheContentsChanged();
 }
 
 void ApplyFileInfo(ZirudadaVozaraObject& object, const hmf::InfoBlock* info) {

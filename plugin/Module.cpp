@@ -1,14 +1,14 @@
 // The plug-in module the host loads (QuillstreamReader.dll; QuillstreamReader.so here): the
 // host's entry functions, marked QS_EXPORT, and the module's load entry, DllMain (both
 // host/Export.h). Nothing else is exported.
-#include "plugin/Module.h"
+#include <new>
+
+#include "host/Dialog.h"
 #include "host/Export.h"
 #include "host/Platform.h"
+#include "plugin/Module.h"
 #include "plugin/StringTable.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
-#include "registry/CacheRegistry.h"
-#include "host/Dialog.h"
-#include "ui/MissingFilesDialog.h"
 
 // The host's version constant for release 17000, interface 44, revision 0.
 constexpr ULONG kLibVersion = 0x42682C00;
@@ -30,14 +30,17 @@ QS_EXPORT ULONG LibVersion() {
 }
 
 QS_EXPORT int LibInitialize() {
-    CreateProcessCacheRegistry();
-    ProcessCacheRegistry()->SetMissingFilesHandler(&ShowMissingFiles);
+    try {
+        StartModule();
+    } catch (const std::bad_alloc&) {
+        return FALSE;
+    }
     return TRUE;
 }
 
 QS_EXPORT int LibShutdown() {
     CloseModuleWindows(ModuleInstance());
-    DestroyProcessCacheRegistry();
+    EndModule();
     return TRUE;
 }
 

@@ -1,10 +1,18 @@
 // Module-wide state of the plug-in: its instance handle (known once the load entry ran), the
-// class descriptor, and the host interface of the object whose parameters are being edited.
+// cache registry made at its start, and the host interface of the object whose parameters are
+// being edited.
 #pragma once
 
 #include "host/WinTypes.h"
 
 class Interface;
+
+// The module's start (LibInitialize): makes the cache registry, whose reads report through the
+// host, and hands it to the class descriptor; a second start changes nothing. Its end
+// (LibShutdown) takes the registry from the descriptor and destroys it. Programs that link
+// the plug-in's code in run them as the module would.
+void StartModule();
+void EndModule();
 
 HINSTANCE ModuleInstance();
 // Set by the load entry on every call.

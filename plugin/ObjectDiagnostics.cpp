@@ -5,11 +5,9 @@
 
 #include "cachefile/CacheHolder.h"
 #include "evaluation/TimeMapping.h"
+#include "plugin/CacheCommands.h"
 #include "plugin/QuillstreamDiagnostics.h"
 #include "plugin/ZirudadaVozaraObject.h"
-#include "registry/CacheRegistry.h"
-#include "registry/CacheStats.h"
-#include "registry/HolderAccess.h"
 
 namespace {
 
@@ -40,10 +38,7 @@ public:
     bool LastBuildFilled() override { return object_.LastBuildFilled(); }
     Box3 MeshBounds() override { return object_.EvalState().meshBounds; }
 
-    std::wstring StatsText() override {
-        CacheHolder* cache = Cache();
-        return cache ? BuildStatsText(*cache, holder::IsMultiFile(*cache)) : L"Cache Is Empty";
-    }
+    std::wstring StatsText() override { return CacheStatsText(object_); }
 
     std::uint64_t LoadedMemory() override {
         CacheHolder* cache = Cache();
@@ -68,10 +63,7 @@ public:
     }
 
 private:
-    CacheHolder* Cache() {
-        CacheRegistry* registry = ProcessCacheRegistry();
-        return registry ? registry->GetCache(&object_.GetCacheLink()) : nullptr;
-    }
+    CacheHolder* Cache() { return object_.Cache(); }
 
     ZirudadaVozaraObject& object_;
 };

@@ -104,7 +104,7 @@ FPStatus ZirudadaVozaraObject::Invoke(FunctionID fid, TimeValue, FPValue& result
 }
 
 int ZirudadaVozaraObject::Call(FunctionID fid, FPParams* p, FPValue& result) {
-    CacheRegistry* registry = ProcessCacheRegistry();
+    CacheRegistry* registry = Registry();
     CharStream* out = the_listener->edit_stream;
     // The cache operations act only on a cache that holds samples.
     auto withCache = [&](auto operation) {
@@ -164,11 +164,7 @@ int ZirudadaVozaraObject::Call(FunctionID fid, FPParams* p, FPValue& result) {
             // name there is nothing to load, which is no failure.
             const FileUpdate update = UpdateFileStatus();
             RefreshCacheViews(*this);
-            const wchar_t* name = pblock_->GetStr(pb_filename, 0);
-            const bool unnamed = !name || !*name;
-            return update == FileUpdate::Loaded || (update == FileUpdate::NotAttempted && unnamed)
-                       ? TRUE
-                       : FALSE;
+            return update == FileUpdate::Loaded || update == FileUpdate::Unnamed ? TRUE : FALSE;
         }
         case qs_dumpCurrentInterval:
             DumpIntervalText(ivalid);

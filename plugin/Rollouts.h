@@ -3,14 +3,24 @@
 // layer (ui/) provides these; a rollout that is not open shows nothing.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "host/WinTypes.h"
 
-class CacheLink;
 class ZirudadaVozaraObject;
 struct FillFlushExchange;
 struct FrameInfoTexts;
+
+// Where the open-file dialog was last left for an object (not saved with the scene): its
+// screen rectangle, once `placed`.
+struct DialogPlacement {
+    bool placed = false;
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+};
 
 // Attaches a new dialog procedure, each holding the object, to the parameter, cache,
 // statistics, adaptive and about rollouts, in that order.
@@ -34,6 +44,7 @@ void EnableCacheButtons(ZirudadaVozaraObject& object, bool reload, bool fillAndF
 // The Fill Cache or Flush Cache dialog (the record says which), modal on `parent`: 1 after OK
 // with the user's choice in the record, 0 after Cancel.
 int OpenFillFlushDialog(HWND parent, FillFlushExchange& record);
-// The open-file dialog for a cache file, owned by `owner`, starting at `path`: 1 with the
-// chosen file in `path`, 0 when the user cancelled.
-int ChooseCacheFile(CacheLink& link, HWND owner, std::wstring& path);
+// The open-file dialog for a cache file, owned by `owner`, starting at `path`, placed where
+// `placement` says and remembering where it was left: 1 with the chosen file in `path`, 0
+// when the user cancelled.
+int ChooseCacheFile(DialogPlacement& placement, HWND owner, std::wstring& path);

@@ -23,7 +23,7 @@ ZirudadaVozaraClassDesc::ZirudadaVozaraClassDesc() {
 void* ZirudadaVozaraClassDesc::Create(BOOL loading) {
     try {
         // The host takes the pointer as the object's animatable.
-        return static_cast<Animatable*>(new ZirudadaVozaraObject(loading));
+        return static_cast<Animatable*>(new ZirudadaVozaraObject(loading, registry_));
     } catch (const std::exception&) {
         return nullptr;
     }

@@ -1,11 +1,20 @@
-// The class descriptor through which the host creates the library's scene objects.
+// The class descriptor through which the host creates the library's scene objects. It is
+// handed the module's cache registry when the module is initialised, and hands it to every
+// object it creates.
 #pragma once
 
 #include "host/ClassDesc.h"
 
+class CacheRegistry;
+
 class ZirudadaVozaraClassDesc : public ClassDesc2 {
 public:
     ZirudadaVozaraClassDesc();
+
+    // The registry the objects created from now on use; null: they use none (and play
+    // nothing), as before the module is initialised and after it shut down.
+    void SetRegistry(CacheRegistry* registry) { registry_ = registry; }
+    CacheRegistry* Registry() const { return registry_; }
 
     int IsPublic() override { return TRUE; }
     void* Create(BOOL loading = FALSE) override;
@@ -17,6 +26,9 @@ public:
     HINSTANCE HInstance() override;
     int BeginCreate(Interface* ip) override;
     int EndCreate(Interface* ip) override;
+
+private:
+    CacheRegistry* registry_ = nullptr;
 };
 
 // The single descriptor of the library.

@@ -16,6 +16,7 @@
 #include "host/Notify.h"
 #include "host/ParamBlock.h"
 #include "host/Viewport.h"
+#include "plugin/CacheCommands.h"
 #include "plugin/FileLoading.h"
 #include "plugin/GizmoOutline.h"
 #include "plugin/Module.h"
@@ -45,8 +46,8 @@ public:
 
 }  // namespace
 
-ZirudadaVozaraObject::ZirudadaVozaraObject(BOOL loading) {
-    if (CacheRegistry* registry = ProcessCacheRegistry())
+ZirudadaVozaraObject::ZirudadaVozaraObject(BOOL loading, CacheRegistry* registry) {
+    if (registry)
         registry->Register(&link_);
     state_.adaptive.timer.Init();
 
@@ -85,7 +86,7 @@ ZirudadaVozaraObject::~ZirudadaVozaraObject() {
     GetCOREInterface()->UnRegisterTimeChangeCallback(this);
     UnRegisterNotification(&ZirudadaVozaraObject::SelectionSetChanged, this,
                            NOTIFY_SELECTIONSET_CHANGED);
-    if (CacheRegistry* registry = ProcessCacheRegistry())
+    if (CacheRegistry* registry = Registry())
         registry->Unregister(&link_);
     DeleteAllRefs();
 }
@@ -274,8 +275,12 @@ void ZirudadaVozaraObject::ApplyRangeTypes(bool rebuildAlways) {
         return;
     memo_.inType = in;
     memo_.outType = out;
-    CacheRegistry* registry = ProcessCacheRegistry();
-    ComputeStaticSpans(memo_, registry ? registry->GetCache(&link_) : nullptr);
+    ComputeStaticSpans(memo_, Cache());
+}
+
+CacheHolder* ZirudadaVozaraObject::Cache() {
+    CacheRegistry* registry = Registry();
+    return registry ? registry->GetCache(&link_) : nullptr;
 }
 
 void ZirudadaVozaraObject::InvalidateBuild() {
@@ -294,17 +299,23 @@ void ZirudadaVozaraObject::CacheContentsChanged() {
 ZirudadaVozaraObject::FileUpdate ZirudadaVozaraObject::UpdateFileStatus(bool sceneLoading) {
     if (!link_.owner || !pblock_)
         return FileUpdate::NotAttempted;
+    // The name is read once: the load works on this copy.
     const std::wstring path = pblock_->GetStr(pb_filename, 0);
+    if (path.empty())
+        return FileUpdate::Unnamed;
     if (path.size() < 8)
         return FileUpdate::NotAttempted;
-    hmf::InfoBlock info{};
+    if (!Registry()) {
+        ivalid.SetEmpty();
+        NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        return FileUpdate::Failed;
+    }
     int maintainFrameRate = TRUE;
     Interval ignored = FOREVER;
     if (!pblock_->GetValue(pb_maintainFrameRate, 0, maintainFrameRate, ignored))
         maintainFrameRate = TRUE;
-    const int result = ReloadFromScene(link_, &info, maintainFrameRate, sceneLoading);
-    ivalid.SetEmpty();
-    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    // Every object of the cache, this one among them, rebuilds and tells its dependents once.
+    const int result = ReloadFromScene(*this, path, maintainFrameRate != 0, sceneLoading);
     return result ? FileUpdate::Loaded : FileUpdate::Failed;
 }
 
@@ -329,7 +340,7 @@ void ZirudadaVozaraObject::proc(ILoad* iload) {
 RefTargetHandle ZirudadaVozaraObject::Clone(RemapDir& remap) {
     ZirudadaVozaraObject* clone = nullptr;
     try {
-        clone = new ZirudadaVozaraObject(TRUE);
+        clone = new ZirudadaVozaraObject(TRUE, Registry());
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -385,10 +396,9 @@ void ZirudadaVozaraObject::UpdateFrameInfo(TimeValue t) {
     // The mapping of a speed integrates over every frame to t: done only for texts shown.
     if (!FrameInfoShown(*this))
         return;
-    CacheRegistry* registry = ProcessCacheRegistry();
-    if (!registry)
+    if (!Registry())
         return;
-    const CacheHolder* cache = registry->GetCache(&link_);
+    const CacheHolder* cache = Cache();
     Interval ignored = FOREVER;
     const TimeValue cacheTime = SceneToCacheTime(*this, t, ignored);
     ::UpdateFrameInfo(*this, cache, t, CacheTimeToIndex(cache, cacheTime, memo_));
@@ -400,6 +410,18 @@ void ZirudadaVozaraObject::SelectionSetChanged(void* param, NotifyInfo*) {
 }
 
 // --- the node, evaluation ---
+
+void ZirudadaVozaraObject::TakeLoadedCache(const CacheHolder* cache, const hmf::InfoBlock* info) {
+    ApplyLoadedCache(*this, cache, info);
+}
+
+void ZirudadaVozaraObject::ShowCacheChanged() {
+    ShowCacheViews(*this);
+}
+
+const wchar_t* ZirudadaVozaraObject::NamedFile() const {
+    return pblock_ ? pblock_->GetStr(pb_filename, 0) : nullptr;
+}
 
 INode* ZirudadaVozaraObject::GetNode() {
     // The remembered node counts only while it still references this object: a node that was
@@ -439,12 +461,11 @@ void ZirudadaVozaraObject::BuildMesh(TimeValue t) {
         pblock_->GetValue(pb_strength, t, settings.strength, settings.strengthValid);
         settings.keepHandle = pblock_->GetInt(pb_keepHandle, 0);
     }
-    CacheRegistry* registry = ProcessCacheRegistry();
-    CacheHolder* cache = registry ? registry->GetCache(&link_) : nullptr;
+    CacheHolder* cache = Cache();
     try {
         const std::optional<BuildResult> built = BuildObjectMesh(*this, cache, t, settings);
         lastBuildFilled_ = built && built->filled;
-        if (built && registry)
+        if (built && Registry())
             ::UpdateFrameInfo(*this, cache, t, built->sampleIndex);
     } catch (const std::exception&) {
         // Nothing is thrown back to the host: the mesh shows nothing at t.

@@ -1,8 +1,10 @@
 // The library's scene object: a procedural geometry object whose mesh is rebuilt from a mesh
 // cache for each time the host asks for. It owns its parameter block (reference 0, its only
-// persisted state), a CacheLink, its key in the cache registry, and its evaluation memo; it
-// keeps plain copies of the parameters that evaluation and display read on every call, and
-// reacts to parameter changes, renders, time and selection changes, cloning and scene loads.
+// persisted state) and a CacheLink, its key in the cache registry its class descriptor handed
+// it (every cache command, the published interface, the diagnostics and file loading reach
+// the registry through the object); it keeps plain copies of
+// the parameters that evaluation and display read on every call, and reacts to parameter
+// changes, renders, time and selection changes, cloning and scene loads.
 #pragma once
 
 #include <array>
@@ -15,9 +17,12 @@
 #include "host/Object.h"
 #include "host/ParamBlockDesc.h"
 #include "host/SaveLoad.h"
+#include "plugin/Rollouts.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheLinkOwner.h"
 
+class CacheHolder;
+class CacheRegistry;
 class IQuillstreamDiagnostics;
 struct NotifyInfo;
 
@@ -39,7 +44,8 @@ class ZirudadaVozaraObject : public SimpleObject2,
                              public CacheLinkOwner,
                              public EvalObject {
 public:
-    explicit ZirudadaVozaraObject(BOOL loading);
+    // Registered in `registry` (null: in none, and then it plays nothing).
+    ZirudadaVozaraObject(BOOL loading, CacheRegistry* registry);
     ~ZirudadaVozaraObject() override;
 
     // --- identity, references ---
@@ -81,20 +87,30 @@ public:
     FPStatus Invoke(FunctionID fid, TimeValue t, FPValue& result, FPParams* p) override;
 
     // --- offered to the rest of the library ---
-    enum class FileUpdate { NotAttempted, Loaded, Failed };
-    // Loads the file named by "filename"; nothing is tried without an owner or a name of at
-    // least eight characters. `sceneLoading`: run while the host opens or merges a scene.
+    enum class FileUpdate { Unnamed, NotAttempted, Loaded, Failed };
+    // Loads the file named by "filename"; nothing is tried without a name (Unnamed) or with
+    // one shorter than eight characters. `sceneLoading`: run while the host opens or merges a
+    // scene.
     FileUpdate UpdateFileStatus(bool sceneLoading = false);
     // Non-zero when the file was loaded.
     int UpdateFile() { return UpdateFileStatus() == FileUpdate::Loaded ? 1 : 0; }
     void RebuildGizmo();
     void RefreshMirror();
     INode* GetNode() override;
+    void TakeLoadedCache(const CacheHolder* cache, const hmf::InfoBlock* info) override;
+    void ShowCacheChanged() override;
+    const wchar_t* NamedFile() const override;
+    // The registry the object is in (the one its descriptor handed it); null when none.
+    CacheRegistry* Registry() const { return link_.Registry(); }
+    // The object's cache in it; null when none.
+    CacheHolder* Cache();
     // The file or its contents changed under the object: nothing in the mesh is reused.
     void CacheContentsChanged();
     // The window of a rollout while it is open; null otherwise.
     HWND RolloutHWnd(RolloutWindow which) const { return rolloutWindows_[which]; }
     void SetRolloutHWnd(RolloutWindow which, HWND hwnd) { rolloutWindows_[which] = hwnd; }
+    // Where the open-file dialog was last left for this object.
+    DialogPlacement& OpenDialogPlacement() { return openDialogPlacement_; }
     // Whether the last build filled the mesh from a sample.
     bool LastBuildFilled() const { return lastBuildFilled_; }
     float RadiusMirror() const { return radius_; }
@@ -135,6 +151,7 @@ private:
     IParamBlock2* pblock_ = nullptr;
     float radius_ = 3.0f;
     std::array<HWND, 4> rolloutWindows_{};
+    DialogPlacement openDialogPlacement_;
     bool edited_ = false;  // between BeginEditParams and EndEditParams
     INode* ownerNode_ = nullptr;
     Box3 gizmoBox_;

@@ -12,7 +12,7 @@
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheHolder.h"
 #include "cachefile/FileSummary.h"
-#include "host/headless/HeadlessHost.h"
+#include "cachefile/ReadObserver.h"
 
 namespace py = pybind11;
 
@@ -145,13 +145,12 @@ Cache::Cache(const std::filesystem::path& path) : path_(Utf8Path(path)) {
     if (!file)
         throw Error(quillstream::CannotOpenText(path_));
     auto holder = std::make_unique<CacheHolder>();
-    // At the cache's own frame rate, whatever the host's scene runs at.
-    if (!holder->LoadFile(file.get(), nullptr, AbsoluteWidePath(path), 1))
+    // At the cache's own frame rate, whatever the host's scene runs at. What the reader has to
+    // say (a frame rate unlike the scene's) is not kept: a script may open many caches in one
+    // process.
+    if (!holder->LoadFile(file.get(), LoadRequest{AbsoluteWidePath(path)}, SilentReadObserver()))
         throw Error(path_ + ": " + hmf::FaultText(holder->LastFault()));
     holder_ = std::move(holder);
-    // What the load told the host's listener (a frame rate unlike the scene's) is not kept:
-    // a script may open many caches in one process.
-    headless::HeadlessHost::Get().ClearOutputs();
 }
 
 Cache::~Cache() = default;

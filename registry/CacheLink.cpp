@@ -5,6 +5,6 @@
 #include "CacheRegistry.h"
 
 CacheLink::~CacheLink() {
-    if (CacheRegistry* registry = ProcessCacheRegistry())
-        registry->Unregister(this);
+    if (registry_)
+        registry_->Unregister(this);
 }

@@ -1,13 +1,22 @@
 // Sharing caches between objects by file path: registration, lookup by link, the three load
-// modes, slot reuse, and the notifications that end a scene open or merge.
+// modes, slot reuse, and the notifications that end a scene open or merge or come with a
+// render.
 #include "CacheRegistry.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "cachefile/ByteSource.h"
 #include "host/Notify.h"
 
-CacheRegistry::CacheRegistry() {
+namespace {
+
+constexpr int kRenderCodes[] = {NOTIFY_PRE_RENDER, NOTIFY_POST_RENDER, NOTIFY_POST_RENDERFRAME};
+constexpr int kSceneCodes[] = {NOTIFY_FILE_POST_OPEN, NOTIFY_FILE_POST_MERGE};
+
+}  // namespace
+
+CacheRegistry::CacheRegistry(ReadObserver& observer) : observer_(observer) {
     Subscribe();
 }
 
@@ -18,16 +27,20 @@ CacheRegistry::~CacheRegistry() {
 void CacheRegistry::Subscribe() {
     if (subscribed_)
         return;
-    RegisterNotification(&CacheRegistry::SceneLoadedNotify, this, NOTIFY_FILE_POST_OPEN);
-    RegisterNotification(&CacheRegistry::SceneLoadedNotify, this, NOTIFY_FILE_POST_MERGE);
+    for (int code : kSceneCodes)
+        RegisterNotification(&CacheRegistry::SceneLoadedNotify, this, code);
+    for (int code : kRenderCodes)
+        RegisterNotification(&CacheRegistry::RenderNotify, this, code);
     subscribed_ = true;
 }
 
 void CacheRegistry::Unsubscribe() {
     if (!subscribed_)
         return;
-    UnRegisterNotification(&CacheRegistry::SceneLoadedNotify, this, NOTIFY_FILE_POST_OPEN);
-    UnRegisterNotification(&CacheRegistry::SceneLoadedNotify, this, NOTIFY_FILE_POST_MERGE);
+    for (int code : kSceneCodes)
+        UnRegisterNotification(&CacheRegistry::SceneLoadedNotify, this, code);
+    for (int code : kRenderCodes)
+        UnRegisterNotification(&CacheRegistry::RenderNotify, this, code);
     subscribed_ = false;
 }
 
@@ -38,10 +51,31 @@ void CacheRegistry::SceneLoadedNotify(void* param, NotifyInfo*) {
     registry->missingFilesHandler_(*registry);
 }
 
+void CacheRegistry::RenderNotify(void* param, NotifyInfo* info) {
+    auto* registry = static_cast<CacheRegistry*>(param);
+    // Frames rendered for the material editor's preview are not frames of the render.
+    if (info->intcode == NOTIFY_POST_RENDERFRAME) {
+        const auto* context = static_cast<const RenderGlobalContext*>(info->callParam);
+        if (context && context->inMtlEdit)
+            return;
+    }
+    for (auto& cache : registry->caches_) {
+        if (!cache)
+            continue;
+        if (info->intcode == NOTIFY_PRE_RENDER)
+            cache->OnPreRender();
+        else if (info->intcode == NOTIFY_POST_RENDER)
+            cache->OnPostRender();
+        else if (info->intcode == NOTIFY_POST_RENDERFRAME)
+            cache->OnPostRenderFrame();
+    }
+}
+
 void CacheRegistry::Teardown() {
+    for (LinkRecord& r : links_)
+        r.link->registry_ = nullptr;
     links_.ZeroCount();
     missingFiles_.ZeroCount();
-    // Each cache is cleared and unsubscribes its render hooks as it is destroyed.
     for (auto& slot : caches_)
         slot.reset();
     caches_.ZeroCount();
@@ -55,6 +89,10 @@ CacheHolder* CacheRegistry::CacheAt(int slot) const {
     if (slot < 0 || slot >= caches_.Count())
         return nullptr;
     return caches_[slot].get();
+}
+
+std::unique_ptr<CacheHolder> CacheRegistry::NewCache() const {
+    return std::make_unique<CacheHolder>();
 }
 
 int CacheRegistry::PlaceCache(std::unique_ptr<CacheHolder> cache) {
@@ -75,34 +113,64 @@ int CacheRegistry::FindCacheByPath(const std::wstring& path) const {
     return -1;
 }
 
+int CacheRegistry::SlotOf(const CacheHolder* cache) const {
+    for (int i = 0; cache && i < caches_.Count(); ++i)
+        if (caches_[i].get() == cache)
+            return i;
+    return -1;
+}
+
+int CacheRegistry::LinkCount(int slot) const {
+    int count = 0;
+    for (const LinkRecord& r : links_)
+        if (r.cacheIndex == slot)
+            ++count;
+    return count;
+}
+
+std::vector<CacheLink*> CacheRegistry::LinksOf(int slot) const {
+    std::vector<const LinkRecord*> records;
+    for (const LinkRecord& r : links_)
+        if (r.cacheIndex == slot && slot >= 0)
+            records.push_back(&r);
+    std::sort(records.begin(), records.end(),
+              [](const LinkRecord* a, const LinkRecord* b) { return a->joined < b->joined; });
+    std::vector<CacheLink*> links;
+    links.reserve(records.size());
+    for (const LinkRecord* r : records)
+        links.push_back(r->link);
+    return links;
+}
+
+std::vector<CacheLink*> CacheRegistry::Sharing(CacheLink& link) {
+    const LinkRecord* record = FindLink(&link, link.linkHint);
+    return record ? LinksOf(record->cacheIndex) : std::vector<CacheLink*>{};
+}
+
 void CacheRegistry::DestroySlot(int slot) {
     caches_[slot].reset();
 }
 
-void CacheRegistry::MoveToEmptyCache(LinkRecord& record, CacheLink* link,
-                                     const std::wstring& path) {
-    auto fresh = std::make_unique<CacheHolder>();
-    fresh->LoadFile(nullptr, nullptr, path, 0);
-    const int oldSlot = record.cacheIndex;
-    if (CacheHolder* old = CacheAt(oldSlot)) {
-        old->DecrementInstances(link);
-        if (old->InstanceCount() == 0)
-            DestroySlot(oldSlot);
-    }
-    const int slot = PlaceCache(std::move(fresh));
-    caches_[slot]->IncrementInstances(link);
+// After a link left `slot`: the cache goes when no object uses it any more.
+void CacheRegistry::LeaveSlot(int slot) {
+    if (CacheAt(slot) && LinkCount(slot) == 0)
+        DestroySlot(slot);
+}
+
+void CacheRegistry::MoveLink(LinkRecord& record, int slot) {
+    const int current = record.cacheIndex;
     record.cacheIndex = slot;
+    record.joined = ++joins_;
+    if (current != slot)
+        LeaveSlot(current);
 }
 
 void CacheRegistry::Register(CacheLink* link) {
-    for (const LinkRecord& r : links_) {
-        if (r.link == link)
-            return;
-    }
-    auto cache = std::make_unique<CacheHolder>();
-    cache->IncrementInstances(link);
-    int slot = PlaceCache(std::move(cache));
-    links_.Append(LinkRecord{link, slot});
+    if (link->registry_)
+        return;
+    const int slot = PlaceCache(NewCache());
+    links_.Append(LinkRecord{link, slot, ++joins_});
+    link->registry_ = this;
 }
 
 void CacheRegistry::Unregister(CacheLink* link) {
@@ -115,17 +183,12 @@ void CacheRegistry::Unregister(CacheLink* link) {
     }
     if (at < 0)
         return;
-    int slot = links_[at].cacheIndex;
+    const int slot = links_[at].cacheIndex;
     links_.Delete(at, 1);
+    link->registry_ = nullptr;
     DropMissingFiles(link);
 
-    CacheHolder* cache = CacheAt(slot);
-    if (!cache)
-        return;
-    cache->DecrementInstances(link);
-    // Judge by what is left, not by the result: a link missing from the instance list also
-    // answers 0, and must not take a cache other objects still use with it.
-    if (cache->InstanceCount() != 0)
+    if (!CacheAt(slot) || LinkCount(slot) != 0)
         return;
     DestroySlot(slot);
     if (slot == caches_.Count() - 1)
@@ -150,58 +213,73 @@ CacheHolder* CacheRegistry::GetCache(CacheLink* link, std::int32_t& linkHint) {
     return record ? CacheAt(record->cacheIndex) : nullptr;
 }
 
-int CacheRegistry::LoadShared(ByteSource* file, hmf::InfoBlock* info, const std::wstring& path,
-                              CacheLink* link, int reload, int separate, int maintainFrameRate) {
-    if (separate) {
-        auto fresh = std::make_unique<CacheHolder>();
-        int status = file ? fresh->LoadFile(file, info, path, maintainFrameRate) : 0;
-        LinkRecord* record = link ? FindLink(link, link->linkHint) : nullptr;
-        // An object the registry does not know gets no cache: one placed in a slot would
-        // belong to nobody and live until the library unloads. A file that failed leaves the
-        // object where it was, playing what it played.
-        if (!record || !status)
-            return status;
-        int slot = PlaceCache(std::move(fresh));
-        int oldSlot = record->cacheIndex;
-        record->cacheIndex = slot;
-        caches_[slot]->IncrementInstances(link);
-        if (CacheHolder* old = CacheAt(oldSlot)) {
-            old->DecrementInstances(link);
-            if (old->InstanceCount() == 0)
-                DestroySlot(oldSlot);
+int CacheRegistry::LoadInto(CacheHolder& cache, ByteSource* file, const SharedLoad& request,
+                            hmf::InfoBlock* info) {
+    const int status = cache.LoadFile(file, request.file, observer_);
+    if (status && info)
+        *info = cache.FileInfo();
+    return status;
+}
+
+int CacheRegistry::LoadShared(ByteSource* file, const SharedLoad& request, CacheLink* link,
+                              hmf::InfoBlock* info) {
+    switch (request.mode) {
+        case SharedLoad::Mode::Separate:
+            return LoadSeparate(file, request, link, info);
+        case SharedLoad::Mode::Reload: {
+            const int slot = FindCacheByPath(request.file.path);
+            // Without a file the cache keeps what it holds, under the name it has.
+            if (slot < 0 || !file)
+                return 0;
+            return LoadInto(*caches_[slot], file, request, info);
         }
+        case SharedLoad::Mode::Join:
+            break;
+    }
+    return LoadJoining(file, request, link, info);
+}
+
+int CacheRegistry::LoadSeparate(ByteSource* file, const SharedLoad& request, CacheLink* link,
+                                hmf::InfoBlock* info) {
+    std::unique_ptr<CacheHolder> fresh = NewCache();
+    const int status = file ? LoadInto(*fresh, file, request, info) : 0;
+    LinkRecord* record = link ? FindLink(link, link->linkHint) : nullptr;
+    // An object the registry does not know gets no cache: one placed in a slot would belong
+    // to nobody and live until the library unloads. A file that failed leaves the object
+    // where it was, playing what it played.
+    if (!record || !status)
         return status;
-    }
+    MoveLink(*record, PlaceCache(std::move(fresh)));
+    return status;
+}
 
-    if (reload) {
-        int slot = FindCacheByPath(path);
-        // Without a file the cache keeps what it holds, under the name it has.
-        if (slot < 0 || !file)
-            return 0;
-        return caches_[slot]->LoadFile(file, info, path, maintainFrameRate);
-    }
-
-    int found = path.empty() ? -1 : FindCacheByPath(path);
+int CacheRegistry::LoadJoining(ByteSource* file, const SharedLoad& request, CacheLink* link,
+                               hmf::InfoBlock* info) {
+    const std::wstring& path = request.file.path;
+    const int found = path.empty() ? -1 : FindCacheByPath(path);
     if (found >= 0 && info)
         *info = caches_[found]->FileInfo();
 
     LinkRecord* record = link ? FindLink(link, link->linkHint) : nullptr;
     if (!record)
         return 0;
-    int current = record->cacheIndex;
+    const int current = record->cacheIndex;
 
     if (found < 0) {
         CacheHolder* cache = CacheAt(current);
         if (!cache)
             return 0;
+        if (file)
+            return LoadInto(*cache, file, request, info);
         // A file that could not be opened empties no cache other objects play and leaves no
         // cache naming one file while holding another's samples: the object moves to an empty
         // cache of its own under the path.
-        if (!file) {
-            MoveToEmptyCache(*record, link, path);
-            return 0;
-        }
-        return cache->LoadFile(file, info, path, maintainFrameRate);
+        std::unique_ptr<CacheHolder> named = NewCache();
+        named->LoadFile(nullptr, request.file, observer_);
+        record->cacheIndex = -1;
+        LeaveSlot(current);
+        MoveLink(*record, PlaceCache(std::move(named)));
+        return 0;
     }
     // A cache that names the path but holds no samples (the file could not be read when it
     // was named, say at a scene load) is read now that the file opens. Without a file it is
@@ -209,24 +287,13 @@ int CacheRegistry::LoadShared(ByteSource* file, hmf::InfoBlock* info, const std:
     CacheHolder* target = caches_[found].get();
     int status = 1;
     if (target->EntryCount() == 0) {
-        if (file && !target->LoadFile(file, info, path, maintainFrameRate))
+        if (file && !LoadInto(*target, file, request, info))
             return 0;
         status = file ? 1 : 0;
     }
     if (found != current)
-        MoveLink(*record, link, found);
+        MoveLink(*record, found);
     return status;
-}
-
-void CacheRegistry::MoveLink(LinkRecord& record, CacheLink* link, int slot) {
-    const int current = record.cacheIndex;
-    if (CacheHolder* old = CacheAt(current)) {
-        old->DecrementInstances(link);
-        if (old->InstanceCount() == 0)
-            DestroySlot(current);
-    }
-    caches_[slot]->IncrementInstances(link);
-    record.cacheIndex = slot;
 }
 
 void CacheRegistry::MoveAllLinks(int fromSlot, int toSlot) {
@@ -234,7 +301,7 @@ void CacheRegistry::MoveAllLinks(int fromSlot, int toSlot) {
         return;
     for (LinkRecord& r : links_)
         if (r.cacheIndex == fromSlot)
-            MoveLink(r, r.link, toSlot);
+            MoveLink(r, toSlot);
 }
 
 void CacheRegistry::AddMissingFile(const std::wstring& path, CacheLink* link) {
@@ -245,36 +312,4 @@ void CacheRegistry::DropMissingFiles(CacheLink* link) {
     for (int i = missingFiles_.Count() - 1; i >= 0; --i)
         if (missingFiles_[i].link == link)
             missingFiles_.Delete(i, 1);
-}
-
-namespace {
-
-std::unique_ptr<CacheRegistry>& ProcessRegistry() {
-    static std::unique_ptr<CacheRegistry> registry;
-    return registry;
-}
-
-}  // namespace
-
-void CreateProcessCacheRegistry() {
-    if (!ProcessRegistry())
-        ProcessRegistry() = std::make_unique<CacheRegistry>();
-}
-
-void DestroyProcessCacheRegistry() {
-    ProcessRegistry().reset();
-}
-
-CacheRegistry* ProcessCacheRegistry() {
-    return ProcessRegistry().get();
-}
-
-CacheRegistry& TheCacheRegistry() {
-    CreateProcessCacheRegistry();
-    return *ProcessRegistry();
-}
-
-void ResetCacheRegistryForTesting() {
-    DestroyProcessCacheRegistry();
-    CreateProcessCacheRegistry();
 }

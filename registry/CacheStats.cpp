@@ -55,29 +55,23 @@ void Print(std::wstring_view format, const Args&... args) {
 
 }  // namespace
 
-std::wstring BuildStatsText(CacheHolder& cache, int multiFile) {
-    std::wstring text = L"Cache Is Empty";
+std::wstring BuildStatsText(CacheHolder& cache, int instances) {
+    const std::wstring empty = L"Cache Is Empty";
     const int entryCount = holder::EntryCount(cache);
     const int steps = holder::Steps(cache);
-    if (entryCount == 0) {
-        holder::SetStatsText(cache, text);
-        return text;
-    }
-    if (multiFile) {
-        text = FormatText(
+    if (entryCount == 0)
+        return empty;
+    if (holder::IsMultiFile(cache)) {
+        return FormatText(
             L" Multifile Cache\n Frames: %d, Steps: %d\n Total Entries: %d\n"
             L" Instances: %d",
-            entryCount / steps, steps, entryCount, holder::InstanceCount(cache));
-        holder::SetStatsText(cache, text);
-        return text;
+            entryCount / steps, steps, entryCount, instances);
     }
 
     const ArrayCounts c = CountArrays(cache);
     holder::SetTotalMemory(cache, c.bytes);
-    if (c.bytes == 0) {
-        holder::SetStatsText(cache, text);
-        return text;
-    }
+    if (c.bytes == 0)
+        return empty;
     const float factor = 100.0f / static_cast<float>(c.bytes);
     auto percent = [factor](std::uint64_t n, std::uint64_t size) {
         return static_cast<float>(n * size) * factor;
@@ -92,16 +86,14 @@ std::wstring BuildStatsText(CacheHolder& cache, int multiFile) {
             unit = L"GB\n";
         }
     }
-    text = FormatText(
+    return FormatText(
         L" Frames: %d, Steps: %d\n FPS: %d, Entries: %d\n Verts: %d (%0.1f%%)\n"
         L" Faces: %d (%0.1f%%)\n TVerts: %d (%0.1f%%)\n TFaces: %d (%0.1f%%)\n"
         L" Cache Size: %0.1f %s Instances: %d",
         entryCount / steps, steps, holder::Fps(cache), entryCount, c.verts,
         percent(c.verts, kVertBytes), c.faces, percent(c.faces, kFaceBytes), c.tverts,
         percent(c.tverts, kTVertBytes), c.tvFaces, percent(c.tvFaces, kTVFaceBytes), size, unit,
-        holder::InstanceCount(cache));
-    holder::SetStatsText(cache, text);
-    return text;
+        instances);
 }
 
 void SumTotalMemory(CacheHolder& cache) {
@@ -116,13 +108,13 @@ int DumpEntry(const CacheEntry& e) {
     return 1;
 }
 
-int DumpCache(const CacheHolder& cache) {
+int DumpCache(const CacheHolder& cache, const std::vector<CacheLink*>& instances) {
     const std::wstring& path = holder::FilePath(cache);
-    const int instances = holder::InstanceCount(cache);
+    const int count = static_cast<int>(instances.size());
     Print(L" Name: %s\n\t** Instance Detail **\n\tInstances: %d\n",
-          path.empty() ? std::wstring(L"<Empty>") : path, instances);
-    for (int i = 0; i < instances; ++i) {
-        CacheLink* link = holder::InstanceAt(cache, i);
+          path.empty() ? std::wstring(L"<Empty>") : path, count);
+    for (int i = 0; i < count; ++i) {
+        CacheLink* link = instances[static_cast<size_t>(i)];
         // An object that no node shows yet has no name to print.
         INode* node = link && link->owner ? link->owner->GetNode() : nullptr;
         const std::wstring name = node ? node->GetName() : L"";
@@ -130,9 +122,9 @@ int DumpCache(const CacheHolder& cache) {
         const auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(link));
         Print(L"\t%d - (%0X) %s\n", i, address, name);
     }
-    const int count = holder::EntryCount(cache);
-    Print(L"\t ** Cache Detail **\n\tEntries: %d\n", count);
-    for (int i = 0; i < count; ++i) {
+    const int entries = holder::EntryCount(cache);
+    Print(L"\t ** Cache Detail **\n\tEntries: %d\n", entries);
+    for (int i = 0; i < entries; ++i) {
         Print(L"\tEntry: %d\n", i);
         DumpEntry(holder::Entry(cache, i));
     }
@@ -147,7 +139,7 @@ int DumpCacheIndex(const CacheRegistry& registry, int index) {
         Print(std::wstring(L" <NULL>\n"));
         return 1;
     }
-    return DumpCache(*cache);
+    return DumpCache(*cache, registry.LinksOf(index));
 }
 
 int Dump(CacheRegistry& registry, CacheLink* link, std::int32_t& linkHint) {

@@ -33,18 +33,6 @@ inline std::int32_t Fps(const CacheHolder& cache) {
 inline const std::wstring& FilePath(const CacheHolder& cache) {
     return cache.FilePath();
 }
-inline int InstanceCount(const CacheHolder& cache) {
-    return cache.InstanceCount();
-}
-inline CacheLink* InstanceAt(const CacheHolder& cache, int i) {
-    return cache.Instances()[i];
-}
-inline const std::wstring& StatsText(const CacheHolder& cache) {
-    return cache.StatsText();
-}
-inline void SetStatsText(CacheHolder& cache, const std::wstring& text) {
-    cache.SetStatsText(text);
-}
 inline std::uint64_t TotalMemory(const CacheHolder& cache) {
     return cache.TotalMemory();
 }

@@ -3,10 +3,8 @@
 
 #include "host/Interface.h"
 #include "host/MessageBox.h"
-#include "host/ParamBlock.h"
 #include "plugin/Module.h"
-#include "plugin/ParamIds.h"
-#include "plugin/ZirudadaVozaraObject.h"
+#include "registry/CacheLinkOwner.h"
 #include "registry/CacheRegistry.h"
 
 namespace {
@@ -24,8 +22,8 @@ void MarkDuplicates(Tab<MissingFileRecord>& records) {
 // The object's "filename" (it still names the file that failed); the record's own path when
 // the object cannot be reached.
 const wchar_t* MissingPathOf(const MissingFileRecord& record) {
-    auto* object = record.link ? dynamic_cast<ZirudadaVozaraObject*>(record.link->owner) : nullptr;
-    const wchar_t* name = object ? object->ParamBlock()->GetStr(pb_filename, 0) : nullptr;
+    const CacheLinkOwner* object = record.link ? record.link->owner : nullptr;
+    const wchar_t* name = object ? object->NamedFile() : nullptr;
     return name ? name : record.path.c_str();
 }
 

@@ -7,7 +7,6 @@
 #include "host/Interface.h"
 #include "plugin/Module.h"
 #include "plugin/Rollouts.h"
-#include "registry/CacheLink.h"
 #include "ui/FileSummaryPanel.h"
 #include "ui/ResourceIds.h"
 
@@ -22,27 +21,28 @@ std::wstring& OpenFolder() {
     return folder;
 }
 
-CacheLink* LinkOf(HWND panel) {
-    return reinterpret_cast<CacheLink*>(GetWindowLongPtrW(panel, GWLP_USERDATA));
+DialogPlacement* PlacementOf(HWND panel) {
+    return reinterpret_cast<DialogPlacement*>(GetWindowLongPtrW(panel, GWLP_USERDATA));
 }
 
 // Where the user left the dialog for this object; centred on its owner the first time.
-void PlaceDialog(HWND dialog, HWND owner, const CacheLink& link) {
-    if (link.dialogPlaced)
-        SetWindowPos(dialog, nullptr, link.dialogRect.left, link.dialogRect.top, 0, 0,
+void PlaceDialog(HWND dialog, HWND owner, const DialogPlacement& placement) {
+    if (placement.placed)
+        SetWindowPos(dialog, nullptr, placement.left, placement.top, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER);
     else
         CenterWindow(dialog, owner);
 }
 
-void RememberPlacement(HWND dialog, CacheLink& link) {
+void RememberPlacement(HWND dialog, DialogPlacement& placement) {
     RECT rect{};
     if (!GetWindowRect(dialog, &rect))
         return;
-    link.dialogRect = {static_cast<std::int32_t>(rect.left), static_cast<std::int32_t>(rect.top),
-                       static_cast<std::int32_t>(rect.right),
-                       static_cast<std::int32_t>(rect.bottom)};
-    link.dialogPlaced = 1;
+    placement.left = static_cast<std::int32_t>(rect.left);
+    placement.top = static_cast<std::int32_t>(rect.top);
+    placement.right = static_cast<std::int32_t>(rect.right);
+    placement.bottom = static_cast<std::int32_t>(rect.bottom);
+    placement.placed = true;
 }
 
 // The selected file's full path; empty when none is selected. A path longer than the first
@@ -73,9 +73,9 @@ UINT_PTR OpenDialogHook(HWND panel, UINT msg, WPARAM, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG: {
             const auto* ofn = reinterpret_cast<const OPENFILENAMEW*>(lParam);
-            auto* link = reinterpret_cast<CacheLink*>(ofn->lCustData);
-            SetWindowLongPtrW(panel, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(link));
-            PlaceDialog(GetParent(panel), ofn->hwndOwner, *link);
+            auto* placement = reinterpret_cast<DialogPlacement*>(ofn->lCustData);
+            SetWindowLongPtrW(panel, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(placement));
+            PlaceDialog(GetParent(panel), ofn->hwndOwner, *placement);
             return TRUE;
         }
         case WM_NOTIFY:
@@ -83,8 +83,8 @@ UINT_PTR OpenDialogHook(HWND panel, UINT msg, WPARAM, LPARAM lParam) {
                 ShowSelectedFileSummary(panel);
             return 0;
         case WM_DESTROY:
-            if (CacheLink* link = LinkOf(panel))
-                RememberPlacement(GetParent(panel), *link);
+            if (DialogPlacement* placement = PlacementOf(panel))
+                RememberPlacement(GetParent(panel), *placement);
             return 0;
         default:
             return 0;
@@ -108,7 +108,7 @@ void ForgetOpenFolderForTesting() {
     OpenFolder().clear();
 }
 
-int ChooseCacheFile(CacheLink& link, HWND owner, std::wstring& path) {
+int ChooseCacheFile(DialogPlacement& placement, HWND owner, std::wstring& path) {
     std::wstring& folder = OpenFolder();
     if (folder.empty())
         folder = GetCOREInterface()->GetDir(APP_IMPORT_DIR);
@@ -130,7 +130,7 @@ int ChooseCacheFile(CacheLink& link, HWND owner, std::wstring& path) {
     ofn.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE | OFN_FILEMUSTEXIST |
                 OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     ofn.lpstrDefExt = L"hmf";
-    ofn.lCustData = reinterpret_cast<LPARAM>(&link);
+    ofn.lCustData = reinterpret_cast<LPARAM>(&placement);
     ofn.lpfnHook = OpenDialogHook;
     ofn.lpTemplateName = MAKEINTRESOURCEW(IDD_FILE_SUMMARY);
     if (!GetOpenFileNameW(&ofn))

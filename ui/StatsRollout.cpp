@@ -1,9 +1,8 @@
 // The Statistics rollout.
 #include "ui/StatsRollout.h"
 
+#include "plugin/CacheCommands.h"
 #include "plugin/ZirudadaVozaraObject.h"
-#include "registry/CacheRegistry.h"
-#include "registry/CacheStats.h"
 #include "ui/ResourceIds.h"
 
 void ShowStatisticsText(HWND window, const wchar_t* text) {
@@ -19,8 +18,7 @@ INT_PTR QuillstreamStatsDlgProc::DlgProc(TimeValue, IParamMap2*, HWND hWnd, UINT
     if (msg != WM_INITDIALOG)
         return FALSE;
     object_.SetRolloutHWnd(kStatsRollout, hWnd);
-    CacheRegistry* registry = ProcessCacheRegistry();
-    if (CacheHolder* cache = registry ? registry->GetCache(&object_.GetCacheLink()) : nullptr)
-        ShowStatisticsText(hWnd, BuildStatsText(*cache, cache->IsMultiFile() ? 1 : 0).c_str());
+    if (object_.Cache())
+        ShowStatisticsText(hWnd, CacheStatsText(object_).c_str());
     return FALSE;
 }

@@ -98,15 +98,13 @@ TEST_F(CacheLoad, EntryCountFollowsVersionRules) {
 TEST_F(CacheLoad, RecordsAreDeferredWithTheirTimesAndBlocks) {
     CacheDesc d = TriangleCache(11, 2);  // version 6, frames 0..10, 2 steps: 22 entries
     d.info.artist = "ann";
-    hmf::InfoBlock info{};
     std::wstring path = qs_test::ScratchPath(L"c.hmf");
     ASSERT_TRUE(WriteCacheFile(d, path));
     auto file = FileSource::Open(path);
-    ASSERT_NE(cache.LoadFile(file.get(), &info, path, 1), 0);
+    ASSERT_NE(cache.LoadFile(file.get(), LoadRequest{path}, qs_test::HostReads()), 0);
     EXPECT_EQ(cache.EntryCount(), 22);
     EXPECT_EQ(cache.FilePath(), path);
-    EXPECT_EQ(info, MakeInfoBlock(d.info));
-    EXPECT_EQ(cache.FileInfo(), info);
+    EXPECT_EQ(cache.FileInfo(), MakeInfoBlock(d.info));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(cache.EntryAt(i).time, 80 * i);
     const CacheEntry& e0 = cache.EntryAt(0);
@@ -483,9 +481,9 @@ TEST_F(CacheLoad, MultiFilePathTooShortIsRefused) {
     b.Header(MakeFileHeader(6, 6)).HeadChunk(Head(0, 2, 30, 1, hmf::kFlagMultiFile)).EndChunk();
     std::vector<unsigned char> bytes = b.Take();
     MemorySource source(bytes);
-    EXPECT_EQ(cache.LoadFile(&source, nullptr, L"a.hmf", 1), 0);
+    EXPECT_EQ(cache.LoadFile(&source, LoadRequest{L"a.hmf"}, qs_test::HostReads()), 0);
     MemorySource again(bytes);
-    EXPECT_NE(cache.LoadFile(&again, nullptr, L"ab0000.hmf", 1), 0);
+    EXPECT_NE(cache.LoadFile(&again, LoadRequest{L"ab0000.hmf"}, qs_test::HostReads()), 0);
 }
 
 TEST_F(CacheLoad, ClearKeepsIdentityAndDropsSamples) {

@@ -266,45 +266,25 @@ TEST_F(OnDemand, MultiFileBadFrameFilesFailOnlyTheirFrame) {
 
 TEST_F(OnDemand, RenderReleasesSamplesOfEarlierFramesAndAllAtTheEnd) {
     LoadSingle(4);
-    BroadcastNotification(NOTIFY_PRE_RENDER);
+    cache.OnPreRender();
     ASSERT_TRUE(cache.GetEntry(1));  // frame 1
-    BroadcastNotification(NOTIFY_POST_RENDERFRAME);
+    cache.OnPostRenderFrame();
     EXPECT_FALSE(cache.EntryAt(1).deferred);
     ASSERT_TRUE(cache.GetEntry(2));  // frame 2
-    BroadcastNotification(NOTIFY_POST_RENDERFRAME);
+    cache.OnPostRenderFrame();
     EXPECT_TRUE(cache.EntryAt(1).deferred);
     EXPECT_FALSE(cache.EntryAt(2).deferred);
     ASSERT_TRUE(cache.GetEntry(2));  // frame 3 shows the same sample: nothing decoded
-    BroadcastNotification(NOTIFY_POST_RENDERFRAME);
+    cache.OnPostRenderFrame();
     EXPECT_FALSE(cache.EntryAt(2).deferred);
     EXPECT_EQ(cache.LoadedMemory(), HeldBytes());
-    BroadcastNotification(NOTIFY_POST_RENDER);
+    cache.OnPostRender();
     EXPECT_TRUE(cache.EntryAt(2).deferred);
     EXPECT_EQ(cache.LoadedMemory(), 0u);
     EXPECT_EQ(cache.RenderTracking(), 0u);
 
     // Outside a render nothing is tracked or released.
     ASSERT_TRUE(cache.GetEntry(3));
-    BroadcastNotification(NOTIFY_POST_RENDERFRAME);
+    cache.OnPostRenderFrame();
     EXPECT_FALSE(cache.EntryAt(3).deferred);
-}
-
-TEST_F(OnDemand, MaterialEditorFramesDoNotRelease) {
-    LoadSingle(3);
-    BroadcastNotification(NOTIFY_PRE_RENDER);
-    ASSERT_TRUE(cache.GetEntry(0));
-    BroadcastNotification(NOTIFY_POST_RENDERFRAME);
-    ASSERT_TRUE(cache.GetEntry(1));
-    RenderGlobalContext preview;
-    preview.inMtlEdit = 1;
-    BroadcastNotification(NOTIFY_POST_RENDERFRAME, &preview);
-    EXPECT_FALSE(cache.EntryAt(0).deferred);
-}
-
-TEST_F(OnDemand, DestroyedCacheNoLongerHearsRenders) {
-    auto other = std::make_unique<CacheHolder>();
-    other.reset();
-    BroadcastNotification(NOTIFY_PRE_RENDER);  // would touch the freed cache if still registered
-    BroadcastNotification(NOTIFY_POST_RENDER);
-    SUCCEED();
 }

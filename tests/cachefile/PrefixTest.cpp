@@ -41,7 +41,7 @@ int LoadAndReadPrefix(const std::vector<unsigned char>& whole, size_t n) {
     SummariseCache(summary);
     CacheHolder cache;
     MemorySource file(prefix);
-    if (!cache.LoadFile(&file, nullptr, L"prefix.hmf", 1))
+    if (!cache.LoadFile(&file, LoadRequest{L"prefix.hmf"}, qs_test::HostReads()))
         return 0;
     cache.SetFileOpener([prefix](const std::wstring&) -> std::unique_ptr<ByteSource> {
         return std::make_unique<MemorySource>(prefix);

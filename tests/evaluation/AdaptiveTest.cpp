@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "evaluation/Adaptive.h"
-#include "host/headless/HeadlessHost.h"
 #include "host/PerformanceCounter.h"
+#include "host/headless/HeadlessHost.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "tests/support/TestObject.h"
+#include "tests/support/TestRegistry.h"
 
 using qs_test::TestObject;
 
@@ -18,18 +19,17 @@ namespace {
 
 constexpr std::int64_t kCountsPerSecond = 1000000;
 
-class AdaptiveDisplayTest : public qs_test::HostTest {
+class AdaptiveDisplayTest : public qs_test::RegistryTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        ResetCacheRegistryForTesting();
+        RegistryTest::SetUp();
         host().UseFakePerformanceCounter(kCountsPerSecond);
         obj = std::make_unique<TestObject>();
         node.SetObjectRef(obj->object);
     }
     void TearDown() override {
         obj.reset();
-        ResetCacheRegistryForTesting();
+        RegistryTest::TearDown();
     }
 
     AdaptiveState& state() { return obj->state.adaptive; }

@@ -14,6 +14,7 @@
 #include "evaluation/TimeMapping.h"
 #include "host/headless/HeadlessHost.h"
 #include "tests/support/TestObject.h"
+#include "tests/support/TestRegistry.h"
 
 using cachewriter::CacheDesc;
 using cachewriter::FaceRecord;
@@ -59,16 +60,15 @@ CacheDesc RingCache(int n, int samples) {
     return d;
 }
 
-class MeshBuild : public qs_test::HostTest {
+class MeshBuild : public qs_test::RegistryTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        ResetCacheRegistryForTesting();
+        RegistryTest::SetUp();
         obj = std::make_unique<TestObject>();
     }
     void TearDown() override {
         obj.reset();
-        ResetCacheRegistryForTesting();
+        RegistryTest::TearDown();
     }
 
     // A build at `cacheTime`, for the same scene time.
@@ -482,7 +482,7 @@ TEST_F(MeshBuild, NoSampleForTheTimeEmptiesTheMesh) {
 TEST_F(MeshBuild, ALinkWithoutACacheYieldsAnEmptyMeshValidForever) {
     ASSERT_NE(obj->Load(TriangleCache(2)), 0);
     ASSERT_EQ(Build(0), 1);
-    TheCacheRegistry().Unregister(&obj->link);
+    registry().Unregister(&obj->link);
     EXPECT_EQ(Build(0, {.valid = Interval(5, 6)}), 0);
     EXPECT_EQ(valid, FOREVER);
     EXPECT_EQ(obj->mesh.getNumVerts(), 0);

@@ -9,6 +9,7 @@
 
 #include "evaluation/TimeMapping.h"
 #include "tests/support/TestObject.h"
+#include "tests/support/TestRegistry.h"
 
 using cachewriter::CacheDesc;
 using qs_test::TestObject;
@@ -34,16 +35,15 @@ CacheDesc AllSharedCache(int frames, int steps = 1) {
     return d;
 }
 
-class StaticSpans : public qs_test::HostTest {
+class StaticSpans : public qs_test::RegistryTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        ResetCacheRegistryForTesting();
+        RegistryTest::SetUp();
         obj = std::make_unique<TestObject>();
     }
     void TearDown() override {
         obj.reset();
-        ResetCacheRegistryForTesting();
+        RegistryTest::TearDown();
     }
 
     void Types(int in, int out) {
@@ -112,7 +112,7 @@ TEST_F(StaticSpans, ACacheWithoutEntriesHasOneSpanOverAllTime) {
     EXPECT_EQ(Spans(), std::vector<Interval>{FOREVER});
     EXPECT_EQ(Validity(100, 5000), FOREVER);
 
-    TheCacheRegistry().Unregister(&obj->link);
+    registry().Unregister(&obj->link);
     Types(kRangeHide, kRangeHide);
     EXPECT_EQ(Spans(), std::vector<Interval>{FOREVER});
 }

@@ -91,7 +91,7 @@ TEST_F(PlatformPaths, MultiFileBasePathKeepsDriveLettersAndBackslashes) {
         SCOPED_TRACE(WideToUtf8(c.first));
         host().Reset();
         MemorySource bytes(frame0);
-        ASSERT_NE(cache.LoadFile(&bytes, nullptr, c.first, 1), 0);
+        ASSERT_NE(cache.LoadFile(&bytes, LoadRequest{c.first}, qs_test::HostReads()), 0);
         ASSERT_EQ(cache.EntryCount(), 5);
         EXPECT_EQ(cache.FramePath(0), c.first);
         EXPECT_EQ(cache.FramePath(3), c.fourth);

@@ -7,12 +7,13 @@
 #include <numeric>
 #include <vector>
 
+#include "host/Viewport.h"
 #include "host/headless/CreateMouse.h"
 #include "host/headless/HeadlessHost.h"
-#include "host/Viewport.h"
 #include "plugin/GizmoOutline.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "tests/support/TestObject.h"
+#include "tests/support/TestRegistry.h"
 
 namespace {
 
@@ -33,11 +34,10 @@ IPoint2 Pixel(float x, float y) {
             static_cast<int>(std::lround(240 - kScale * y))};
 }
 
-class ObjectDisplayTest : public qs_test::HostTest {
+class ObjectDisplayTest : public qs_test::RegistryTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        ResetCacheRegistryForTesting();
+        RegistryTest::SetUp();
         o = std::make_unique<TestObject>();
         node = host().GetScene().CreateNode(o->object, L"Label");
         TopView(vpt);
@@ -55,7 +55,7 @@ protected:
     void TearDown() override {
         host().GetScene().Clear();
         o.reset();
-        ResetCacheRegistryForTesting();
+        RegistryTest::TearDown();
     }
     void Show(bool gizmo, bool label) {
         o->Set(pb_showGizmo, gizmo ? TRUE : FALSE);
@@ -259,16 +259,15 @@ TEST(GizmoOutline, FortyOpenPolylinesInsideTheGizmoBox) {
 
 // ---- creation with the mouse ----
 
-class CreateMouseTest : public qs_test::HostTest {
+class CreateMouseTest : public qs_test::RegistryTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        ResetCacheRegistryForTesting();
+        RegistryTest::SetUp();
         TopView(vpt);
     }
     void TearDown() override {
         host().GetScene().Clear();
-        ResetCacheRegistryForTesting();
+        RegistryTest::TearDown();
     }
     headless::CreationResult Play(const std::vector<headless::MouseEvent>& events) {
         return headless::PlayCreation(*GetZirudadaVozaraDesc(), vpt, events);

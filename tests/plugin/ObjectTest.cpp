@@ -11,6 +11,7 @@
 #include "cachefile/CacheHolder.h"
 #include "cachewriter/WideFile.h"
 #include "host/ClassDesc.h"
+#include "host/ModuleResources.h"
 #include "host/headless/HeadlessDialogs.h"
 #include "host/headless/HeadlessHost.h"
 #include "plugin/FileLoading.h"
@@ -18,21 +19,18 @@
 #include "plugin/StringTable.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "tests/support/TestObject.h"
-#include "host/ModuleResources.h"
+#include "tests/support/TestRegistry.h"
 
 namespace {
 
 using qs_test::TestObject;
 
-class ObjectTest : public qs_test::HostTest {
+class ObjectTest : public qs_test::RegistryTest {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        ResetCacheRegistryForTesting();
-    }
+    void SetUp() override { RegistryTest::SetUp(); }
     void TearDown() override {
         host().GetScene().Clear();
-        ResetCacheRegistryForTesting();
+        RegistryTest::TearDown();
     }
     // A cache file with the given information texts; returns its path.
     std::wstring WriteCache(const std::wstring& name, const std::string& artist = "Ada",
@@ -64,7 +62,7 @@ TEST_F(ObjectTest, ConstructionReadsTheMirrorUnlessLoading) {
     EXPECT_EQ(fresh->EvalState().lastBuildTime, TIME_NegInfinity);
     EXPECT_TRUE(fresh->ivalid.Empty());
     EXPECT_EQ(fresh->GetCacheLink().owner, fresh);
-    EXPECT_NE(TheCacheRegistry().GetCache(&fresh->GetCacheLink()), nullptr);
+    EXPECT_NE(registry().GetCache(&fresh->GetCacheLink()), nullptr);
     EXPECT_EQ(host().TimeChangeCallbackCount(), 1);
 
     // Loading: the mirror waits for the after-load procedure (a selected group default of
@@ -78,7 +76,7 @@ TEST_F(ObjectTest, ConstructionReadsTheMirrorUnlessLoading) {
     fresh->MaybeAutoDelete();
     loading->MaybeAutoDelete();
     EXPECT_EQ(host().TimeChangeCallbackCount(), 0);
-    EXPECT_EQ(TheCacheRegistry().Links().Count(), 0);
+    EXPECT_EQ(registry().Links().Count(), 0);
 }
 
 TEST_F(ObjectTest, ReactionsToParameterChanges) {
@@ -200,7 +198,7 @@ TEST_F(ObjectTest, ShortFilenamesAndSettingTheFilenameLoadNothing) {
     for (const wchar_t* name : {L"a", L"a.hmf", L"1234567"}) {
         o.Set(pb_filename, name);
         EXPECT_EQ(o.object->UpdateFile(), 0) << name;
-        EXPECT_TRUE(TheCacheRegistry().MissingFiles().Count() == 0) << name;
+        EXPECT_TRUE(registry().MissingFiles().Count() == 0) << name;
     }
     EXPECT_TRUE(host().MessageBoxes().empty());
     EXPECT_TRUE(host().LogRecords().empty());
@@ -223,10 +221,10 @@ TEST_F(ObjectTest, ALoadReachesEveryObjectSharingTheCache) {
     // A reloads the shared cache from another file: both show it and rebuild.
     CacheHolder* shared = a.Cache();
     hmf::InfoBlock info{};
-    ASSERT_NE(TheCacheRegistry().LoadShared(FileSource::Open(second).get(), &info, second, &a.link,
-                                            0, 0, 1),
+    ASSERT_NE(registry().LoadShared(FileSource::Open(second).get(), SharedLoad{{}, {second}},
+                                    &a.link, &info),
               0);
-    ShareLoadedFile(a.link, &info);
+    ShareLoadedFile(*a.object, &info);
     EXPECT_EQ(a.Cache(), shared);
     for (TestObject* o : {&a, &b}) {
         EXPECT_STREQ(o->block->GetStr(pb_filename), second.c_str());
@@ -295,7 +293,7 @@ TEST_F(ObjectTest, AGoneFileIsRecordedOnlyByASceneLoadAndTheRecordGoesWhenItLoad
     EXPECT_EQ(LoadInto(a, gone), 0);
     RemapDir remap;
     auto* clone = static_cast<ZirudadaVozaraObject*>(a.object->Clone(remap));
-    EXPECT_EQ(TheCacheRegistry().MissingFiles().Count(), 0);
+    EXPECT_EQ(registry().MissingFiles().Count(), 0);
     // Outside a scene load there is no dialog to come: the host's log says it, without one.
     ASSERT_EQ(host().LogRecords().size(), 2u);
     EXPECT_EQ(host().LogRecords()[0].title, L"Quillstream - Mesh File Error");
@@ -307,14 +305,14 @@ TEST_F(ObjectTest, AGoneFileIsRecordedOnlyByASceneLoadAndTheRecordGoesWhenItLoad
     // As a scene open records it: once the file loads the record goes, and so does the record
     // of an object that goes.
     auto b = std::make_unique<TestObject>();
-    TheCacheRegistry().AddMissingFile(gone, &a.link);
-    TheCacheRegistry().AddMissingFile(gone, &b->link);
+    registry().AddMissingFile(gone, &a.link);
+    registry().AddMissingFile(gone, &b->link);
     WriteCache(L"gone.hmf");
     EXPECT_NE(LoadInto(a, gone), 0);
-    ASSERT_EQ(TheCacheRegistry().MissingFiles().Count(), 1);
-    EXPECT_EQ(TheCacheRegistry().MissingFiles()[0].link, &b->link);
+    ASSERT_EQ(registry().MissingFiles().Count(), 1);
+    EXPECT_EQ(registry().MissingFiles()[0].link, &b->link);
     b.reset();
-    EXPECT_EQ(TheCacheRegistry().MissingFiles().Count(), 0);
+    EXPECT_EQ(registry().MissingFiles().Count(), 0);
 }
 
 TEST_F(ObjectTest, AMovedFileIsFoundThroughTheAssetFoldersAndKeepsItsStoredPath) {
@@ -362,7 +360,7 @@ TEST_F(ObjectTest, ACloneSharesTheCacheAndHasItsOwnState) {
     ASSERT_NE(clone, nullptr);
     EXPECT_NE(clone->ParamBlock(), o.block);
     EXPECT_STREQ(clone->ParamBlock()->GetStr(pb_filename), path.c_str());
-    EXPECT_EQ(TheCacheRegistry().GetCache(&clone->GetCacheLink()), o.Cache());
+    EXPECT_EQ(registry().GetCache(&clone->GetCacheLink()), o.Cache());
     EXPECT_NE(&clone->GetCacheLink(), &o.link);
     EXPECT_EQ(clone->Mirror().frameOffset, 3);
     EXPECT_EQ(clone->GizmoBox().pmax.x, 4.0f);
@@ -372,7 +370,7 @@ TEST_F(ObjectTest, ACloneSharesTheCacheAndHasItsOwnState) {
     clone->ParamBlock()->SetValue(pb_frameOffset, 0, 9);
     EXPECT_EQ(o.mirror.frameOffset, 3);
     clone->MaybeAutoDelete();
-    EXPECT_EQ(o.Cache()->InstanceCount(), 1);
+    EXPECT_EQ(registry().Sharing(o.link).size(), 1u);
 }
 
 TEST_F(ObjectTest, NodesInstancingAnObject) {

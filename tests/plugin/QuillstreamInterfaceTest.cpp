@@ -13,13 +13,14 @@
 #include "cachewriter/WideFile.h"
 #include "host/FormatText.h"
 #include "host/FunctionPublishing.h"
-#include "host/headless/HeadlessHost.h"
 #include "host/MessageBox.h"
+#include "host/headless/HeadlessHost.h"
 #include "plugin/CacheCommands.h"
 #include "plugin/QuillstreamInterface.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "registry/HolderAccess.h"
 #include "tests/support/TestObject.h"
+#include "tests/support/TestRegistry.h"
 
 namespace {
 
@@ -37,15 +38,12 @@ FPValue Node(INode* n) {
     return a;
 }
 
-class PublishedInterface : public qs_test::HostTest {
+class PublishedInterface : public qs_test::RegistryTest {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        ResetCacheRegistryForTesting();
-    }
+    void SetUp() override { RegistryTest::SetUp(); }
     void TearDown() override {
         host().GetScene().Clear();
-        ResetCacheRegistryForTesting();
+        RegistryTest::TearDown();
     }
 
     static FPInterface* Fp(TestObject& o) {
@@ -423,7 +421,7 @@ TEST_F(PublishedInterface, FillAndFlushCommandsRunWhatTheDialogChose) {
     auto all = [](HWND, FillFlushExchange&) { return 1; };
     EXPECT_EQ(FlushCommand(*o.object, parent, all), 1);
     EXPECT_EQ(Held(cache), "0000000000");
-    EXPECT_EQ(holder::StatsText(cache).rfind(L" Frames: 5, Steps: 2\n", 0), 0u);
+    EXPECT_EQ(CacheStatsText(*o.object).rfind(L" Frames: 5, Steps: 2\n", 0), 0u);
 }
 
 TEST_F(PublishedInterface, AFileNamedButNotLoadedStillOpensTheDialog) {

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "host/Notify.h"
-#include "host/headless/Scene.h"
 #include "host/TextConvert.h"
+#include "host/headless/Scene.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "registry/CacheRegistry.h"
 #include "tests/support/TestObject.h"
+#include "tests/support/TestRegistry.h"
 
 namespace {
 
@@ -26,11 +27,10 @@ ZirudadaVozaraObject* ObjectOf(INode* node) {
     return node ? dynamic_cast<ZirudadaVozaraObject*>(node->GetObjectRef()) : nullptr;
 }
 
-class SceneTest : public qs_test::HostTest {
+class SceneTest : public qs_test::RegistryTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        ResetCacheRegistryForTesting();
+        RegistryTest::SetUp();
         scene().RegisterClass(GetZirudadaVozaraDesc());
         RegisterNotification(&SceneTest::Count, this, NOTIFY_FILE_POST_OPEN);
         RegisterNotification(&SceneTest::Count, this, NOTIFY_FILE_POST_MERGE);
@@ -40,7 +40,7 @@ protected:
         UnRegisterNotification(&SceneTest::Count, this, NOTIFY_FILE_POST_MERGE);
         scene().Clear();
         scene().UnregisterClass(GetZirudadaVozaraDesc());
-        ResetCacheRegistryForTesting();
+        RegistryTest::TearDown();
     }
     static void Count(void* self, NotifyInfo* info) {
         static_cast<SceneTest*>(self)->codes.push_back(info->intcode);
@@ -106,10 +106,10 @@ TEST_F(SceneTest, ASavedSceneOpensToTheSameMeshes) {
     ASSERT_EQ(pb->Count(pb_nodeList), 1);
     EXPECT_EQ(pb->GetINode(pb_nodeList, 0, 0), scene().Nodes()[0]);
     // The after-load work ran: both objects play the one cache they share.
-    EXPECT_EQ(TheCacheRegistry().GetCache(&ObjectOf(scene().Nodes()[0])->GetCacheLink()),
-              TheCacheRegistry().GetCache(&ObjectOf(second)->GetCacheLink()));
+    EXPECT_EQ(registry().GetCache(&ObjectOf(scene().Nodes()[0])->GetCacheLink()),
+              registry().GetCache(&ObjectOf(second)->GetCacheLink()));
     EXPECT_EQ(Meshes(), before);
-    EXPECT_EQ(TheCacheRegistry().Links().Count(), 2) << "the old scene's objects are gone";
+    EXPECT_EQ(registry().Links().Count(), 2) << "the old scene's objects are gone";
 }
 
 TEST_F(SceneTest, MergeAddsTheNodesAndSaysSo) {
@@ -127,7 +127,7 @@ TEST_F(SceneTest, DeletingANodeEmptiesItFromNodeTables) {
     ASSERT_EQ(pb->Count(pb_nodeList), 1);
     scene().DeleteNode(scene().Nodes()[0]);
     EXPECT_EQ(pb->Count(pb_nodeList), 0);
-    EXPECT_EQ(TheCacheRegistry().Links().Count(), 1) << "the node's object went with it";
+    EXPECT_EQ(registry().Links().Count(), 1) << "the node's object went with it";
 }
 
 TEST_F(SceneTest, ABrokenSceneFailsAndLeavesTheSceneAsItWas) {
@@ -168,7 +168,7 @@ TEST_F(SceneTest, ABrokenSceneFailsAndLeavesTheSceneAsItWas) {
         EXPECT_FALSE(scene().OpenBytes(c.bytes.data(), c.bytes.size(), error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(scene().Nodes().size(), 2u);
-        EXPECT_EQ(TheCacheRegistry().Links().Count(), 2);
+        EXPECT_EQ(registry().Links().Count(), 2);
     }
     EXPECT_TRUE(codes.empty());
     EXPECT_EQ(Meshes(), before);
@@ -178,7 +178,7 @@ TEST_F(SceneTest, ABrokenSceneFailsAndLeavesTheSceneAsItWas) {
         std::wstring error;
         EXPECT_FALSE(scene().OpenBytes(prefix.data(), prefix.size(), error)) << n;
     }
-    EXPECT_EQ(TheCacheRegistry().Links().Count(), 2);
+    EXPECT_EQ(registry().Links().Count(), 2);
 }
 
 }  // namespace

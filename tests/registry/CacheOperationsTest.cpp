@@ -17,6 +17,7 @@
 #include "registry/HolderAccess.h"
 #include "tests/support/CacheFixtures.h"
 #include "tests/support/TestHost.h"
+#include "tests/support/TestRegistry.h"
 
 using cachewriter::CacheDesc;
 using cachewriter::SampleDesc;
@@ -24,13 +25,9 @@ using qs_test::TriangleCache;
 
 namespace {
 
-class CacheOps : public qs_test::HostTest {
+class CacheOps : public qs_test::RegistryTest {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        ResetCacheRegistryForTesting();
-    }
-    void TearDown() override { ResetCacheRegistryForTesting(); }
+    void SetUp() override { RegistryTest::SetUp(); }
 
     // Writes `desc` and loads it into `cache`; the arrays stay on disk.
     void Load(CacheHolder& cache, const CacheDesc& desc, const std::wstring& name = L"c.hmf") {
@@ -88,7 +85,6 @@ TEST_F(CacheOps, StatsCountSharedArraysOnceAtTheEntryThatHoldsThem) {
               L" Frames: 4, Steps: 1\n FPS: 30, Entries: 4\n Verts: 12 (67.9%)\n"
               L" Faces: 1 (9.4%)\n TVerts: 3 (17.0%)\n TFaces: 1 (5.7%)\n"
               L" Cache Size: 0.2 KB\n Instances: 0");
-    EXPECT_EQ(holder::StatsText(cache), BuildStatsText(cache, 0));
     EXPECT_EQ(holder::TotalMemory(cache), 212u);
 }
 
@@ -139,7 +135,6 @@ TEST_F(CacheOps, StatsCountPastThirtyTwoBits) {
 TEST_F(CacheOps, StatsOfEmptyAndMultiFileCaches) {
     CacheHolder empty;
     EXPECT_EQ(BuildStatsText(empty, 0), L"Cache Is Empty");
-    EXPECT_EQ(holder::StatsText(empty), L"Cache Is Empty");
 
     // Valid samples that hold no bytes (counts of zero) are as good as none.
     CacheDesc hollow;
@@ -157,7 +152,7 @@ TEST_F(CacheOps, StatsOfEmptyAndMultiFileCaches) {
     CacheHolder multi;
     ASSERT_TRUE(qs_test::LoadPath(multi, files[0]));
     holder::SetTotalMemory(multi, 77);
-    EXPECT_EQ(BuildStatsText(multi, holder::IsMultiFile(multi)),
+    EXPECT_EQ(BuildStatsText(multi, 0),
               L" Multifile Cache\n Frames: 3, Steps: 2\n Total Entries: 6\n Instances: 0");
     EXPECT_EQ(holder::TotalMemory(multi), 77u);
 }
@@ -165,12 +160,12 @@ TEST_F(CacheOps, StatsOfEmptyAndMultiFileCaches) {
 // --- dumps ---
 
 TEST_F(CacheOps, DumpCacheListsInstancesAndEveryEntry) {
-    CacheRegistry& reg = TheCacheRegistry();
+    CacheRegistry& reg = registry();
     CacheLink link;
     reg.Register(&link);
     CacheHolder* cache = reg.GetCache(&link);
     Load(*cache, TriangleCache(2));
-    EXPECT_EQ(DumpCache(*cache), 1);
+    EXPECT_EQ(DumpCache(*cache, reg.LinksOf(reg.SlotOf(cache))), 1);
     // A link without an object (and an object no node shows) prints an empty name.
     const std::wstring address =
         FormatText(L"%0X", static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&link)));
@@ -192,7 +187,7 @@ TEST_F(CacheOps, DumpCacheListsInstancesAndEveryEntry) {
 }
 
 TEST_F(CacheOps, DumpAllListsEverySlotIncludingEmptyOnes) {
-    CacheRegistry& reg = TheCacheRegistry();
+    CacheRegistry& reg = registry();
     CacheLink a, b, c;
     reg.Register(&a);
     reg.Register(&b);

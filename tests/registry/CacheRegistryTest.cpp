@@ -14,6 +14,7 @@
 #include "registry/CacheRegistry.h"
 #include "tests/support/CacheFixtures.h"
 #include "tests/support/TestHost.h"
+#include "tests/support/TestRegistry.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -26,15 +27,25 @@ using qs_test::TriangleCache;
 
 namespace {
 
-class Registry : public qs_test::HostTest {
+class Registry : public qs_test::RegistryTest {
 protected:
-    void SetUp() override {
-        HostTest::SetUp();
-        ResetCacheRegistryForTesting();
-    }
-    void TearDown() override { ResetCacheRegistryForTesting(); }
+    void SetUp() override { RegistryTest::SetUp(); }
 
-    CacheRegistry& reg() { return TheCacheRegistry(); }
+    CacheRegistry& reg() { return registry(); }
+
+    // The request of the shared load as the file loading code makes it: separate before
+    // reload before join.
+    static SharedLoad Req(const std::wstring& path, int reload, int separate) {
+        const SharedLoad::Mode mode = separate ? SharedLoad::Mode::Separate
+                                      : reload ? SharedLoad::Mode::Reload
+                                               : SharedLoad::Mode::Join;
+        return SharedLoad{mode, {path}};
+    }
+    // The objects that use `cache`, in the order they joined it, and their number.
+    std::vector<CacheLink*> UsersOf(const CacheHolder* cache) {
+        return reg().LinksOf(reg().SlotOf(cache));
+    }
+    int Users(const CacheHolder* cache) { return static_cast<int>(UsersOf(cache).size()); }
 
     // A scratch cache file of `frames` triangles whose artist text is `artist`.
     std::wstring WriteCache(const std::wstring& name, int frames, const char* artist = "") {
@@ -48,7 +59,7 @@ protected:
     int Load(CacheLink& link, const std::wstring& path, int reload = 0, int separate = 0,
              hmf::InfoBlock* info = nullptr) {
         std::unique_ptr<FileSource> file = FileSource::Open(path);
-        return reg().LoadShared(file.get(), info, path, &link, reload, separate, 1);
+        return reg().LoadShared(file.get(), Req(path, reload, separate), &link, info);
     }
     int SlotOf(CacheLink& link) {
         std::int32_t hint = -1;
@@ -82,14 +93,14 @@ TEST_F(Registry, EachObjectStartsWithAPrivateEmptyCache) {
     EXPECT_NE(ca, cb);
     EXPECT_EQ(ca->EntryCount(), 0);
     EXPECT_TRUE(ca->FilePath().empty());
-    ASSERT_EQ(ca->InstanceCount(), 1);
-    EXPECT_EQ(ca->Instances()[0], &a);
+    ASSERT_EQ(Users(ca), 1);
+    EXPECT_EQ(UsersOf(ca)[0], &a);
 
     // A second registration of the same link changes nothing.
     reg().Register(&a);
     EXPECT_EQ(reg().CacheSlotCount(), 2);
     EXPECT_EQ(reg().Links().Count(), 2);
-    EXPECT_EQ(ca->InstanceCount(), 1);
+    EXPECT_EQ(Users(ca), 1);
 }
 
 TEST_F(Registry, UnknownLinksFindNothing) {
@@ -114,27 +125,7 @@ TEST_F(Registry, SecondUnregisterFromTheLinkDestructorDoesNothing) {
     }  // the link's own destructor unregisters again
     EXPECT_EQ(reg().CacheSlotCount(), 1);
     EXPECT_EQ(reg().Links().Count(), 1);
-    EXPECT_EQ(reg().GetCache(&keep)->InstanceCount(), 1);
-}
-
-TEST_F(Registry, UnregisterKeepsACacheOthersStillUseWhenTheLinkIsMissingFromIt) {
-    std::wstring path = WriteCache(L"kept.hmf", 3);
-    CacheLink a, b;
-    reg().Register(&a);
-    reg().Register(&b);
-    ASSERT_EQ(Load(a, path), 1);
-    ASSERT_EQ(Load(b, path), 1);
-    CacheHolder* shared = reg().GetCache(&a);
-    ASSERT_EQ(shared->InstanceCount(), 2);
-
-    // b's record still points at the cache, but the cache has lost b: the decrement answers
-    // 0 as for a last instance, yet a still plays the cache.
-    shared->DecrementInstances(&b);
-    reg().Unregister(&b);
-    EXPECT_EQ(host().DebugText(), L"CacheHolder::DecrementInstances - Entry not found!\n");
-    EXPECT_EQ(reg().GetCache(&a), shared);
-    EXPECT_EQ(shared->EntryCount(), 3);
-    EXPECT_EQ(Occupancy(), (Slots{true, false}));
+    EXPECT_EQ(Users(reg().GetCache(&keep)), 1);
 }
 
 TEST_F(Registry, LinkDestructorUnregisters) {
@@ -202,24 +193,42 @@ TEST_F(Registry, StaleHintsAreVerifiedAndCorrected) {
     EXPECT_EQ(hint, 1);
 }
 
-TEST_F(Registry, InstanceCountsIgnoreDuplicatesAndStrangers) {
-    CacheHolder cache;
-    CacheLink a, b;
-    EXPECT_EQ(cache.IncrementInstances(&a), 1);
-    EXPECT_EQ(cache.IncrementInstances(&b), 2);
-    EXPECT_EQ(cache.IncrementInstances(&a), 0);
-    EXPECT_EQ(host().DebugText(),
-              L"CacheHolder::IncrementInstances - Duplicate added requested!\n");
-    host().ClearOutputs();
-
+TEST_F(Registry, ACacheListsItsObjectsInTheOrderTheyJoinedIt) {
+    std::wstring path = WriteCache(L"order.hmf", 2);
+    CacheLink a, b, c;
+    for (CacheLink* l : {&a, &b, &c})
+        reg().Register(l);
+    ASSERT_EQ(Load(c, path), 1);
+    ASSERT_EQ(Load(a, path), 1);
+    ASSERT_EQ(Load(b, path), 1);
+    EXPECT_EQ(UsersOf(reg().GetCache(&a)), (std::vector<CacheLink*>{&c, &a, &b}));
+    EXPECT_EQ(reg().Sharing(b), (std::vector<CacheLink*>{&c, &a, &b}));
     CacheLink stranger;
-    EXPECT_EQ(cache.DecrementInstances(&stranger), 0);
-    EXPECT_EQ(host().DebugText(), L"CacheHolder::DecrementInstances - Entry not found!\n");
-    EXPECT_EQ(cache.DecrementInstances(&a), 1);
-    ASSERT_EQ(cache.InstanceCount(), 1);
-    EXPECT_EQ(cache.Instances()[0], &b);
-    EXPECT_EQ(cache.DecrementInstances(&b), 0);
-    EXPECT_EQ(cache.InstanceCount(), 0);
+    EXPECT_TRUE(reg().Sharing(stranger).empty());
+}
+
+TEST_F(Registry, RenderNotificationsReachEveryCacheOnceThroughTheRegistry) {
+    std::wstring path = WriteCache(L"render.hmf", 4);
+    CacheLink a, b;
+    reg().Register(&a);
+    reg().Register(&b);
+    ASSERT_EQ(Load(a, path), 1);
+    ASSERT_EQ(Load(b, WriteCache(L"other.hmf", 4), 0, 1), 1);
+    CacheHolder* first = reg().GetCache(&a);
+    CacheHolder* second = reg().GetCache(&b);
+    BroadcastNotification(NOTIFY_PRE_RENDER);
+    EXPECT_TRUE(first->RenderTracking());
+    EXPECT_TRUE(second->RenderTracking());
+    ASSERT_TRUE(first->GetEntry(1));
+    // A material editor preview's frame is no frame of the render: nothing is released.
+    RenderGlobalContext preview;
+    preview.inMtlEdit = 1;
+    BroadcastNotification(NOTIFY_POST_RENDERFRAME, &preview);
+    BroadcastNotification(NOTIFY_POST_RENDERFRAME, &preview);
+    EXPECT_FALSE(first->EntryAt(1).deferred);
+    BroadcastNotification(NOTIFY_POST_RENDER);
+    EXPECT_TRUE(first->EntryAt(1).deferred);
+    EXPECT_FALSE(second->RenderTracking());
 }
 
 // --- ordinary mode ---
@@ -234,12 +243,12 @@ TEST_F(Registry, ObjectsLoadingTheSamePathShareOneCache) {
     // b joins without reading: a file that is not even a cache would do.
     hmf::InfoBlock info{};
     MemorySource junk({});
-    EXPECT_EQ(reg().LoadShared(&junk, &info, path, &b, 0, 0, 1), 1);
+    EXPECT_EQ(reg().LoadShared(&junk, Req(path, 0, 0), &b, &info), 1);
     EXPECT_EQ(ArtistOf(info), "Ana");
 
     CacheHolder* shared = reg().GetCache(&a);
     EXPECT_EQ(reg().GetCache(&b), shared);
-    EXPECT_EQ(shared->InstanceCount(), 2);
+    EXPECT_EQ(Users(shared), 2);
     EXPECT_EQ(shared->EntryCount(), 4);
     // b's private cache sat in the last slot; it is emptied, not removed.
     EXPECT_EQ(Occupancy(), (Slots{true, false}));
@@ -254,7 +263,7 @@ TEST_F(Registry, ReloadingTheSamePathIntoItsOwnCacheReadsNothing) {
     cache->EntryAt(0).valid = 0;  // a mark a second read would undo
 
     hmf::InfoBlock info{};
-    EXPECT_EQ(reg().LoadShared(nullptr, &info, path, &a, 0, 0, 1), 1);
+    EXPECT_EQ(reg().LoadShared(nullptr, Req(path, 0, 0), &a, &info), 1);
     EXPECT_EQ(ArtistOf(info), "Bo");
     EXPECT_EQ(reg().GetCache(&a), cache);
     EXPECT_EQ(cache->EntryAt(0).valid, 0);
@@ -267,11 +276,11 @@ TEST_F(Registry, AnEmptyPathNeverJoinsAnotherCache) {
     reg().Register(&b);
     CacheHolder* own = reg().GetCache(&b);
     std::unique_ptr<FileSource> file = FileSource::Open(WriteCache(L"e.hmf", 2));
-    EXPECT_EQ(reg().LoadShared(file.get(), nullptr, L"", &b, 0, 0, 1), 1);
+    EXPECT_EQ(reg().LoadShared(file.get(), Req(L"", 0, 0), &b, nullptr), 1);
     EXPECT_EQ(reg().GetCache(&b), own);
     EXPECT_EQ(own->EntryCount(), 2);
     EXPECT_EQ(reg().GetCache(&a)->EntryCount(), 0);
-    EXPECT_EQ(own->InstanceCount(), 1);
+    EXPECT_EQ(Users(own), 1);
 }
 
 TEST_F(Registry, ANewPathLoadsIntoTheCurrentCacheForAllItsObjects) {
@@ -300,7 +309,7 @@ TEST_F(Registry, MovingTheLastObjectAwayDestroysItsCache) {
     ASSERT_EQ(Load(a, p2), 1);  // a's cache held p1 alone
     EXPECT_EQ(Occupancy(), (Slots{false, true}));
     EXPECT_EQ(reg().GetCache(&a), reg().GetCache(&b));
-    EXPECT_EQ(reg().GetCache(&a)->InstanceCount(), 2);
+    EXPECT_EQ(Users(reg().GetCache(&a)), 2);
 }
 
 // A file missing at a scene load leaves an empty cache under its path, shared by the objects
@@ -311,8 +320,8 @@ TEST_F(Registry, LoadingAPathAnEmptyCacheNamesReadsTheFileIntoIt) {
     for (CacheLink* link : {&a, &b, &c})
         reg().Register(link);
     const std::wstring path = qs_test::ScratchPath(L"back.hmf");
-    ASSERT_EQ(reg().LoadShared(nullptr, nullptr, path, &a, 0, 0, 1), 0);
-    reg().LoadShared(nullptr, nullptr, path, &b, 0, 0, 1);
+    ASSERT_EQ(reg().LoadShared(nullptr, Req(path, 0, 0), &a, nullptr), 0);
+    reg().LoadShared(nullptr, Req(path, 0, 0), &b, nullptr);
     CacheHolder* waiting = reg().GetCache(&a);
     ASSERT_EQ(reg().GetCache(&b), waiting);
     ASSERT_EQ(waiting->EntryCount(), 0);
@@ -322,14 +331,14 @@ TEST_F(Registry, LoadingAPathAnEmptyCacheNamesReadsTheFileIntoIt) {
     EXPECT_EQ(Load(c, path, 0, 0, &info), 1);  // c, playing nothing yet, joins and reads
     EXPECT_EQ(reg().GetCache(&c), waiting);
     EXPECT_EQ(waiting->EntryCount(), 4);
-    EXPECT_EQ(waiting->InstanceCount(), 3);
+    EXPECT_EQ(Users(waiting), 3);
     EXPECT_EQ(ArtistOf(info), "Cy");
 
     // The object's own empty cache: loading the path again reads it there.
     CacheLink d;
     reg().Register(&d);
     const std::wstring late = qs_test::ScratchPath(L"late.hmf");
-    ASSERT_EQ(reg().LoadShared(nullptr, nullptr, late, &d, 0, 0, 1), 0);
+    ASSERT_EQ(reg().LoadShared(nullptr, Req(late, 0, 0), &d, nullptr), 0);
     CacheHolder* own = reg().GetCache(&d);
     ASSERT_EQ(WriteCache(L"late.hmf", 3), late);
     EXPECT_EQ(Load(d, late), 1);
@@ -342,8 +351,8 @@ TEST_F(Registry, AFailedLoadReportsZero) {
     reg().Register(&a);
     const unsigned char bytes[] = {'n', 'o', 't', ' ', 'a', ' ', 'c', 'a', 'c', 'h', 'e'};
     MemorySource bad(bytes);
-    EXPECT_EQ(reg().LoadShared(&bad, nullptr, L"bad.hmf", &a, 0, 0, 1), 0);
-    EXPECT_EQ(reg().LoadShared(nullptr, nullptr, L"missing.hmf", &a, 0, 0, 1), 0);
+    EXPECT_EQ(reg().LoadShared(&bad, Req(L"bad.hmf", 0, 0), &a, nullptr), 0);
+    EXPECT_EQ(reg().LoadShared(nullptr, Req(L"missing.hmf", 0, 0), &a, nullptr), 0);
     // The cache keeps the path it was asked to load, so the objects that load it later share
     // it, and a reload finds it.
     EXPECT_EQ(reg().GetCache(&a)->FilePath(), L"missing.hmf");
@@ -351,8 +360,8 @@ TEST_F(Registry, AFailedLoadReportsZero) {
     CacheLink unregistered;
     EXPECT_EQ(Load(unregistered, WriteCache(L"u.hmf", 2)), 0);
     EXPECT_EQ(reg().CacheSlotCount(), 1);
-    EXPECT_EQ(reg().LoadShared(nullptr, nullptr, L"u.hmf", nullptr, 0, 0, 1), 0);
-    EXPECT_EQ(reg().LoadShared(nullptr, nullptr, L"u.hmf", nullptr, 0, 1, 1), 0);
+    EXPECT_EQ(reg().LoadShared(nullptr, Req(L"u.hmf", 0, 0), nullptr, nullptr), 0);
+    EXPECT_EQ(reg().LoadShared(nullptr, Req(L"u.hmf", 0, 1), nullptr, nullptr), 0);
     EXPECT_EQ(reg().GetCache(nullptr), nullptr);
     EXPECT_EQ(reg().CacheSlotCount(), 1);
 }
@@ -401,9 +410,9 @@ TEST_F(Registry, SeparateGivesTheObjectANewCacheAndLeavesTheOthers) {
     CacheHolder* own = reg().GetCache(&b);
     EXPECT_NE(own, shared);
     EXPECT_EQ(own->EntryCount(), 3);
-    EXPECT_EQ(own->InstanceCount(), 1);
-    EXPECT_EQ(shared->InstanceCount(), 1);
-    EXPECT_EQ(shared->Instances()[0], &a);
+    EXPECT_EQ(Users(own), 1);
+    EXPECT_EQ(Users(shared), 1);
+    EXPECT_EQ(UsersOf(shared)[0], &a);
     EXPECT_EQ(SlotOf(b), 1);  // b's private cache had left slot 1 empty
 }
 
@@ -424,12 +433,12 @@ TEST_F(Registry, SeparateLeavesTheObjectWhereItWasWhenTheLoadFails) {
     ASSERT_EQ(Load(a, x, 0, 0), 1);
     ASSERT_EQ(Load(b, x, 0, 0), 1);
     CacheHolder* before = reg().GetCache(&a);
-    EXPECT_EQ(reg().LoadShared(nullptr, nullptr, L"gone.hmf", &a, 0, 1, 1), 0);
+    EXPECT_EQ(reg().LoadShared(nullptr, Req(L"gone.hmf", 0, 1), &a, nullptr), 0);
     const std::wstring bad = qs_test::ScratchPath(L"bad.hmf");
     ASSERT_TRUE(cachewriter::WriteBytesToFile(bad, qs_test::UnreadableCaches()[0].bytes));
     EXPECT_EQ(Load(a, bad, 0, 1), 0);
     EXPECT_EQ(reg().GetCache(&a), before);
-    EXPECT_EQ(before->InstanceCount(), 2);
+    EXPECT_EQ(Users(before), 2);
     EXPECT_EQ(before->FilePath(), x);
     EXPECT_EQ(before->EntryCount(), 3);
     // Separate wins over reload.

@@ -1,5 +1,7 @@
 #include "CacheFixtures.h"
 
+#include "plugin/HostReadObserver.h"
+
 #include "TestHost.h"
 #include "cachefile/ByteSource.h"
 #include "cachewriter/WideFile.h"
@@ -48,9 +50,14 @@ std::vector<UnreadableCache> UnreadableCaches() {
     };
 }
 
+ReadObserver& HostReads() {
+    static HostReadObserver observer;
+    return observer;
+}
+
 int LoadPath(CacheHolder& cache, const std::wstring& path, int maintainFrameRate) {
     std::unique_ptr<FileSource> file = FileSource::Open(path);
-    return cache.LoadFile(file.get(), nullptr, path, maintainFrameRate);
+    return cache.LoadFile(file.get(), LoadRequest{path, maintainFrameRate != 0}, HostReads());
 }
 
 int LoadBytes(CacheHolder& cache, const std::vector<unsigned char>& bytes,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cachefile/CacheHolder.h"
+#include "cachefile/ReadObserver.h"
 #include "cachewriter/CacheWriter.h"
 
 namespace qs_test {
@@ -21,6 +22,9 @@ struct UnreadableCache {
 };
 std::vector<UnreadableCache> UnreadableCaches();
 
+// What the plug-in's caches report their loads and reads to: the host's prompt, ESC, message
+// box, listener and log.
+ReadObserver& HostReads();
 // Loads `path` into `cache` as the registry does (the file opened and closed around the load).
 int LoadPath(CacheHolder& cache, const std::wstring& path, int maintainFrameRate = 1);
 // Writes `bytes` to a scratch file named `name` and loads it.

@@ -65,7 +65,7 @@ TestObject::~TestObject() {
 }
 
 CacheHolder* TestObject::Cache() {
-    return TheCacheRegistry().GetCache(&link);
+    return object->Cache();
 }
 
 int TestObject::Load(const cachewriter::CacheDesc& desc, const std::wstring& name) {

@@ -40,7 +40,7 @@ public:
     // What evaluation sees of the object.
     operator EvalObject&() { return *object; }
 
-    // The object's cache in the process-wide registry.
+    // The object's cache in the registry its descriptor handed it.
     CacheHolder* Cache();
     // Writes `desc` to a scratch file and loads it straight into this object's cache, then
     // rebuilds the spans of constant vertices, as loading a file does.

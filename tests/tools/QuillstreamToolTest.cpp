@@ -957,14 +957,12 @@ LibraryTexts LibraryTextsOf(const std::string& path) {
     CacheHolder cache;
     CacheLink link;
     EXPECT_TRUE(qs_test::LoadPath(cache, wide));
-    cache.IncrementInstances(&link);
     LibraryTexts t;
-    t.stats = WideToUtf8(BuildStatsText(cache, holder::IsMultiFile(cache)));
+    t.stats = WideToUtf8(BuildStatsText(cache, 1));
     headless::HeadlessHost::Get().ClearOutputs();
-    DumpCache(cache);
+    DumpCache(cache, {&link});
     t.dump = "Quillstream Version: 180\nNumber of Caches: 1\n Cache: 0\n" +
              WithoutAddresses(WideToUtf8(headless::HeadlessHost::Get().ListenerText()));
-    cache.DecrementInstances(&link);
     return t;
 }
 

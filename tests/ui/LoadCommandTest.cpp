@@ -29,10 +29,10 @@ protected:
         return n;
     }
     // Caches of the registry that hold `path`.
-    static int CachesHolding(const std::wstring& path) {
+    int CachesHolding(const std::wstring& path) {
         int n = 0;
-        for (int i = 0; i < TheCacheRegistry().CacheSlotCount(); ++i) {
-            const CacheHolder* c = TheCacheRegistry().CacheAt(i);
+        for (int i = 0; i < registry().CacheSlotCount(); ++i) {
+            const CacheHolder* c = registry().CacheAt(i);
             n += c && c->FilePath() == path;
         }
         return n;
@@ -133,7 +133,7 @@ TEST_F(LoadCommand, AFileAnotherCacheHoldsIsJoinedByThoseTheAnswerNames) {
         const bool all = answer == IDYES;
         EXPECT_EQ(o.Cache(), third.Cache());
         EXPECT_EQ(other.Cache() == third.Cache(), all);
-        EXPECT_EQ(holder::InstanceCount(*third.Cache()), all ? 3 : 2);
+        EXPECT_EQ(registry().Sharing(third.link).size(), all ? 3u : 2u);
         EXPECT_EQ(other.Cache()->FilePath(), all ? second : first);
         EXPECT_EQ(CachesHolding(second), 1);
         EXPECT_EQ(CachesHolding(first), all ? 0 : 1);

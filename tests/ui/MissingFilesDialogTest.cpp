@@ -9,15 +9,16 @@
 #include <vector>
 
 #include "cachewriter/CacheWriter.h"
-#include "host/headless/HeadlessDialogs.h"
 #include "host/MessageBox.h"
-#include "host/headless/Scene.h"
+#include "host/ModuleResources.h"
 #include "host/TextConvert.h"
+#include "host/headless/HeadlessDialogs.h"
+#include "host/headless/Scene.h"
 #include "plugin/Module.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "registry/CacheRegistry.h"
 #include "tests/support/TestObject.h"
-#include "host/ModuleResources.h"
+#include "tests/support/TestRegistry.h"
 #include "ui/MissingFilesDialog.h"
 
 namespace {
@@ -31,13 +32,12 @@ struct ShownList {
     HWND parent = nullptr;
 };
 
-class MissingFilesTest : public qs_test::HostTest {
+class MissingFilesTest : public qs_test::RegistryTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        ResetCacheRegistryForTesting();
+        RegistryTest::SetUp();
         // As the module's initialisation installs it on the process's registry.
-        TheCacheRegistry().SetMissingFilesHandler(&ShowMissingFiles);
+        registry().SetMissingFilesHandler(&ShowMissingFiles);
         // The plug-in's code and its dialog resources are linked into the test program.
         SetModuleInstance(platform::ProgramInstance());
         scene().RegisterClass(GetZirudadaVozaraDesc());
@@ -47,7 +47,7 @@ protected:
         scene().UnregisterClass(GetZirudadaVozaraDesc());
         CloseModuleWindows(ModuleInstance());
         SetModuleInstance(nullptr);
-        ResetCacheRegistryForTesting();
+        RegistryTest::TearDown();
     }
     headless::Scene& scene() { return host().GetScene(); }
 
@@ -104,7 +104,7 @@ TEST_F(MissingFilesTest, EachMissingPathIsListedOnceInTheOrderFirstMet) {
     EXPECT_EQ(seen.data, (std::vector<LPARAM>{0, 2, 3})) << "the first record of each path";
     EXPECT_EQ(seen.selected, 0);
     EXPECT_EQ(seen.parent, GetCOREInterface()->GetMAXHWnd());
-    EXPECT_EQ(TheCacheRegistry().MissingFiles().Count(), 0);
+    EXPECT_EQ(registry().MissingFiles().Count(), 0);
     // The objects keep the names of the files they miss.
     std::vector<std::wstring> names;
     for (INode* node : scene().Nodes())
@@ -122,7 +122,7 @@ TEST_F(MissingFilesTest, EscapeEmptiesTheListAsOkDoesAndAMergeShowsItToo) {
     ReadThenClose(first, [](HWND d) { EXPECT_TRUE(headless::PressEscape(d)); });
     ASSERT_TRUE(Open(bytes));
     EXPECT_EQ(first.shown, 1);
-    EXPECT_EQ(TheCacheRegistry().MissingFiles().Count(), 0);
+    EXPECT_EQ(registry().MissingFiles().Count(), 0);
 
     // A later merge starts from an empty list: only its own file is listed.
     ShownList second;
@@ -131,7 +131,7 @@ TEST_F(MissingFilesTest, EscapeEmptiesTheListAsOkDoesAndAMergeShowsItToo) {
     ASSERT_TRUE(scene().MergeBytes(bytes.data(), bytes.size(), error));
     EXPECT_EQ(second.shown, 1);
     EXPECT_EQ(second.lines, std::vector<std::wstring>{gone});
-    EXPECT_EQ(TheCacheRegistry().MissingFiles().Count(), 0);
+    EXPECT_EQ(registry().MissingFiles().Count(), 0);
 }
 
 // Before: a script's UpdateFile of a file that is gone left a record, listed by the next open

@@ -97,9 +97,9 @@ TEST_F(OpenCacheDialog, ReopensWhereTheUserLeftItForThatObject) {
         headless::ChooseFile(d, path);
     });
     PressLoad();
-    EXPECT_EQ(o.link.dialogPlaced, 1);
-    EXPECT_EQ(o.link.dialogRect.left, moved.left);
-    EXPECT_EQ(o.link.dialogRect.top, moved.top);
+    EXPECT_TRUE(o.object->OpenDialogPlacement().placed);
+    EXPECT_EQ(o.object->OpenDialogPlacement().left, moved.left);
+    EXPECT_EQ(o.object->OpenDialogPlacement().top, moved.top);
 
     headless::QueueDialogAnswer([](HWND d) { headless::PressEscape(d); });
     PressLoad();
@@ -116,7 +116,7 @@ TEST_F(OpenCacheDialog, ReopensWhereTheUserLeftItForThatObject) {
     PressLoad();
     EXPECT_EQ(headless::LastOpenFileRequest().rect.left, first.left);
     EXPECT_EQ(headless::LastOpenFileRequest().rect.top, first.top);
-    EXPECT_EQ(other.link.dialogPlaced, 1);
+    EXPECT_TRUE(other.object->OpenDialogPlacement().placed);
 }
 
 TEST_F(OpenCacheDialog, TheSummaryPanelFollowsTheSelection) {

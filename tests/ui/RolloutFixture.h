@@ -8,30 +8,30 @@
 #include <string>
 
 #include "cachewriter/CacheWriter.h"
-#include "host/headless/HeadlessDialogs.h"
-#include "host/ModuleResources.h"
 #include "host/Interface.h"
+#include "host/ModuleResources.h"
+#include "host/headless/HeadlessDialogs.h"
 #include "plugin/Module.h"
 #include "registry/CacheRegistry.h"
 #include "tests/support/CacheFixtures.h"
 #include "tests/support/TestObject.h"
+#include "tests/support/TestRegistry.h"
 #include "ui/OpenCacheDialog.h"
 #include "ui/ResourceIds.h"
 
 namespace qs_test {
 
-class RolloutTest : public HostTest {
+class RolloutTest : public RegistryTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        ResetCacheRegistryForTesting();
+        RegistryTest::SetUp();
         ForgetOpenFolderForTesting();
         SetModuleInstance(kModule);
     }
     void TearDown() override {
         CloseModuleWindows(kModule);
         SetModuleInstance(nullptr);
-        ResetCacheRegistryForTesting();
+        RegistryTest::TearDown();
     }
 
     std::wstring WriteCache(const std::wstring& name, int frames, int steps = 1) {

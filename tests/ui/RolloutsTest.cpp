@@ -9,6 +9,7 @@
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/PictureText.h"
 #include "host/headless/WindowSystem.h"
+#include "plugin/CacheCommands.h"
 #include "plugin/QuillstreamInterface.h"
 #include "registry/HolderAccess.h"
 #include "tests/ui/RolloutFixture.h"
@@ -53,7 +54,7 @@ TEST_F(Rollouts, OpenWithTheTextsOfTheObjectAndItsCache) {
     EXPECT_EQ(Text(IDD_CACHE, IDC_MESH_NAME), L"cloth");
     EXPECT_EQ(Text(IDD_CACHE, IDC_NOTES), L"two\nlines");
     EXPECT_EQ(Text(IDD_PARAMETERS, IDC_PARAM_NOTES), L"two\nlines");
-    EXPECT_EQ(Text(IDD_STATISTICS, IDC_STATS_TEXT), holder::StatsText(*o.Cache()));
+    EXPECT_EQ(Text(IDD_STATISTICS, IDC_STATS_TEXT), CacheStatsText(*o.object));
     EXPECT_EQ(Text(IDD_STATISTICS, IDC_STATS_TEXT).rfind(L" Frames: 10, Steps: 1\n", 0), 0u);
     const FrameInfoTexts texts = BuildFrameInfoTexts(o.Cache(), 480, 3);
     EXPECT_EQ(Text(IDD_STATISTICS, IDC_FRAME_TEXT), texts.frameText);

@@ -10,15 +10,16 @@
 #include <vector>
 
 #include "host/BinaryFile.h"
-#include "host/headless/HeadlessDialogs.h"
 #include "host/MessageBox.h"
+#include "host/ModuleResources.h"
 #include "host/Platform.h"
 #include "host/TextConvert.h"
+#include "host/headless/HeadlessDialogs.h"
 #include "plugin/Module.h"
 #include "plugin/ZirudadaVozaraObject.h"
 #include "tests/support/TestObject.h"
+#include "tests/support/TestRegistry.h"
 #include "ui/AboutRollout.h"
-#include "host/ModuleResources.h"
 #include "ui/SupportConfig.h"
 #include "ui/SupportDialog.h"
 #include "ui/SupportInfo.h"
@@ -57,11 +58,10 @@ std::wstring SystemInfo() {
     return text;
 }
 
-class SupportTest : public qs_test::HostTest {
+class SupportTest : public qs_test::RegistryTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        ResetCacheRegistryForTesting();
+        RegistryTest::SetUp();
         // The plug-in's code and its dialog resources are linked into the test program.
         SetModuleInstance(platform::ProgramInstance());
     }
@@ -71,7 +71,7 @@ protected:
         edited.reset();
         CloseModuleWindows(ModuleInstance());
         SetModuleInstance(nullptr);
-        ResetCacheRegistryForTesting();
+        RegistryTest::TearDown();
     }
 
     // Opens the rollouts of a new object and returns the About rollout's window.

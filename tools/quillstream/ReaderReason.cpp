@@ -1,7 +1,6 @@
 // Asking the library's own reader why a cache is refused.
 #include "ReaderReason.h"
 
-#include <functional>
 #include <memory>
 
 #include "Command.h"
@@ -10,7 +9,7 @@
 #include "cachefile/CacheCheck.h"
 #include "cachefile/CacheHolder.h"
 #include "cachefile/FileSummary.h"
-#include "host/headless/HeadlessHost.h"
+#include "cachefile/ReadObserver.h"
 
 namespace quillstream {
 namespace {
@@ -21,27 +20,13 @@ std::string FaultSentence(hmf::ReadFault fault) {
     return std::string(" could not be read: ") + hmf::FaultText(fault);
 }
 
-// While it lives, what the reader prints to the listener is not echoed: the plug-in has said
-// it already, for its own load.
-class QuietListener {
-public:
-    QuietListener() : echo_(headless::HeadlessHost::Get().ListenerEcho()) {
-        headless::HeadlessHost::Get().SetListenerEcho(nullptr);
-    }
-    ~QuietListener() { headless::HeadlessHost::Get().SetListenerEcho(echo_); }
-    QuietListener(const QuietListener&) = delete;
-    QuietListener& operator=(const QuietListener&) = delete;
-
-private:
-    std::function<void(const std::wstring&)> echo_;
-};
-
 // Loads `path` as the plug-in does; false with the holder's fault when it cannot be.
+// The reader reports nothing: the plug-in has said it already, for its own load.
 bool LoadHere(CacheHolder& cache, const std::string& path, bool maintainFrameRate) {
-    const QuietListener quiet;
     const std::wstring wide = WidePath(path);
     std::unique_ptr<FileSource> file = FileSource::Open(wide);
-    return file && cache.LoadFile(file.get(), nullptr, wide, maintainFrameRate ? 1 : 0) != 0;
+    return file && cache.LoadFile(file.get(), LoadRequest{wide, maintainFrameRate},
+                                  SilentReadObserver()) != 0;
 }
 
 }  // namespace
@@ -62,11 +47,8 @@ std::string SampleRefusal(const std::string& path, std::int32_t index, bool main
     CacheHolder cache;
     if (!LoadHere(cache, path, maintainFrameRate))
         return FaultSentence(cache.LastFault());
-    {
-        const QuietListener quiet;
-        if (!cache.GetEntry(index))
-            return FaultSentence(cache.LastFault());
-    }
+    if (!cache.GetEntry(index))
+        return FaultSentence(cache.LastFault());
     // Read, but refused by the mesh build: the full check says what is wrong with it.
     for (const CacheFinding& f : CheckCacheFile(WidePath(path)).findings)
         if (f.severity == Severity::Error && f.sample == index)

@@ -1,0 +1,7 @@
+// The silent observer.
+#include "ReadObserver.h"
+
+ReadObserver& SilentReadObserver() {
+    static ReadObserver silent;
+    return silent;
+}
