@@ -34,10 +34,11 @@
 #include "evaluation/EvalObject.h"
 #include "evaluation/MeshBuilder.h"
 #include "evaluation/StaticSpans.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/LargeBlock.h"
 #include "host/Mesh.h"
 #include "host/Notify.h"
 #include "host/TextConvert.h"
+#include "host/headless/HeadlessHost.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheRegistry.h"
 #include "tools/quillstream/EvalSession.h"
@@ -236,7 +237,8 @@ BENCHMARK(BM_ReadTwoBlend_1m)->Unit(benchmark::kMillisecond);
 
 double HeapInUse() {
     const struct mallinfo2 m = mallinfo2();
-    return static_cast<double>(m.uordblks + m.hblkhd);  // small blocks and mapped ones
+    // Small blocks and those the heap mapped, and the large blocks mapped outside the heap.
+    return static_cast<double>(m.uordblks + m.hblkhd + LargeBlockBytesInUse());
 }
 
 // Heap at the playback's peak, frame after frame once a pass has played, beyond the heap before
