@@ -553,6 +553,13 @@ int CacheHolder::ReadArraysInto(int index, const PlaceArrays& place, CornerLimit
         CloseReadHandle();
         return Fail(ReadFault::ShortBlock);
     }
+    // Samples read straight into their places need no blocks: released ones kept to read
+    // into (the sample that held the topology, say) would only add to the peak.
+    spares_.clear();
+    // A sample was loaded for this rendered frame: the samples held for earlier frames go
+    // after it, as they do after any frame that loads one.
+    if (renderTracking_)
+        renderLoaded_ = 1;
     ReadAheadFrom(index);
     return 1;
 }

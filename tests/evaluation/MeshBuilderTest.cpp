@@ -630,6 +630,20 @@ TEST_F(MeshBuild, ARenderReadsSamplesStraightIntoTheMesh) {
     BroadcastNotification(NOTIFY_POST_RENDER);
 }
 
+// The sample that holds the topology, read for the first frame, goes after the next rendered
+// frame even though that frame read its own sample into the mesh and held nothing.
+TEST_F(MeshBuild, ARenderReleasesTheTopologySampleOnceLaterFramesReadStraight) {
+    ASSERT_NE(obj->Load(TriangleCache(4)), 0);
+    BroadcastNotification(NOTIFY_PRE_RENDER);
+    for (TimeValue t : {160, 320, 480}) {
+        ASSERT_EQ(Build(t), 1);
+        BroadcastNotification(NOTIFY_POST_RENDERFRAME);
+    }
+    EXPECT_EQ(obj->Cache()->LoadedMemory(), 0u);
+    EXPECT_EQ(obj->Cache()->SpareMemory(), 0u);
+    BroadcastNotification(NOTIFY_POST_RENDER);
+}
+
 // Another object may play the same sample in the same frame: the cache holds it for both.
 TEST_F(MeshBuild, ARenderOfACacheTwoObjectsPlayHoldsItsSamples) {
     ASSERT_NE(obj->Load(TriangleCache(3)), 0);
