@@ -23,6 +23,7 @@
 #include <string>
 
 #include "BenchCaches.h"
+#include "HeapInUse.h"
 #include "RatioReport.h"
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheHolder.h"
@@ -181,22 +182,17 @@ void BM_PreadBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_PreadBlock)->Unit(benchmark::kMicrosecond);
 
-double HeapInUse() {
-    const struct mallinfo2 m = mallinfo2();
-    return static_cast<double>(m.uordblks + m.hblkhd);  // small blocks and mapped ones
-}
-
 double BytesPerEntry() {
     const std::string path = bench::SparseCachePath(kLoadSamples);
     headless::HeadlessHost::Get().ClearOutputs();
     malloc_trim(0);
-    const double before = HeapInUse();
+    const double before = bench::HeapInUse();
     auto cache = std::make_unique<CacheHolder>();
     Load(*cache, path);
     // The headless host keeps every status-line change for tests; a host shows and forgets.
     headless::HeadlessHost::Get().ClearOutputs();
     malloc_trim(0);
-    const double after = HeapInUse();
+    const double after = bench::HeapInUse();
     return (after - before) / cache->EntryCount();
 }
 

@@ -15,6 +15,7 @@
 
 #include "Alternation.h"
 #include "BenchCaches.h"
+#include "HeapInUse.h"
 #include "PlainFile.h"
 #include "PlayCases.h"
 #include "PlaySides.h"
@@ -112,11 +113,6 @@ void CompareCrowd(const std::string& name, int caches) {
 }
 
 #if defined(__GLIBC__)
-double HeapInUse() {
-    const struct mallinfo2 m = mallinfo2();
-    return static_cast<double>(m.uordblks + m.hblkhd);
-}
-
 std::uint64_t MeshArrayBytes(const Mesh& mesh) {
     return std::uint64_t{static_cast<std::uint64_t>(mesh.getNumVerts())} * sizeof(Point3) +
            std::uint64_t{static_cast<std::uint64_t>(mesh.getNumFaces())} * sizeof(MeshFace) +
@@ -128,12 +124,12 @@ std::uint64_t MeshArrayBytes(const Mesh& mesh) {
 // the heap before, less the samples still held and the meshes' arrays.
 double CrowdHeap(int objects, int caches) {
     malloc_trim(0);
-    const double before = HeapInUse();
+    const double before = bench::HeapInUse();
     ModulePlayer player(CrowdFiles(objects, caches));
     if (!player.Open() || player.Play({1}) < 0)
         return -1.0;
     quillstream::EvalSession& session = player.Session();
-    return HeapInUse() - before - static_cast<double>(session.LoadedMemory()) -
+    return bench::HeapInUse() - before - static_cast<double>(session.LoadedMemory()) -
            static_cast<double>(MeshArrayBytes(session.EvalMesh())) * objects;
 }
 

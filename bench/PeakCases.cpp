@@ -14,6 +14,7 @@
 
 #include "Alternation.h"
 #include "BenchCaches.h"
+#include "HeapInUse.h"
 #include "PlayCases.h"
 #include "PlaySides.h"
 
@@ -89,11 +90,6 @@ private:
     bool loaded_ = false;
 };
 
-double HeapInUse() {
-    const struct mallinfo2 m = mallinfo2();
-    return static_cast<double>(m.uordblks + m.hblkhd);  // small blocks and mapped ones
-}
-
 // Heap at the playback's peak, frame after frame once a pass has played, beyond the heap before
 // the cache was loaded, over the topology plus three samples' vertex arrays (the mesh's, the
 // sample shown and the one before it, which the render releases after the frame).
@@ -101,7 +97,7 @@ double PeakVsThreeSamples(const PlaySize& size) {
     const std::string path = DenseCachePath(size.samples, size.grid);
     headless::HeadlessHost::Get().ClearOutputs();
     malloc_trim(0);
-    const double before = HeapInUse();
+    const double before = bench::HeapInUse();
     double peak = 0;
     std::uint64_t topology = 0, verts = 0;
     {
@@ -118,7 +114,7 @@ double PeakVsThreeSamples(const PlaySize& size) {
             player.Play(f, [] {});
         for (int pass = 0; pass < 3; ++pass)
             for (int f : forward)
-                player.Play(f, [&] { peak = std::max(peak, HeapInUse()); });
+                player.Play(f, [&] { peak = std::max(peak, bench::HeapInUse()); });
     }
     return (peak - before) / static_cast<double>(topology + 3 * verts);
 }

@@ -52,6 +52,18 @@ FileSource::FileSource(std::unique_ptr<BinaryFile> file, std::int64_t size)
 
 FileSource::~FileSource() = default;
 
+void FileSource::ReadAhead(std::int64_t offset, std::uint64_t length) {
+    file_->WillNeed(offset, length);
+}
+
+void FileSource::DropReadAhead(std::int64_t offset, std::uint64_t length) {
+    file_->DontNeed(offset, length);
+}
+
+std::int64_t FileSource::SizeNow() {
+    return file_->Size();
+}
+
 bool FileSource::ReadAt(void* dst, size_t n) {
     return file_->Read(dst, n) == n;
 }

@@ -17,6 +17,8 @@ public:
 
     std::int64_t Position() const { return pos_; }
     std::int64_t Size() const { return size_; }
+    // The size the source has now (a file may have been cut or grown since it was opened).
+    virtual std::int64_t SizeNow() { return size_; }
     std::uint64_t Remaining() const {
         return pos_ < size_ ? static_cast<std::uint64_t>(size_ - pos_) : 0;
     }
@@ -27,6 +29,11 @@ public:
     bool Skip(std::uint64_t n);
     // Moves to an absolute offset within the source.
     bool SeekTo(std::int64_t offset);
+
+    // Advice only, nothing is read or held by the source: the bytes at `offset` are read soon,
+    // or are not wanted after all (see BinaryFile).
+    virtual void ReadAhead(std::int64_t /*offset*/, std::uint64_t /*length*/) {}
+    virtual void DropReadAhead(std::int64_t /*offset*/, std::uint64_t /*length*/) {}
 
 protected:
     explicit ByteSource(std::int64_t size) : size_(size < 0 ? 0 : size) {}
@@ -42,6 +49,9 @@ class FileSource : public ByteSource {
 public:
     static std::unique_ptr<FileSource> Open(const std::wstring& path);
     ~FileSource() override;
+    void ReadAhead(std::int64_t offset, std::uint64_t length) override;
+    void DropReadAhead(std::int64_t offset, std::uint64_t length) override;
+    std::int64_t SizeNow() override;
 
 private:
     FileSource(std::unique_ptr<BinaryFile> file, std::int64_t size);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "host/Box3.h"
+#include "host/LargeBlock.h"
 #include "host/MeshFace.h"
 #include "host/Point3.h"
 #include "host/Time.h"
@@ -24,7 +25,7 @@ struct CacheEntry {
     std::uint32_t numVerts = 0;
     std::uint32_t numFaces = 0;
     std::uint32_t numTVerts = 0;
-    std::unique_ptr<unsigned char[]> block;
+    LargeBlock block;
     MeshFace* faces = nullptr;
     Point3* verts = nullptr;
     Point3* tverts = nullptr;

@@ -30,6 +30,50 @@ std::unique_ptr<ByteSource> OpenOnDisk(const std::wstring& path) {
 // The load reports its progress in tenths: 0% to 90%.
 constexpr int kLastProgressTenth = 9;
 
+// Reads `bytes` into `dst`, or steps over them when `dst` is null.
+bool ReadOrSkip(ByteSource& file, void* dst, std::uint64_t bytes) {
+    return dst ? file.Read(dst, bytes) : file.Skip(bytes);
+}
+
+// Reads `count` elements of `size` bytes that open with three corner indices (faces, texture
+// faces) into `dst`, or steps over them when it is null, a chunk at a time: the largest corner
+// is taken while the chunk is still in the processor's cache, not in a second pass over memory.
+bool ReadCorners(ByteSource& file, unsigned char* dst, std::uint32_t count, std::uint64_t size,
+                 std::uint64_t& limit) {
+    if (!dst)
+        return file.Skip(count * size);
+    constexpr std::uint32_t kChunk = 16384;  // elements per read: 320 KB of faces
+    std::uint64_t largest = 0;
+    for (std::uint32_t done = 0; done < count;) {
+        const std::uint32_t n = std::min(kChunk, count - done);
+        unsigned char* p = dst + std::uint64_t{done} * size;
+        if (!file.Read(p, n * size))
+            return false;
+        largest = std::max(largest, hmf::CornerLimit(p, n, size));
+        done += n;
+    }
+    limit = largest;
+    return true;
+}
+
+// The own arrays of `e` from its block, where `file` stands, in the block's order.
+bool ReadOwnArrays(ByteSource& file, const CacheEntry& e, const CacheHolder::ArrayTargets& into,
+                   CacheHolder::CornerLimits& limits) {
+    if (e.faceIndex == hmf::kOwnArray) {
+        if (!ReadCorners(file, reinterpret_cast<unsigned char*>(into.faces), e.numFaces,
+                         hmf::kFaceSize, limits.faceVertLimit))
+            return false;
+        if (e.numTVerts != 0 && !ReadCorners(file, reinterpret_cast<unsigned char*>(into.tvFaces),
+                                             e.numFaces, hmf::kTVFaceSize, limits.tvFaceVertLimit))
+            return false;
+    }
+    if (e.vertIndex == hmf::kOwnArray &&
+        !ReadOrSkip(file, into.verts, std::uint64_t{e.numVerts} * hmf::kVertSize))
+        return false;
+    return e.tvertIndex != hmf::kOwnArray ||
+           ReadOrSkip(file, into.tverts, std::uint64_t{e.numTVerts} * hmf::kVertSize);
+}
+
 }  // namespace
 
 struct CacheHolder::LoadState {
@@ -58,6 +102,8 @@ void CacheHolder::Clear() {
     sampleTimes_.reset();
     spares_.clear();
     spares_.shrink_to_fit();
+    DropAllReadAhead();
+    lastRead_ = -1;
     CloseReadHandle();
     totalMemory_ = 0;
     loadedMemory_ = 0;
@@ -344,7 +390,7 @@ int CacheHolder::ReadFrameArrays(ByteSource* file, CacheEntry& entry) {
     // Never allocate for bytes the file does not have.
     if (file->Remaining() < entry.memSize)
         return Fail(ReadFault::ShortBlock);
-    std::unique_ptr<unsigned char[]> block = TakeBlock(entry.memSize);
+    LargeBlock block = TakeBlock(entry.memSize);
     if (!block) {
         observer_->Warn(L"Quillstream - ReadFrameArrays: Out of Memory!\n");
         return 0;
@@ -430,6 +476,7 @@ CacheEntry* CacheHolder::GetEntry(int index) {
         return nullptr;
     }
     MarkHeld(index, e);
+    ReadAheadFrom(index);
     return &e;
 }
 
@@ -450,6 +497,12 @@ std::unique_ptr<ByteSource> CacheHolder::OpenOrResolve(const std::wstring& path)
 }
 
 bool CacheHolder::ReadSingleFileSample(CacheEntry& e) {
+    return SeekToCheckedBlock(e) && ReadFrameArrays(readHandle_.get(), e) != 0;
+}
+
+// Leaves the read handle at the entry's block once the record before it still says what the
+// load read there and the file still holds the whole block.
+bool CacheHolder::SeekToCheckedBlock(const CacheEntry& e) {
     unsigned char bytes[hmf::kRecordSize];
     if (!readHandle_->SeekTo(e.recordOffset) || !readHandle_->Read(bytes, sizeof bytes)) {
         ReportChangedFile();
@@ -463,7 +516,102 @@ bool CacheHolder::ReadSingleFileSample(CacheEntry& e) {
         ReportChangedFile();
         return Fail(same ? ReadFault::ShortBlock : ReadFault::BlockLayout);
     }
-    return ReadFrameArrays(readHandle_.get(), e) != 0;
+    return true;
+}
+
+int CacheHolder::ReadArraysInto(int index, const PlaceArrays& place, CornerLimits& limits) {
+    if (index < 0 || index >= EntryCount() || multiFile_)
+        return 0;
+    const CacheEntry& e = entries_[index];
+    if (!e.deferred || e.memSize == 0)
+        return 0;
+    lastFault_ = ReadFault::None;
+    if (e.memSize != hmf::LayoutLength(e.faceIndex, e.vertIndex, e.tvertIndex, e.numFaces,
+                                       e.numVerts, e.numTVerts))
+        return Fail(ReadFault::BlockLayout);
+    if (!OpenSingleFile())
+        return 0;
+    // The places are overwritten only when the whole block is there: a read that fails half
+    // way would leave them holding no sample's data.
+    if (!SeekToCheckedBlock(e)) {
+        CloseReadHandle();
+        return 0;
+    }
+    if (readHandle_->SizeNow() < readHandle_->Position() + static_cast<std::int64_t>(e.memSize)) {
+        CloseReadHandle();
+        return Fail(ReadFault::ShortBlock);
+    }
+    ArrayTargets into;
+    if (!place(e, into))
+        return 0;
+    if (!ReadOwnArrays(*readHandle_, e, into, limits)) {
+        CloseReadHandle();
+        return Fail(ReadFault::ShortBlock);
+    }
+    // Samples read straight into their places need no blocks: released ones kept to read
+    // into (the sample that held the topology, say) would only add to the peak.
+    spares_.clear();
+    // A sample was loaded for this rendered frame: the samples held for earlier frames go
+    // after it, as they do after any frame that loads one.
+    if (renderTracking_)
+        renderLoaded_ = 1;
+    ReadAheadFrom(index);
+    return 1;
+}
+
+// --- read-ahead ---
+
+// Playback reads the samples of a single file one after another, forward or backward: once two
+// reads in a row were a sample apart, the system is asked to start reading the next samples'
+// records and blocks now (advice only: the library starts no threads), so that they are in the
+// file cache when they are asked for, from a cold disk too. Scrubbing at random asks nothing.
+void CacheHolder::ReadAheadFrom(int index) {
+    std::erase_if(readAhead_, [index](const ReadAheadRange& r) { return r.index == index; });
+    const int step = index - lastRead_;
+    lastRead_ = index;
+    if ((step != 1 && step != -1) || !readHandle_)
+        return;
+    for (int k = 1; k <= kReadAheadSamples; ++k) {
+        const int next = index + k * step;
+        if (next < 0 || next >= EntryCount())
+            break;
+        const CacheEntry& e = entries_[next];
+        const bool asked = std::any_of(readAhead_.begin(), readAhead_.end(),
+                                       [next](const ReadAheadRange& r) { return r.index == next; });
+        if (asked || !e.valid || !e.deferred || e.memSize == 0)
+            continue;
+        if (readAhead_.size() == static_cast<size_t>(kReadAheadSamples))
+            DropReadAhead(readAhead_.front().index);  // the oldest: playback went elsewhere
+        const ReadAheadRange range{next, e.recordOffset, hmf::kRecordSize + e.memSize};
+        readHandle_->ReadAhead(range.offset, range.bytes);
+        readAhead_.push_back(range);
+    }
+}
+
+// Withdraws the request for sample `index`, if there is one, giving the system's memory for
+// its bytes back (through a handle of its own when the cache keeps none open).
+void CacheHolder::DropReadAhead(int index) {
+    auto it = std::find_if(readAhead_.begin(), readAhead_.end(),
+                           [index](const ReadAheadRange& r) { return r.index == index; });
+    if (it == readAhead_.end())
+        return;
+    const ReadAheadRange range = *it;
+    readAhead_.erase(it);
+    std::unique_ptr<ByteSource> own = readHandle_ ? nullptr : openFile_(filePath_);
+    if (ByteSource* file = readHandle_ ? readHandle_.get() : own.get())
+        file->DropReadAhead(range.offset, range.bytes);
+}
+
+void CacheHolder::DropAllReadAhead() {
+    while (!readAhead_.empty())
+        DropReadAhead(readAhead_.front().index);
+}
+
+std::uint64_t CacheHolder::ReadAheadBytes() const {
+    std::uint64_t sum = 0;
+    for (const ReadAheadRange& r : readAhead_)
+        sum += r.bytes;
+    return sum;
 }
 
 void CacheHolder::ReportChangedFile() {
@@ -538,10 +686,10 @@ std::uint64_t CacheHolder::SpareMemory() const {
     return sum;
 }
 
-std::unique_ptr<unsigned char[]> CacheHolder::TakeBlock(std::uint64_t size) {
+LargeBlock CacheHolder::TakeBlock(std::uint64_t size) {
     for (SpareBlock& s : spares_) {
         if (s.size == size) {
-            std::unique_ptr<unsigned char[]> block = std::move(s.bytes);
+            LargeBlock block = std::move(s.bytes);
             std::swap(s, spares_.back());
             spares_.pop_back();
             return block;
@@ -555,7 +703,7 @@ std::unique_ptr<unsigned char[]> CacheHolder::TakeBlock(std::uint64_t size) {
 
 // Only spares of the newest size are kept: the size the playback reads now. (The sample that
 // holds the topology, read once at the start, is not kept once the samples after it are.)
-void CacheHolder::KeepSpare(std::unique_ptr<unsigned char[]> block, std::uint64_t size) {
+void CacheHolder::KeepSpare(LargeBlock block, std::uint64_t size) {
     if (!block || kSpareBlocks == 0)
         return;
     std::erase_if(spares_, [size](const SpareBlock& s) { return s.size != size; });
@@ -565,6 +713,11 @@ void CacheHolder::KeepSpare(std::unique_ptr<unsigned char[]> block, std::uint64_
 }
 
 int CacheHolder::ReleaseEntry(CacheEntry& entry) {
+    if (!readAhead_.empty() && EntryCount() > 0) {
+        const std::ptrdiff_t index = &entry - &entries_[0];
+        if (index >= 0 && index < EntryCount())
+            DropReadAhead(static_cast<int>(index));
+    }
     std::int32_t wasDeferred = entry.deferred;
     entry.deferred = 1;
     if (entry.memSize == 0)

@@ -78,6 +78,29 @@ public:
     // Reads an entry's array block from `file`, which stands at the block.
     int ReadFrameArrays(ByteSource* file, CacheEntry& entry);
 
+    // Where the own arrays of a sample go when they are read straight into their final place
+    // (a mesh's arrays) instead of into a block the cache holds: each pointer has room for the
+    // whole array of its kind; a null one skips its array.
+    struct ArrayTargets {
+        MeshFace* faces = nullptr;
+        TVFace* tvFaces = nullptr;
+        Point3* verts = nullptr;
+        Point3* tverts = nullptr;
+    };
+    // The largest corners of the faces and texture faces read (as CacheEntry's limits).
+    struct CornerLimits {
+        std::uint64_t faceVertLimit = 0;
+        std::uint64_t tvFaceVertLimit = 0;
+    };
+    // Gives the places for the sample's arrays once its record was checked against the file;
+    // false stops the read.
+    using PlaceArrays = std::function<bool(const CacheEntry& entry, ArrayTargets& into)>;
+    // Reads the own arrays of sample `index` of a single file, which the cache does not hold,
+    // into the places `place` gives, without holding them: the entry stays on disk and
+    // LoadedMemory does not change. 0 when the sample is held, of a multi-file set, or cannot
+    // be read (LastFault() says why; when `place` was called the places hold a partial read).
+    int ReadArraysInto(int index, const PlaceArrays& place, CornerLimits& limits);
+
     bool HasSampleRange() const { return sampleTimes_.has_value(); }
     const std::vector<TimeValue>* SampleTimes() const {
         return sampleTimes_ ? &*sampleTimes_ : nullptr;
@@ -99,6 +122,11 @@ public:
     // LoadedMemory): at most kSpareBlocks blocks, returned by Clear and the destructor.
     std::uint64_t SpareMemory() const;
     static constexpr size_t kSpareBlocks = 2;
+    // Bytes of the samples the system was asked to read ahead that have not been read since:
+    // at most kReadAheadSamples samples. Releasing such a sample (a flush) or clearing the
+    // cache withdraws the request and gives the system's memory for them back.
+    std::uint64_t ReadAheadBytes() const;
+    static constexpr int kReadAheadSamples = 2;
 
 private:
     struct LoadState;
@@ -112,15 +140,19 @@ private:
     bool GrowFor(std::int32_t index);
     hmf::ReadFault ResolveSharing(int version);
     bool ReadSingleFileSample(CacheEntry& entry);
+    bool SeekToCheckedBlock(const CacheEntry& entry);
     void ReportChangedFile();
     bool OpenSingleFile();
     std::unique_ptr<ByteSource> OpenOrResolve(const std::wstring& path);
     bool ReadFrameFile(int index);
     bool ReadFrameRecords(hmf::ChunkWalker& walk, int index);
     void MarkHeld(int index, CacheEntry& entry);
+    void ReadAheadFrom(int index);
+    void DropReadAhead(int index);
+    void DropAllReadAhead();
     void ReleaseRenderLoaded(bool onlyEarlierPasses);
-    std::unique_ptr<unsigned char[]> TakeBlock(std::uint64_t size);
-    void KeepSpare(std::unique_ptr<unsigned char[]> block, std::uint64_t size);
+    LargeBlock TakeBlock(std::uint64_t size);
+    void KeepSpare(LargeBlock block, std::uint64_t size);
     bool Fail(hmf::ReadFault fault) {
         lastFault_ = fault;
         return false;
@@ -149,9 +181,18 @@ private:
     // in) fresh pages for every sample, which costs more than the read itself.
     struct SpareBlock {
         std::uint64_t size = 0;
-        std::unique_ptr<unsigned char[]> bytes;
+        LargeBlock bytes;
     };
     std::vector<SpareBlock> spares_;
+    // Samples the system was asked to read ahead, not read since, oldest first.
+    struct ReadAheadRange {
+        int index = 0;
+        std::int64_t offset = 0;
+        std::uint64_t bytes = 0;
+    };
+    std::vector<ReadAheadRange> readAhead_;
+    // The sample read from the file last, for the direction of playback.
+    int lastRead_ = -1;
 
     // While a frame file is read: the entries its records may fill.
     int frameFirst_ = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace hmf {
 
@@ -122,7 +123,45 @@ std::uint64_t HeadSamples(const HeadBody& head, int version) {
     return static_cast<std::uint64_t>(HeadFrames(head, version)) * static_cast<unsigned>(steps);
 }
 
+namespace {
+
+// The largest corner of `count` elements of `Words` 32-bit words each, the first three of which
+// are corners: four elements at a time are 4 x Words words whose non-corners are masked out, so
+// the maxima run over whole vector registers without shuffles (the compiler vectorizes the
+// fixed-size loops).
+template <size_t Words>
+std::uint32_t LargestCorner(const unsigned char* bytes, std::uint32_t count) {
+    constexpr size_t kGroup = 4 * Words;
+    std::uint32_t mask[kGroup];
+    for (size_t j = 0; j < kGroup; ++j)
+        mask[j] = j % Words < 3 ? ~0u : 0u;
+    std::uint32_t best[kGroup] = {};
+    const size_t groups = count / 4;
+    for (size_t g = 0; g < groups; ++g) {
+        std::uint32_t w[kGroup];
+        std::memcpy(w, bytes + g * kGroup * 4, sizeof w);  // file order is the host's
+        for (size_t j = 0; j < kGroup; ++j)
+            best[j] = std::max(best[j], w[j] & mask[j]);
+    }
+    std::uint32_t largest = 0;
+    for (std::uint32_t v : best)
+        largest = std::max(largest, v);
+    for (size_t i = groups * 4; i < count; ++i) {
+        const unsigned char* p = bytes + i * Words * 4;
+        largest = std::max({largest, LoadU32(p), LoadU32(p + 4), LoadU32(p + 8)});
+    }
+    return largest;
+}
+
+}  // namespace
+
 std::uint64_t CornerLimit(const unsigned char* bytes, std::uint32_t count, std::uint64_t stride) {
+    if (count == 0)
+        return 0;
+    if (stride == kFaceSize)
+        return std::uint64_t{LargestCorner<kFaceSize / 4>(bytes, count)} + 1;
+    if (stride == kTVFaceSize)
+        return std::uint64_t{LargestCorner<kTVFaceSize / 4>(bytes, count)} + 1;
     std::uint32_t largest = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         const unsigned char* p = bytes + i * stride;

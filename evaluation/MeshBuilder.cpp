@@ -274,6 +274,11 @@ public:
 
 private:
     int BuildSample();
+    bool ReadsStraight(const CacheEntry& e) const;
+    int BuildStraight(CacheEntry& e);
+    bool SizeOwnArrays(const CacheEntry& e, CacheHolder::ArrayTargets& into);
+    bool TakeOwnArrays(const CacheEntry& e, const CacheHolder::CornerLimits& limits);
+    void AskAgain();
     bool Faces(CacheEntry& e);
     bool Interpolation(CacheEntry& e);
     bool Vertices(CacheEntry& e);
@@ -304,12 +309,11 @@ int SampleBuilder::BuildSample() {
         box_ = ZeroCube();
         return 0;
     }
+    if (ReadsStraight(cache_.EntryAt(index_)))
+        return BuildStraight(cache_.EntryAt(index_));
     CacheEntry* e = cache_.GetEntry(index_);
     if (!e) {
-        // The mesh stays as it was; ask again from this time on, and at the latest when
-        // another sample plays (the next one may well be there).
-        valid_ &= SampleValidity(memo_, &cache_, a_.cacheTime, a_.sceneTime, a_.timeType);
-        valid_.Set(a_.sceneTime, std::max(valid_.End(), a_.sceneTime));
+        AskAgain();
         return 0;
     }
     // Mesh counts are ints: a sample beyond them cannot be shown.
@@ -325,6 +329,118 @@ int SampleBuilder::BuildSample() {
     if (!TextureVertices(*e))
         return 0;
     return 1;
+}
+
+// The mesh stays as it was; ask again from this time on, and at the latest when another sample
+// plays (the next one may well be there).
+void SampleBuilder::AskAgain() {
+    valid_ &= SampleValidity(memo_, &cache_, a_.cacheTime, a_.sceneTime, a_.timeType);
+    valid_.Set(a_.sceneTime, std::max(valid_.End(), a_.sceneTime));
+}
+
+// A render shows each sample once and releases it after its frame. A sample that no other
+// object plays, whose own arrays the mesh takes unchanged, is therefore read straight into the
+// mesh's arrays: no block of the cache between file and mesh, and no copy. Own faces are read
+// so only into a mesh whose faces are no sample's (the first frame): a sample whose faces turn
+// out to name vertices it does not have leaves the faces of an earlier sample in place.
+bool SampleBuilder::ReadsStraight(const CacheEntry& e) const {
+    if (!cache_.RenderTracking() || a_.cacheShared || cache_.IsMultiFile())
+        return false;
+    if (!e.deferred || e.memSize == 0 || e.numVerts == 0)
+        return false;
+    if (a_.interpolate || a_.reduction.skip > 1 || a_.reduction.vertexOnly || a_.strength != 1.0f)
+        return false;
+    if (!FitsInt(e.numVerts) || !FitsInt(e.numFaces) || !FitsInt(e.numTVerts))
+        return false;
+    const bool ownFaces = e.faceIndex == hmf::kOwnArray && e.numFaces != 0;
+    return !ownFaces || memo_.faceSource == -1;
+}
+
+int SampleBuilder::BuildStraight(CacheEntry& e) {
+    box_ = e.bounds;
+    const bool ownFaces = e.faceIndex == hmf::kOwnArray && e.numFaces != 0;
+    if (!ownFaces && !Faces(e))
+        return 0;
+    Interpolation(e);
+    bool placed = false;
+    CacheHolder::CornerLimits limits;
+    const int read = cache_.ReadArraysInto(
+        index_,
+        [&](const CacheEntry& entry, CacheHolder::ArrayTargets& into) {
+            placed = true;
+            return SizeOwnArrays(entry, into);
+        },
+        limits);
+    if (!read) {
+        if (!placed) {
+            AskAgain();
+            return 0;
+        }
+        // Partly overwritten: nothing of it is any sample's.
+        EmptyMeshArrays(mesh_, memo_, vertsChanged_, facesChanged_);
+        return 0;
+    }
+    if (!TakeOwnArrays(e, limits))
+        return 0;
+    // What the sample shares comes from the samples that own it, as in any build.
+    if (e.vertIndex != hmf::kOwnArray && !Vertices(e))
+        return 0;
+    return e.tvertIndex != hmf::kOwnArray ? TextureVertices(e) : true;
+}
+
+// Sizes the mesh's arrays for the sample's own arrays and points `into` at them. The records
+// of what the mesh holds are cleared first: until the read is done, they hold no sample's data.
+bool SampleBuilder::SizeOwnArrays(const CacheEntry& e, CacheHolder::ArrayTargets& into) {
+    if (e.faceIndex == hmf::kOwnArray && e.numFaces != 0) {
+        memo_.faceSource = -1;
+        facesChanged_ = true;
+        const int count = static_cast<int>(e.numFaces);
+        if (!mesh_.setNumFaces(count))
+            return false;
+        if (!mesh_.setNumTVFaces(e.numTVerts != 0 ? count : 0)) {
+            mesh_.setNumTVFaces(0);
+            return false;
+        }
+        into.faces = mesh_.getFacePtr();
+        into.tvFaces = e.numTVerts != 0 ? mesh_.getTVFacePtr() : nullptr;
+    }
+    if (e.vertIndex == hmf::kOwnArray) {
+        memo_.vertSource = -1;
+        vertsChanged_ = true;
+        if (!mesh_.setNumVerts(static_cast<int>(e.numVerts)))
+            return false;
+        into.verts = mesh_.getVertPtr();
+    }
+    if (e.tvertIndex == hmf::kOwnArray && e.numVerts != 0) {
+        memo_.tvertSource = -1;
+        if (!mesh_.setNumTVerts(static_cast<int>(e.numTVerts)))
+            return false;
+        into.tverts = mesh_.getTVertPtr();
+    }
+    return true;
+}
+
+// Records the arrays read straight into the mesh as the sample's, once its faces are known to
+// fit its vertices.
+bool SampleBuilder::TakeOwnArrays(const CacheEntry& e, const CacheHolder::CornerLimits& limits) {
+    if (e.faceIndex == hmf::kOwnArray && e.numFaces != 0) {
+        if (limits.faceVertLimit > e.numVerts) {
+            mesh_.setNumFaces(0);
+            mesh_.setNumTVFaces(0);
+            return false;
+        }
+        limits_.vertLimit = limits.faceVertLimit;
+        limits_.tvertLimit = e.numTVerts != 0 ? limits.tvFaceVertLimit : 0;
+        memo_.faceSource = index_;
+    }
+    if (e.vertIndex == hmf::kOwnArray) {
+        memo_.lastStrengthType = a_.strengthType;
+        memo_.lastStrength = a_.strength;
+        memo_.vertSource = index_;
+    }
+    if (e.tvertIndex == hmf::kOwnArray && e.numVerts != 0)
+        memo_.tvertSource = index_;
+    return true;
 }
 
 bool SampleBuilder::Faces(CacheEntry& e) {
@@ -664,6 +780,7 @@ std::optional<BuildResult> BuildObjectMesh(EvalObject& object, CacheHolder* cach
     if (state.rendering) {
         request.cacheTime = cacheTime;
         request.interpolate = mirror.interpolateRender != 0;
+        request.cacheShared = settings.cacheShared;
         built = BuildFromCache(cache, memo, mesh, request);
         meshValid = built.valid;
     } else {

@@ -46,6 +46,9 @@ struct BuildRequest {
     // What is known of the result's validity before the build (the time mapping's and the
     // parameters'); the build narrows it.
     Interval valid = FOREVER;
+    // Other objects play the same cache: a render keeps the samples it reads in the cache's
+    // blocks for them instead of reading them straight into this mesh.
+    bool cacheShared = false;
 };
 
 // What a build did.
@@ -73,6 +76,8 @@ struct BuildSettings {
     Interval strengthValid = FOREVER;
     // Keep the cache file open between builds ("keepHandle").
     int keepHandle = 0;
+    // Other objects play the same cache.
+    bool cacheShared = false;
 };
 
 // The host's mesh request for scene time t, on the object's cache (may be null): maps t to a

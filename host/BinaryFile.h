@@ -17,6 +17,11 @@ public:
     virtual std::int64_t Tell() = 0;
     // Size of the file in bytes, or -1 when it cannot be told.
     virtual std::int64_t Size() = 0;
+    // Advice only: the bytes at `offset` are read soon (the system may start reading them into
+    // its file cache now, without the caller waiting), or are not wanted after all. Where the
+    // system takes no such advice, nothing happens.
+    virtual void WillNeed(std::int64_t /*offset*/, std::uint64_t /*length*/) {}
+    virtual void DontNeed(std::int64_t /*offset*/, std::uint64_t /*length*/) {}
 
     // Opens `path` for binary reading; null when it cannot be opened.
     static std::unique_ptr<BinaryFile> OpenRead(const std::wstring& path);

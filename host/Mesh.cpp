@@ -2,29 +2,19 @@
 // can tell to refuse the next one.
 #include "Mesh.h"
 
-#include <new>
-#include <stdexcept>
-
-#include "headless/HeadlessHost.h"
 #include "Matrix3.h"
+#include "headless/HeadlessHost.h"
 
 namespace {
 
 template <class T>
-BOOL Resize(std::vector<T>& array, int count, headless::MeshArray which) {
+BOOL Resize(LargeArray<T>& array, int count, headless::MeshArray which) {
     if (count < 0)
         return FALSE;
     // Emptying an array frees memory and cannot be refused.
     if (count > 0 && headless::HeadlessHost::Get().TakeMeshResizeFailure(which))
         return FALSE;
-    try {
-        array.resize(static_cast<size_t>(count));
-    } catch (const std::bad_alloc&) {
-        return FALSE;
-    } catch (const std::length_error&) {
-        return FALSE;
-    }
-    return TRUE;
+    return array.Resize(static_cast<size_t>(count)) ? TRUE : FALSE;
 }
 
 }  // namespace

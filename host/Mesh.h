@@ -4,9 +4,8 @@
 // from the topology) that the object invalidates after changing the arrays.
 #pragma once
 
-#include <vector>
-
 #include "Box3.h"
+#include "LargeArray.h"
 #include "MeshFace.h"
 #include "Point3.h"
 #include "WinTypes.h"
@@ -52,10 +51,10 @@ public:
     int TopologyCacheInvalidations() const { return topoInvalidations_; }
 
 private:
-    std::vector<Point3> verts_;
-    std::vector<MeshFace> faces_;
-    std::vector<Point3> tVerts_;
-    std::vector<TVFace> tvFaces_;
+    LargeArray<Point3> verts_;
+    LargeArray<MeshFace> faces_;
+    LargeArray<Point3> tVerts_;
+    LargeArray<TVFace> tvFaces_;
 
     Box3 bounds_;
     bool boundsCached_ = false;

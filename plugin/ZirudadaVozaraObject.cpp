@@ -462,6 +462,8 @@ void ZirudadaVozaraObject::BuildMesh(TimeValue t) {
         settings.keepHandle = pblock_->GetInt(pb_keepHandle, 0);
     }
     CacheHolder* cache = Cache();
+    if (CacheRegistry* registry = Registry(); cache && registry)
+        settings.cacheShared = registry->LinkCount(registry->SlotOf(cache)) > 1;
     try {
         const std::optional<BuildResult> built = BuildObjectMesh(*this, cache, t, settings);
         lastBuildFilled_ = built && built->filled;

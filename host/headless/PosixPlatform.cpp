@@ -49,8 +49,21 @@ public:
         struct stat st {};
         return ::fstat(fd_, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
     }
+    // The kernel starts reading the range into the page cache and returns; dropping it evicts
+    // what of it is cached and clean.
+    void WillNeed(std::int64_t offset, std::uint64_t length) override {
+        Advise(offset, length, POSIX_FADV_WILLNEED);
+    }
+    void DontNeed(std::int64_t offset, std::uint64_t length) override {
+        Advise(offset, length, POSIX_FADV_DONTNEED);
+    }
 
 private:
+    void Advise(std::int64_t offset, std::uint64_t length, int advice) {
+        if (offset >= 0 && length != 0 && length <= static_cast<std::uint64_t>(INT64_MAX))
+            ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), advice);
+    }
+
     int fd_;
     std::int64_t pos_ = 0;
 };

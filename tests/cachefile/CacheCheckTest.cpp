@@ -6,9 +6,11 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "cachefile/CacheCheck.h"
 #include "cachefile/CacheHolder.h"
+#include "cachefile/ChunkWalker.h"
 #include "cachewriter/ByteBuilder.h"
 #include "cachewriter/CacheWriter.h"
 #include "cachewriter/WaveGenerator.h"
@@ -299,3 +301,22 @@ TEST_F(CacheCheck, MissingFileIsNotOpened) {
 }
 
 }  // namespace
+
+// The corner limit of faces (five words) and texture faces (three): only the three corners
+// count, wherever the largest one sits, in the elements taken four at a time and in those left.
+TEST(CornerLimit, TheLargestCornerOfAnyElementWhateverTheCount) {
+    for (const std::uint64_t stride : {hmf::kFaceSize, hmf::kTVFaceSize}) {
+        const size_t words = static_cast<size_t>(stride / 4);
+        for (std::uint32_t count = 1; count <= 9; ++count) {
+            for (size_t at = 0; at < count * words; ++at) {
+                SCOPED_TRACE(testing::Message() << stride << " " << count << " " << at);
+                std::vector<std::uint32_t> w(count * words, 3);
+                w[at] = 1000;
+                const bool corner = at % words < 3;
+                const auto* bytes = reinterpret_cast<const unsigned char*>(w.data());
+                EXPECT_EQ(hmf::CornerLimit(bytes, count, stride), corner ? 1001u : 4u);
+            }
+        }
+        EXPECT_EQ(hmf::CornerLimit(nullptr, 0, stride), 0u);
+    }
+}

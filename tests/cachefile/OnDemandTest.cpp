@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "cachefile/BlockAllocation.h"
 #include "cachefile/ByteSource.h"
@@ -287,4 +291,55 @@ TEST_F(OnDemand, RenderReleasesSamplesOfEarlierFramesAndAllAtTheEnd) {
     ASSERT_TRUE(cache.GetEntry(3));
     cache.OnPostRenderFrame();
     EXPECT_FALSE(cache.EntryAt(3).deferred);
+}
+
+// Playback one sample after another asks the system to read the next samples ahead, forward or
+// backward, never more than a few; a sample read settles its request, a flushed one and a
+// cleared cache give theirs back, and scrubbing at random asks for nothing.
+TEST_F(OnDemand, ReadAheadFollowsPlaybackAndIsGivenBack) {
+    LoadSingle(10);
+    const std::vector<unsigned char> bytes = BuildCacheBytes(desc);
+    std::map<std::int64_t, int> sampleAt;
+    for (int i = 0; i < cache.EntryCount(); ++i)
+        sampleAt[cache.EntryAt(i).recordOffset] = i;
+    const std::uint64_t sample = hmf::kRecordSize + cache.EntryAt(1).memSize;
+    std::string advice;  // "+i" asked for sample i, "-i" given back
+    class Recording : public MemorySource {
+    public:
+        Recording(std::span<const unsigned char> b,
+                  std::function<void(char, std::int64_t, std::uint64_t)> note)
+            : MemorySource(b), note_(std::move(note)) {}
+        void ReadAhead(std::int64_t o, std::uint64_t n) override { note_('+', o, n); }
+        void DropReadAhead(std::int64_t o, std::uint64_t n) override { note_('-', o, n); }
+
+    private:
+        std::function<void(char, std::int64_t, std::uint64_t)> note_;
+    };
+    const auto note = [&](char sign, std::int64_t offset, std::uint64_t n) {
+        EXPECT_EQ(n, sample);
+        advice += sign + std::to_string(sampleAt.at(offset)) + " ";
+    };
+    cache.SetFileOpener(
+        [&](const std::wstring&) { return std::make_unique<Recording>(bytes, note); });
+
+    const auto play = [&](int index) {
+        ASSERT_TRUE(cache.GetEntry(index));
+        EXPECT_LE(cache.ReadAheadBytes(), CacheHolder::kReadAheadSamples * sample);
+    };
+    for (int i : {3, 4, 5})
+        play(i);
+    EXPECT_EQ(advice, "+5 +6 +7 ");
+    EXPECT_EQ(cache.ReadAheadBytes(), 2 * sample);  // 5 was read
+
+    cache.ReleaseEntry(cache.EntryAt(6));  // a flush
+    EXPECT_EQ(advice, "+5 +6 +7 -6 ");
+    EXPECT_EQ(cache.ReadAheadBytes(), sample);
+
+    for (int i : {1, 9, 8})  // a jump, then backward
+        play(i);
+    EXPECT_EQ(advice, "+5 +6 +7 -6 +6 ");
+    cache.CloseReadHandle();  // given back all the same
+    cache.Clear();
+    EXPECT_EQ(advice, "+5 +6 +7 -6 +6 -7 -6 ");
+    EXPECT_EQ(cache.ReadAheadBytes(), 0u);
 }

@@ -10,8 +10,10 @@
 #include <optional>
 #include <vector>
 
+#include "cachewriter/WideFile.h"
 #include "evaluation/MeshBuilder.h"
 #include "evaluation/TimeMapping.h"
+#include "host/Notify.h"
 #include "host/headless/HeadlessHost.h"
 #include "tests/support/TestObject.h"
 #include "tests/support/TestRegistry.h"
@@ -578,6 +580,119 @@ TEST_F(MeshBuild, CountsBeyondTheSharedArraysFailLikeAnUnreadableSample) {
         e.*c.count = saved;
         e.vertIndex = -1;
     }
+}
+
+// --- renders: samples read straight into the mesh ---
+
+// A render shows each sample once and releases it after the frame: a sample only this object
+// plays goes from the file into the mesh's arrays, the cache holding nothing of it. What arrives
+// is the file's bytes, faces read in more than one piece.
+TEST_F(MeshBuild, ARenderReadsSamplesStraightIntoTheMesh) {
+    constexpr int kRing = 40000;  // more faces than one read of them takes
+    const CacheDesc d = RingCache(kRing, 3);
+    ASSERT_NE(obj->Load(d), 0);
+    const Mesh& m = obj->mesh;
+    const auto same = [](const void* a, const auto& expected) {
+        return std::memcmp(a, expected.data(), expected.size() * sizeof expected[0]) == 0;
+    };
+    static_assert(sizeof(FaceRecord) == sizeof(MeshFace) && sizeof(TVFaceRecord) == sizeof(TVFace));
+    BroadcastNotification(NOTIFY_PRE_RENDER);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(Build(160 * k), 1);
+        EXPECT_EQ(facesChanged, k == 0 ? 1 : 0);
+        ASSERT_EQ(m.getNumVerts(), kRing);
+        ASSERT_EQ(m.getNumFaces(), kRing);
+        ASSERT_EQ(m.getNumTVFaces(), kRing);
+        ASSERT_EQ(m.getNumTVerts(), kRing);
+        EXPECT_TRUE(same(m.getVertPtr(), d.samples[static_cast<size_t>(k)].verts));
+        EXPECT_TRUE(same(m.getFacePtr(), d.samples[0].faces));
+        EXPECT_TRUE(same(m.getTVFacePtr(), d.samples[0].tvFaces));
+        EXPECT_TRUE(same(m.getTVertPtr(), d.samples[0].tverts));
+        EXPECT_EQ(box, Entry(k).bounds);
+        EXPECT_TRUE(Entry(k).deferred);
+        EXPECT_EQ(obj->Cache()->LoadedMemory(), 0u);
+        BroadcastNotification(NOTIFY_POST_RENDERFRAME);
+    }
+    BroadcastNotification(NOTIFY_POST_RENDER);
+}
+
+// The sample that holds the topology, read for the first frame, goes after the next rendered
+// frame even though that frame read its own sample into the mesh and held nothing.
+TEST_F(MeshBuild, ARenderReleasesTheTopologySampleOnceLaterFramesReadStraight) {
+    ASSERT_NE(obj->Load(TriangleCache(4)), 0);
+    BroadcastNotification(NOTIFY_PRE_RENDER);
+    for (TimeValue t : {160, 320, 480}) {
+        ASSERT_EQ(Build(t), 1);
+        BroadcastNotification(NOTIFY_POST_RENDERFRAME);
+    }
+    EXPECT_EQ(obj->Cache()->LoadedMemory(), 0u);
+    EXPECT_EQ(obj->Cache()->SpareMemory(), 0u);
+    BroadcastNotification(NOTIFY_POST_RENDER);
+}
+
+// Another object may play the same sample in the same frame: the cache holds it for both.
+TEST_F(MeshBuild, ARenderOfACacheTwoObjectsPlayHoldsItsSamples) {
+    ASSERT_NE(obj->Load(TriangleCache(3)), 0);
+    CacheLink other;
+    obj->Cache()->IncrementInstances(&other);
+    BroadcastNotification(NOTIFY_PRE_RENDER);
+    ASSERT_EQ(Build(160), 1);
+    EXPECT_FALSE(Entry(1).deferred);
+    EXPECT_GE(obj->Cache()->LoadedMemory(), Entry(1).memSize);
+    BroadcastNotification(NOTIFY_POST_RENDER);
+    obj->Cache()->DecrementInstances(&other);
+}
+
+// A face past the vertices in the first piece of the faces read counts as in the last.
+TEST_F(MeshBuild, ARenderNeverShowsFacesNamingMissingVertices) {
+    constexpr std::uint32_t kRing = 40000;
+    CacheDesc d = RingCache(kRing, 2);
+    d.samples[0].faces[10].v[2] = kRing + 5;
+    ASSERT_NE(obj->Load(d), 0);
+    BroadcastNotification(NOTIFY_PRE_RENDER);
+    EXPECT_EQ(Build(0), 0);
+    EXPECT_EQ(obj->mesh.getNumFaces(), 0);
+    EXPECT_EQ(obj->mesh.getNumTVFaces(), 0);
+    BroadcastNotification(NOTIFY_POST_RENDER);
+}
+
+// A file changed or cut short since the load fails the frame like any unreadable sample,
+// before anything reaches the mesh, and once the file is back the frame plays.
+TEST_F(MeshBuild, ARenderOfAChangedFileFailsTheFrameAndPlaysItOnceTheFileIsBack) {
+    const CacheDesc d = RingCache(8, 3);
+    ASSERT_NE(obj->Load(d, L"render.hmf"), 0);
+    const std::wstring path = qs_test::ScratchPath(L"render.hmf");
+    const std::vector<unsigned char> bytes = cachewriter::BuildCacheBytes(d);
+    CacheDesc changed = d;
+    changed.samples[2].verts.pop_back();
+    const std::vector<unsigned char> changedBytes = cachewriter::BuildCacheBytes(changed);
+    struct Case {
+        const char* name;
+        std::span<const unsigned char> file;
+    };
+    const Case cases[] = {
+        {"cut inside the sample's vertices", std::span(bytes).first(bytes.size() - 40)},
+        {"another vertex count", changedBytes},
+    };
+    BroadcastNotification(NOTIFY_PRE_RENDER);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Build(160), 1);
+        ASSERT_TRUE(cachewriter::WriteBytesToFile(path, c.file));
+        EXPECT_EQ(Build(320), 0);
+        EXPECT_TRUE(Entry(2).deferred);
+        // The frame before stays, as the cache's own read leaves it.
+        ASSERT_EQ(obj->mesh.getNumVerts(), 8);
+        EXPECT_EQ(Verts()[3], Point3(3, 1, 0));
+        EXPECT_EQ(obj->mesh.getNumFaces(), 8);
+        ASSERT_TRUE(cachewriter::WriteBytesToFile(path, bytes));
+        ASSERT_EQ(Build(320), 1);
+        ASSERT_EQ(obj->mesh.getNumVerts(), 8);
+        EXPECT_EQ(Verts()[3], Point3(3, 2, 0));
+        EXPECT_EQ(obj->mesh.getNumFaces(), 8);
+    }
+    BroadcastNotification(NOTIFY_POST_RENDER);
 }
 
 // --- the host's mesh request ---

@@ -3,12 +3,13 @@
 // flags and selection.
 #include <gtest/gtest.h>
 
-#include "host/headless/HeadlessHost.h"
 #include "host/Interface.h"
+#include "host/LargeBlock.h"
 #include "host/Matrix3.h"
 #include "host/Mesh.h"
 #include "host/Notify.h"
 #include "host/PerformanceCounter.h"
+#include "host/headless/HeadlessHost.h"
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -35,6 +36,35 @@ TEST_F(HostMesh, ARefusedResizeLeavesThatArrayAsItWas) {
     EXPECT_FALSE(m.setNumTVFaces(1));
     EXPECT_FALSE(m.setNumFaces(-1));
     EXPECT_EQ(m.getNumFaces(), 3);
+}
+
+// Arrays large enough to come from the system's pages arrive zeroed and go back when the mesh
+// goes; growing again after a shrink zeroes what the shrink left behind; a copy is a copy.
+TEST_F(HostMesh, ResizesZeroNewElementsWhereverTheMemoryComesFrom) {
+    const std::uint64_t before = LargeBlockBytesInUse();
+    for (int count : {4, 1 << 20}) {
+        SCOPED_TRACE(count);
+        {
+            Mesh m;
+            ASSERT_TRUE(m.setNumVerts(count));
+            EXPECT_EQ(m.getVertPtr()[count - 1], Point3(0, 0, 0));
+            m.getVertPtr()[count - 1] = {1, 2, 3};
+            m.getVertPtr()[0] = {4, 5, 6};
+            ASSERT_TRUE(m.setNumVerts(1));
+            ASSERT_TRUE(m.setNumVerts(count));
+            EXPECT_EQ(m.getVertPtr()[0], Point3(4, 5, 6));
+            EXPECT_EQ(m.getVertPtr()[count - 1], Point3(0, 0, 0));
+            ASSERT_TRUE(m.setNumVerts(count + 1));  // moved to a larger block
+            EXPECT_EQ(m.getVertPtr()[0], Point3(4, 5, 6));
+            EXPECT_EQ(m.getVertPtr()[count], Point3(0, 0, 0));
+
+            const Mesh copy = m;
+            m.getVertPtr()[0] = {7, 7, 7};
+            ASSERT_EQ(copy.getNumVerts(), count + 1);
+            EXPECT_EQ(copy.getVertPtr()[0], Point3(4, 5, 6));
+        }
+        EXPECT_EQ(LargeBlockBytesInUse(), before);
+    }
 }
 
 TEST_F(HostMesh, TheCachedBoundingBoxFollowsInvalidation) {

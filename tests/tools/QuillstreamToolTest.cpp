@@ -728,9 +728,16 @@ TEST(QuillstreamTool, PlayReusesWhatTheMeshHoldsAndReportsEachFrame) {
     for (const char* key : {"msPerFrame", "msPerFrameMedian", "msPerFrameP90", "wallMsPerFrame"})
         EXPECT_TRUE(summary[key].is_number()) << key;
     EXPECT_LE(summary["msPerFrameMedian"].get<double>(), summary["msPerFrameP90"].get<double>());
-    EXPECT_GT(summary["memoryAtMost"].get<std::uint64_t>(), 0u);
-    EXPECT_LE(summary["memoryAtEnd"].get<std::uint64_t>(),
-              summary["memoryAtMost"].get<std::uint64_t>());
+    // A render of one object reads each sample straight into the mesh: the cache holds none.
+    EXPECT_EQ(summary["memoryAtMost"].get<std::uint64_t>(), 0u);
+    EXPECT_EQ(summary["memoryAtEnd"].get<std::uint64_t>(), 0u);
+    // The viewport keeps what it reads.
+    ToolRun viewport = Quillstream("play " + file + " --json-lines --no-hash --viewport");
+    ASSERT_EQ(viewport.code, 0) << viewport.err;
+    const nlohmann::json held =
+        nlohmann::json::parse(viewport.out.substr(viewport.out.rfind("{\"summary\"")))["summary"];
+    EXPECT_GT(held["memoryAtMost"].get<std::uint64_t>(), 0u);
+    EXPECT_LE(held["memoryAtEnd"].get<std::uint64_t>(), held["memoryAtMost"].get<std::uint64_t>());
 
     // Without hashes, the lines are the same otherwise.
     ToolRun bare = Quillstream("play " + file + " --json-lines --no-hash");

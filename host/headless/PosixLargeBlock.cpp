@@ -1,0 +1,46 @@
+// Large blocks on Linux: anonymous mappings started on a huge-page boundary and advised for
+// transparent huge pages, so that the kernel backs them with 2 MB pages where it can (one
+// fault per 2 MB instead of one per 4 KB).
+#include <sys/mman.h>
+
+#include <cstdint>
+
+#include "../LargePages.h"
+
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+}  // namespace
+
+namespace platform {
+
+// A larger mapping is made and what lies before the boundary and after the block is given
+// back. Only the block's own length stays mapped, so its tail past the last whole huge page
+// uses ordinary pages.
+void* MapLargeBlock(size_t bytes) {
+    if (bytes > SIZE_MAX - kHugePage)
+        return nullptr;
+    const size_t span = bytes + kHugePage;
+    void* raw = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(std::uintptr_t{kHugePage} - 1);
+    const size_t head = aligned - start;
+    const size_t tail = span - head - bytes;
+    if (head != 0)
+        ::munmap(raw, head);
+    if (tail != 0)
+        ::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    auto* block = reinterpret_cast<void*>(aligned);
+    // Only advice: a kernel without transparent huge pages serves the block all the same.
+    ::madvise(block, bytes, MADV_HUGEPAGE);
+    return block;
+}
+
+void UnmapLargeBlock(void* block, size_t bytes) {
+    ::munmap(block, bytes);
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// Large blocks on Windows: committed virtual memory, in large pages where the system grants
+// them (the account holds the right to lock pages in memory; without it the request fails and
+// the block is committed in ordinary pages). Committed memory arrives zero-filled.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "../LargePages.h"
+
+namespace platform {
+
+void* MapLargeBlock(size_t bytes) {
+    // Large pages are asked for only for a whole number of them; the answer is the system's.
+    const size_t page = GetLargePageMinimum();
+    if (page != 0 && bytes % page == 0) {
+        if (void* block = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES,
+                                       PAGE_READWRITE))
+            return block;
+    }
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void UnmapLargeBlock(void* block, size_t /*bytes*/) {
+    VirtualFree(block, 0, MEM_RELEASE);
+}
+
+}  // namespace platform
