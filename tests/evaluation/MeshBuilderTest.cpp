@@ -634,14 +634,11 @@ TEST_F(MeshBuild, ARenderReleasesTheTopologySampleOnceLaterFramesReadStraight) {
 // Another object may play the same sample in the same frame: the cache holds it for both.
 TEST_F(MeshBuild, ARenderOfACacheTwoObjectsPlayHoldsItsSamples) {
     ASSERT_NE(obj->Load(TriangleCache(3)), 0);
-    CacheLink other;
-    obj->Cache()->IncrementInstances(&other);
     BroadcastNotification(NOTIFY_PRE_RENDER);
-    ASSERT_EQ(Build(160), 1);
+    ASSERT_EQ(Build(160, {.cacheShared = true}), 1);
     EXPECT_FALSE(Entry(1).deferred);
     EXPECT_GE(obj->Cache()->LoadedMemory(), Entry(1).memSize);
     BroadcastNotification(NOTIFY_POST_RENDER);
-    obj->Cache()->DecrementInstances(&other);
 }
 
 // A face past the vertices in the first piece of the faces read counts as in the last.

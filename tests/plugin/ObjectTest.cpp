@@ -12,6 +12,7 @@
 #include "cachewriter/WideFile.h"
 #include "host/ClassDesc.h"
 #include "host/ModuleResources.h"
+#include "host/Notify.h"
 #include "host/headless/HeadlessDialogs.h"
 #include "host/headless/HeadlessHost.h"
 #include "plugin/FileLoading.h"
@@ -235,6 +236,24 @@ TEST_F(ObjectTest, ALoadReachesEveryObjectSharingTheCache) {
         EXPECT_EQ(o->state.lastBuildTime, TIME_NegInfinity);
     }
     EXPECT_GT(b.notifications, before);
+}
+
+// A render reads a sample straight into the mesh of the one object playing its cache; once
+// another object plays the same cache, the cache holds the samples it reads for both.
+TEST_F(ObjectTest, ARenderReadsStraightIntoTheMeshOnlyOfAnObjectAloneOnItsCache) {
+    const std::wstring path = WriteCache(L"rendered.hmf");
+    TestObject a;
+    ASSERT_NE(LoadInto(a, path), 0);
+    BroadcastNotification(NOTIFY_PRE_RENDER);
+    a.object->RenderBegin(0, 0);
+    ASSERT_EQ(a.Build(160), 1);
+    EXPECT_TRUE(a.Cache()->EntryAt(1).deferred);
+    TestObject b;
+    ASSERT_NE(LoadInto(b, path), 0);
+    ASSERT_EQ(a.Build(320), 1);
+    EXPECT_FALSE(a.Cache()->EntryAt(2).deferred);
+    a.object->RenderEnd(0);
+    BroadcastNotification(NOTIFY_POST_RENDER);
 }
 
 TEST_F(ObjectTest, AMissingFileNeverEmptiesOrRenamesACacheOthersPlay) {

@@ -827,11 +827,13 @@ TEST(QuillstreamTool, PlayPlaysSeveralFilesAsOneScene) {
     EXPECT_EQ(summary["frames"], 12);
     EXPECT_EQ(summary["failedFrames"], 0);
 
-    // The same file twice shares its cache: its memory is counted once.
+    // The same file twice shares its cache: its memory is counted once (a viewport holds the
+    // samples it shows; a render of one object alone reads them straight into its mesh).
     const nlohmann::json once =
-        PlaySummaryOf(Quillstream("play " + wave + " --json-lines --no-hash"));
-    const nlohmann::json twice =
-        PlaySummaryOf(Quillstream("play " + wave + " " + wave + " --json-lines --no-hash"));
+        PlaySummaryOf(Quillstream("play " + wave + " --viewport --json-lines --no-hash"));
+    const nlohmann::json twice = PlaySummaryOf(
+        Quillstream("play " + wave + " " + wave + " --viewport --json-lines --no-hash"));
+    EXPECT_GT(once["memoryAtMost"], 0);
     EXPECT_EQ(twice["memoryAtMost"], once["memoryAtMost"]);
 
     ToolRun text = Quillstream("play " + tri + " " + wave + " --to 1");
