@@ -155,7 +155,11 @@ int LoadCommand(ZirudadaVozaraObject& object, HWND parent, int reload) {
     RefreshStats(object);
     if (EditingInterface())
         object.UpdateFrameInfo(GetCOREInterface()->GetTime());
-    object.MeshValidity().SetEmpty();
-    object.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    // A load that ran rebuilt every object of the cache, this one among them, and told their
+    // dependents; otherwise the object is told here, once.
+    if (!status) {
+        object.MeshValidity().SetEmpty();
+        object.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    }
     return status;
 }

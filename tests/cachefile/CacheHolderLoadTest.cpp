@@ -4,6 +4,7 @@
 
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheHolder.h"
+#include "cachefile/ReadObserver.h"
 #include "cachewriter/ByteBuilder.h"
 #include "cachewriter/CacheWriter.h"
 #include "host/MessageBox.h"
@@ -291,6 +292,58 @@ TEST_F(CacheLoad, FrameRateMismatchWarnsAndKeepsOrTakesTheSceneRate) {
     EXPECT_EQ(host().ListenerText(),
               L"Quillstream Warning: Cache Frame Rate (24) does not match file setting (30).  "
               L"Animation timing will not match.\n");
+}
+
+// A load tells only the observer it was given, which also hears the cache's later reads.
+TEST_F(CacheLoad, TheLoadsObserverHearsItsProgressItsCancelAndTheLaterReads) {
+    struct Recorder final : ReadObserver {
+        std::vector<std::wstring> events;
+        int cancelAfter = -1;  // progress reports before the cancel; -1: never
+        void LoadStarted() override { events.push_back(L"start"); }
+        void LoadProgress(int tenths) override {
+            events.push_back(L"progress " + std::to_wstring(tenths));
+        }
+        void LoadEnded() override { events.push_back(L"end"); }
+        bool CancelRequested() override { return cancelAfter >= 0 && cancelAfter-- == 0; }
+        void Warn(const std::wstring& text) override { events.push_back(text); }
+        void LogError(const std::wstring& title, const std::wstring& text) override {
+            events.push_back(title + L": " + text);
+        }
+    };
+    CacheDesc d = TriangleCache(4);
+    d.fps = 24;
+    const std::wstring path = qs_test::ScratchPath(L"seen.hmf");
+    ASSERT_TRUE(cachewriter::WriteCacheFile(d, path));
+
+    Recorder seen;
+    ASSERT_NE(cache.LoadFile(FileSource::Open(path).get(), LoadRequest{path}, seen), 0);
+    EXPECT_EQ(seen.events, (std::vector<std::wstring>{
+                               L"start",
+                               L"Quillstream Warning: Cache Frame Rate (24) does not match file "
+                               L"setting (30).  Frame boundaries will not match.\n",
+                               L"progress 0", L"progress 2", L"progress 5", L"progress 7",
+                               L"progress 9", L"end"}));
+    // The host heard nothing: the observer is the reader's only voice.
+    EXPECT_TRUE(host().ListenerText().empty());
+    EXPECT_TRUE(host().PromptEvents().empty());
+
+    // A sample whose file changed since the load is reported to the same observer.
+    seen.events.clear();
+    std::filesystem::resize_file(qs_test::FsPath(path), 200);
+    EXPECT_EQ(cache.GetEntry(2), nullptr);
+    EXPECT_EQ(seen.events,
+              (std::vector<std::wstring>{L"Quillstream - Mesh File Error: Defered File: " + path +
+                                         L" has changed, cache corrupt.\n"}));
+
+    // Cancelled after the HEAD and one record: what was read is kept, and the cancel said.
+    ASSERT_TRUE(cachewriter::WriteCacheFile(d, path));
+    Recorder cancelling;
+    cancelling.cancelAfter = 2;
+    ASSERT_NE(cache.LoadFile(FileSource::Open(path).get(), LoadRequest{path}, cancelling), 0);
+    EXPECT_EQ(cache.EntryAt(0).valid, 1);
+    EXPECT_EQ(cache.EntryAt(1).valid, 0);
+    EXPECT_EQ(cancelling.events.end()[-2],
+              L"Quillstream: Saving file " + path + L" cancelled by user action.\n");
 }
 
 TEST_F(CacheLoad, HeadValuesAreClamped) {

@@ -262,6 +262,31 @@ TEST_F(PublishedInterface, UpdateFileReportsAFailedLoad) {
     EXPECT_EQ(CallInt(o, L"UpdateFile"), FALSE);
 }
 
+// Before: a script's load or reload told the object's dependents twice, once from the rebuild
+// and once more after it; every object of the cache is told once per load, loaded or failed.
+TEST_F(PublishedInterface, UpdateFileTellsEachObjectsDependentsOncePerLoad) {
+    const std::wstring path = WriteCache(L"once.hmf", 3);
+    TestObject a, b;
+    ASSERT_NE(LoadInto(b, path), 0);
+    a.block->SetValue(pb_filename, 0, path.c_str());
+    for (const bool found : {true, false}) {
+        SCOPED_TRACE(found ? "loaded" : "failed");
+        if (!found)
+            a.block->SetValue(pb_filename, 0, qs_test::ScratchPath(L"gone.hmf").c_str());
+        host().SetQuietMode(true);
+        const int beforeA = a.notifications, beforeB = b.notifications;
+        EXPECT_EQ(CallInt(a, L"UpdateFile"), found ? TRUE : FALSE);
+        EXPECT_EQ(a.notifications, beforeA + 1);
+        // b shares the cache a joined; a failed load leaves it where it was, untold.
+        EXPECT_EQ(b.notifications, beforeB + (found ? 1 : 0));
+    }
+    // A reload of the file both play tells each once too.
+    const int beforeA = a.notifications, beforeB = b.notifications;
+    EXPECT_EQ(CallInt(b, L"Reload"), TRUE);
+    EXPECT_EQ(b.notifications, beforeB + 1);
+    EXPECT_EQ(a.notifications, beforeA);
+}
+
 // Before: the name of a file that failed reached the cache and every object playing it, which
 // kept playing the old samples under it; a saved scene lost the good path.
 TEST_F(PublishedInterface, UpdateFileOfAFileThatFailsLeavesTheOthersAsTheyWere) {
