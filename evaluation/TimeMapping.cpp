@@ -144,3 +144,10 @@ std::int32_t CacheTimeToIndex(const CacheHolder& cache, TimeValue cacheTime, int
 std::int32_t CacheTimeToIndex(const CacheHolder* cache, TimeValue cacheTime, const EvalMemo& memo) {
     return cache ? CacheTimeToIndex(*cache, cacheTime, memo.inType, memo.outType) : -1;
 }
+
+PlayedSample SampleAt(const TimeTracks& tracks, const EvalMemo& memo, const CacheHolder* cache,
+                      TimeValue t) {
+    Interval ignored = FOREVER;
+    const TimeValue cacheTime = SceneToCacheTime(tracks, t, ignored);
+    return {t, cacheTime, CacheTimeToIndex(cache, cacheTime, memo)};
+}

@@ -33,6 +33,14 @@ protected:
     ~TimeTracks() = default;
 };
 
+// Where a scene time plays in a cache: the cache time it maps to and that time's entry
+// (negative or past the entries: none; -1 without a cache).
+struct PlayedSample {
+    TimeValue sceneTime = 0;
+    TimeValue cacheTime = 0;
+    std::int32_t index = -1;
+};
+
 // The cache time the object plays at scene time t. Narrows `valid` where the result follows
 // animated parameters (track and speed); an offset leaves it alone.
 TimeValue SceneToCacheTime(const TimeTracks& tracks, TimeValue t, Interval& valid);
@@ -43,6 +51,10 @@ std::int32_t CacheTimeToIndex(const CacheHolder& cache, TimeValue cacheTime, int
                               int outType);
 // The same with the in and out types the object applies; -1 without a cache.
 std::int32_t CacheTimeToIndex(const CacheHolder* cache, TimeValue cacheTime, const EvalMemo& memo);
+
+// Both steps: what the object plays at scene time t on `cache` (may be null).
+PlayedSample SampleAt(const TimeTracks& tracks, const EvalMemo& memo, const CacheHolder* cache,
+                      TimeValue t);
 
 // The first cache time at which entry `index` plays inside the cache (index 0 to the number of
 // entries, which gives the end of the last sample): the boundaries of the mapping above. Entry

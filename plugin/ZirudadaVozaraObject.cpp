@@ -389,9 +389,7 @@ void ZirudadaVozaraObject::UpdateFrameInfo(TimeValue t) {
     if (!registry)
         return;
     const CacheHolder* cache = registry->GetCache(&link_);
-    Interval ignored = FOREVER;
-    const TimeValue cacheTime = SceneToCacheTime(*this, t, ignored);
-    ::UpdateFrameInfo(*this, cache, t, CacheTimeToIndex(cache, cacheTime, memo_));
+    ::UpdateFrameInfo(*this, cache, SampleAt(*this, memo_, cache, t));
 }
 
 void ZirudadaVozaraObject::SelectionSetChanged(void* param, NotifyInfo*) {
@@ -445,7 +443,7 @@ void ZirudadaVozaraObject::BuildMesh(TimeValue t) {
         const std::optional<BuildResult> built = BuildObjectMesh(*this, cache, t, settings);
         lastBuildFilled_ = built && built->filled;
         if (built && registry)
-            ::UpdateFrameInfo(*this, cache, t, built->sampleIndex);
+            ::UpdateFrameInfo(*this, cache, built->played);
     } catch (const std::exception&) {
         // Nothing is thrown back to the host: the mesh shows nothing at t.
         lastBuildFilled_ = false;
