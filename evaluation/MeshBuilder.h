@@ -39,7 +39,7 @@ struct BuildRequest {
     float strength = 1.0f;
     int strengthType = kStrengthAboutOrigin;
     bool interpolate = false;
-    ViewportReduction reduction;
+    ViewportReduction reduction = {};
     // How scene time maps to cache time: only under a plain offset does the stretch of cache
     // time a sample plays for turn into a stretch of scene time.
     int timeType = kTimeOffset;

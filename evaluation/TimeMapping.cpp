@@ -2,6 +2,7 @@
 // single precision and frame by frame, so every build of a scene plays the same cache times.
 #include "TimeMapping.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -84,6 +85,32 @@ TimeValue SceneToCacheTime(const TimeTracks& tracks, TimeValue t, Interval& vali
         default:
             return tracks.FrameTrackviewAt(t, valid);
     }
+}
+
+void CacheToSceneSpan(const TimeTracks& tracks, TimeValue first, TimeValue last,
+                      std::int64_t& sceneFirst, std::int64_t& sceneLast) {
+    double a = first;
+    double b = last;
+    const double tpf = GetTicksPerFrame();
+    const int timeType = tracks.MirrorTimeType();
+    if (timeType == kTimeOffset) {
+        a += tracks.MirrorFrameOffset() * tpf;
+        b += tracks.MirrorFrameOffset() * tpf;
+    } else if (timeType == kTimeScale) {
+        Interval ignored = FOREVER;
+        const float s = tracks.FrameScaleAt(0, ignored);
+        // A stopped or undefined speed plays no stretch back: the cache's own times stand.
+        if (s != 0.0f && std::isfinite(s)) {
+            a /= s;
+            b /= s;
+            if (a > b)
+                std::swap(a, b);
+        }
+    }
+    // Rounded inward to whole ticks, and kept well inside 64 bits.
+    constexpr double kLimit = 4.0e18;
+    sceneFirst = static_cast<std::int64_t>(std::clamp(std::ceil(a), -kLimit, kLimit));
+    sceneLast = static_cast<std::int64_t>(std::clamp(std::floor(b), -kLimit, kLimit));
 }
 
 std::int64_t IndexStartTime(const CacheHolder& cache, std::int64_t index) {

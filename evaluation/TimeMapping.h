@@ -45,6 +45,14 @@ struct PlayedSample {
 // animated parameters (track and speed); an offset leaves it alone.
 TimeValue SceneToCacheTime(const TimeTracks& tracks, TimeValue t, Interval& valid);
 
+// The inverse of the mapping over the cache times `first` to `last`: the scene times (in
+// ticks, beyond the 32-bit range where a slow speed stretches them) from the first whose cache
+// time is at or after `first` to the last at or before `last`. A speed is taken as constant
+// at its value at time 0, so the ends are estimates (the mapping integrates frame by frame in
+// single precision); a track plays whatever times it holds, so its ends are the cache's own.
+void CacheToSceneSpan(const TimeTracks& tracks, TimeValue first, TimeValue last,
+                      std::int64_t& sceneFirst, std::int64_t& sceneLast);
+
 // The entry index for `cacheTime`. A result that is negative or not below the number of
 // entries means there is no entry to show. -1 for a cache without entries or sample range.
 std::int32_t CacheTimeToIndex(const CacheHolder& cache, TimeValue cacheTime, int inType,

@@ -5,7 +5,7 @@
 #include "host/MessageBox.h"
 #include "host/ParamBlock.h"
 #include "plugin/Module.h"
-#include "plugin/ParamIds.h"
+#include "plugin/ParamReads.h"
 #include "plugin/ZirudadaVozaraObject.h"
 #include "registry/CacheRegistry.h"
 
@@ -25,7 +25,7 @@ void MarkDuplicates(Tab<MissingFileRecord>& records) {
 // the object cannot be reached.
 const wchar_t* MissingPathOf(const MissingFileRecord& record) {
     auto* object = record.link ? dynamic_cast<ZirudadaVozaraObject*>(record.link->owner) : nullptr;
-    const wchar_t* name = object ? object->ParamBlock()->GetStr(pb_filename, 0) : nullptr;
+    const wchar_t* name = object ? ReadFileInfoParams(*object->ParamBlock()).fileName : nullptr;
     return name ? name : record.path.c_str();
 }
 

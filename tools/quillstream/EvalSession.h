@@ -14,7 +14,6 @@
 #include "PluginHost.h"
 
 class ClassDesc2;
-class IParamBlock2;
 class IQuillstreamDiagnostics;
 class INode;
 class SimpleObject2;
@@ -128,12 +127,12 @@ public:
 private:
     FrameReport Report(TimeValue t, bool rebuilt);
     void SettleFrameRange(std::int64_t& first, std::int64_t& last);
-    void ApplyOptions();
+    // Sets the object's parameters from the options; false (with `error`) when one is missing.
+    bool ApplyOptions(std::string& error);
 
     const EvalOptions& options_;
     PluginHost plugin_;
     SimpleObject2* object_ = nullptr;
-    IParamBlock2* block_ = nullptr;
     IQuillstreamDiagnostics* diagnostics_ = nullptr;
     INode* node_ = nullptr;
     bool lastBuilt_ = false;
