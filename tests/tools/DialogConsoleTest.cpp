@@ -6,15 +6,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "host/ClassDesc.h"
 #include "host/Dialog.h"
-#include "host/headless/HeadlessDialogs.h"
 #include "host/Object.h"
 #include "host/ParamBlock.h"
 #include "host/ParamBlockDesc.h"
 #include "host/TextConvert.h"
+#include "host/headless/HeadlessDialogs.h"
+#include "tests/support/DialogScaffold.h"
 #include "tests/support/TestHost.h"
 #include "tools/quillstream/DialogConsole.h"
 
@@ -73,17 +75,6 @@ ParamBlockDesc2 MakeDesc() {
     return ParamBlockDesc2(L"Params", 0, 0,
                            {{0, 600, 0, L"Main", false}, {1, 699, 0, L"Hidden", true}}, {count});
 }
-
-class TestClassDesc : public ClassDesc2 {
-public:
-    int IsPublic() override { return 1; }
-    void* Create(BOOL) override { return nullptr; }
-    const wchar_t* ClassName() override { return L"Test"; }
-    SClass_ID SuperClassID() override { return 0; }
-    Class_ID ClassID() override { return Class_ID(3, 4); }
-    const wchar_t* Category() override { return L""; }
-    HINSTANCE HInstance() override { return kModule; }
-};
 
 // What the Ask dialog's OK read.
 struct AskResult {
@@ -165,46 +156,21 @@ public:
     void DeleteThis() override { delete this; }
 };
 
-class TestObject : public Object {
-public:
-    explicit TestObject(TestClassDesc& cd) : cd_(cd) { cd.MakeAutoParamBlocks(this); }
-    ~TestObject() override { DeleteAllRefs(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return block; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
-                               BOOL) override {
-        return REF_SUCCEED;
-    }
-    void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) override {
-        cd_.BeginEditParams(ip, this, flags, prev);
-        cd_.GetParamMap(cd_.GetParamBlockDesc(0), 0)->SetUserDlgProc(new MainProc);
-    }
-    void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) override {
-        cd_.EndEditParams(ip, this, flags, next);
-    }
-    IParamBlock2* block = nullptr;
-
-protected:
-    void SetReference(int, RefTargetHandle target) override {
-        block = static_cast<IParamBlock2*>(target);
-    }
-
-private:
-    TestClassDesc& cd_;
-};
-
 class DialogConsoleTest : public qs_test::HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        RegisterDialogResources(kModule, kTemplates, std::size(kTemplates));
+        templates.emplace(kModule, kTemplates, std::size(kTemplates));
         cd.AddParamBlockDesc(&desc);
-        object = std::make_unique<TestObject>(cd);
+        object = std::make_unique<qs_test::BlockObject>(cd);
+        object->onEdit = [](ClassDesc2& c) {
+            c.GetParamMap(c.GetParamBlockDesc(0), 0)->SetUserDlgProc(new MainProc);
+        };
     }
     void TearDown() override {
         console.reset();
         object.reset();
-        UnregisterDialogResources(kModule);
+        templates.reset();
     }
     HWND Main() { return cd.GetParamMap(&desc, 0)->GetHWnd(); }
     static std::vector<std::string> Words(const std::string& line) {
@@ -225,9 +191,10 @@ protected:
         return {};
     }
 
+    std::optional<qs_test::ModuleTemplates> templates;
     ParamBlockDesc2 desc = MakeDesc();
-    TestClassDesc cd;
-    std::unique_ptr<TestObject> object;
+    qs_test::ScaffoldClassDesc cd{kModule, Class_ID(3, 4)};
+    std::unique_ptr<qs_test::BlockObject> object;
     std::ostringstream out;
     std::unique_ptr<DialogConsole> console = std::make_unique<DialogConsole>(&cd, out);
 };
