@@ -264,7 +264,7 @@ public:
           limits_(memo.faceLimits),
           vertsChanged_(result.vertsChanged),
           facesChanged_(result.facesChanged),
-          index_(result.sampleIndex),
+          index_(result.played.index),
           a_(request) {}
 
     int Build() {
@@ -737,7 +737,8 @@ Interval BlockValidity(const Interval& built, const Interval& params, int n, int
 BuildResult BuildFromCache(CacheHolder* cache, EvalMemo& memo, Mesh& mesh,
                            const BuildRequest& request) {
     BuildResult result;
-    result.cacheTime = request.cacheTime;
+    result.played.sceneTime = request.sceneTime;
+    result.played.cacheTime = request.cacheTime;
     if (!cache) {
         // Whatever the mesh held, the object's caches of it are dropped.
         EmptyMeshArrays(mesh, memo, result.vertsChanged, result.facesChanged);
@@ -798,8 +799,8 @@ std::optional<BuildResult> BuildObjectMesh(EvalObject& object, CacheHolder* cach
         if (n != 1) {
             meshValid = BlockValidity(meshValid, request.valid, n, mirror.timeType, cacheTime, t);
             // The frame texts name the time t maps to, not the start of the block shown.
-            built.cacheTime = cacheTime;
-            built.sampleIndex = CacheTimeToIndex(cache, cacheTime, memo);
+            built.played.cacheTime = cacheTime;
+            built.played.index = CacheTimeToIndex(cache, cacheTime, memo);
         }
         if (!built.filled) {
             ShowNothing(object);

@@ -61,10 +61,8 @@ struct BuildResult {
     Interval valid = FOREVER;
     bool vertsChanged = false;
     bool facesChanged = false;
-    // The cache time played, and the entry it maps to (negative or past the entries: none;
-    // -1 without a cache).
-    TimeValue cacheTime = 0;
-    std::int32_t sampleIndex = -1;
+    // The scene and cache time played, and the entry the cache time maps to.
+    PlayedSample played;
 };
 
 // What the object's parameters say about a build at t, read by the object.
@@ -83,9 +81,9 @@ struct BuildSettings {
 // The host's mesh request for scene time t, on the object's cache (may be null): maps t to a
 // cache time, builds the mesh for it (render or viewport settings) and sets the mesh validity
 // interval, the mesh bounds and the mesh's invalidated caches. Returns what was built, with
-// the cache time t maps to and its entry (before a viewport's every-n-th-tick rounding), for
-// the object's frame texts; none when nothing was built to show (render cache or show cache
-// off, or a viewport build that failed and left the mesh empty).
+// what t plays (before a viewport's rounding to every n-th tick), for the object's frame
+// texts; none when nothing was built to show (render cache or show cache off, or a viewport
+// build that failed and left the mesh empty).
 std::optional<BuildResult> BuildObjectMesh(EvalObject& object, CacheHolder* cache, TimeValue t,
                                            const BuildSettings& settings);
 

@@ -2,6 +2,7 @@
 // single precision and frame by frame, so every build of a scene plays the same cache times.
 #include "TimeMapping.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -86,6 +87,32 @@ TimeValue SceneToCacheTime(const TimeTracks& tracks, TimeValue t, Interval& vali
     }
 }
 
+void CacheToSceneSpan(const TimeTracks& tracks, TimeValue first, TimeValue last,
+                      std::int64_t& sceneFirst, std::int64_t& sceneLast) {
+    double a = first;
+    double b = last;
+    const double tpf = GetTicksPerFrame();
+    const int timeType = tracks.MirrorTimeType();
+    if (timeType == kTimeOffset) {
+        a += tracks.MirrorFrameOffset() * tpf;
+        b += tracks.MirrorFrameOffset() * tpf;
+    } else if (timeType == kTimeScale) {
+        Interval ignored = FOREVER;
+        const float s = tracks.FrameScaleAt(0, ignored);
+        // A stopped or undefined speed plays no stretch back: the cache's own times stand.
+        if (s != 0.0f && std::isfinite(s)) {
+            a /= s;
+            b /= s;
+            if (a > b)
+                std::swap(a, b);
+        }
+    }
+    // Rounded inward to whole ticks, and kept well inside 64 bits.
+    constexpr double kLimit = 4.0e18;
+    sceneFirst = static_cast<std::int64_t>(std::clamp(std::ceil(a), -kLimit, kLimit));
+    sceneLast = static_cast<std::int64_t>(std::clamp(std::floor(b), -kLimit, kLimit));
+}
+
 std::int64_t IndexStartTime(const CacheHolder& cache, std::int64_t index) {
     const std::int64_t start = cache.EntryCount() > 0 ? cache.EntryAt(0).time : 0;
     const std::int64_t tpf = cache.TicksPerFrame();
@@ -143,4 +170,11 @@ std::int32_t CacheTimeToIndex(const CacheHolder& cache, TimeValue cacheTime, int
 
 std::int32_t CacheTimeToIndex(const CacheHolder* cache, TimeValue cacheTime, const EvalMemo& memo) {
     return cache ? CacheTimeToIndex(*cache, cacheTime, memo.inType, memo.outType) : -1;
+}
+
+PlayedSample SampleAt(const TimeTracks& tracks, const EvalMemo& memo, const CacheHolder* cache,
+                      TimeValue t) {
+    Interval ignored = FOREVER;
+    const TimeValue cacheTime = SceneToCacheTime(tracks, t, ignored);
+    return {t, cacheTime, CacheTimeToIndex(cache, cacheTime, memo)};
 }

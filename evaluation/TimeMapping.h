@@ -33,9 +33,25 @@ protected:
     ~TimeTracks() = default;
 };
 
+// Where a scene time plays in a cache: the cache time it maps to and that time's entry
+// (negative or past the entries: none; -1 without a cache).
+struct PlayedSample {
+    TimeValue sceneTime = 0;
+    TimeValue cacheTime = 0;
+    std::int32_t index = -1;
+};
+
 // The cache time the object plays at scene time t. Narrows `valid` where the result follows
 // animated parameters (track and speed); an offset leaves it alone.
 TimeValue SceneToCacheTime(const TimeTracks& tracks, TimeValue t, Interval& valid);
+
+// The inverse of the mapping over the cache times `first` to `last`: the scene times (in
+// ticks, beyond the 32-bit range where a slow speed stretches them) from the first whose cache
+// time is at or after `first` to the last at or before `last`. A speed is taken as constant
+// at its value at time 0, so the ends are estimates (the mapping integrates frame by frame in
+// single precision); a track plays whatever times it holds, so its ends are the cache's own.
+void CacheToSceneSpan(const TimeTracks& tracks, TimeValue first, TimeValue last,
+                      std::int64_t& sceneFirst, std::int64_t& sceneLast);
 
 // The entry index for `cacheTime`. A result that is negative or not below the number of
 // entries means there is no entry to show. -1 for a cache without entries or sample range.
@@ -43,6 +59,10 @@ std::int32_t CacheTimeToIndex(const CacheHolder& cache, TimeValue cacheTime, int
                               int outType);
 // The same with the in and out types the object applies; -1 without a cache.
 std::int32_t CacheTimeToIndex(const CacheHolder* cache, TimeValue cacheTime, const EvalMemo& memo);
+
+// Both steps: what the object plays at scene time t on `cache` (may be null).
+PlayedSample SampleAt(const TimeTracks& tracks, const EvalMemo& memo, const CacheHolder* cache,
+                      TimeValue t);
 
 // The first cache time at which entry `index` plays inside the cache (index 0 to the number of
 // entries, which gives the end of the last sample): the boundaries of the mapping above. Entry

@@ -56,6 +56,15 @@ public:
         return true;
     }
 
+    bool SceneTimeRange(std::int64_t& first, std::int64_t& last) override {
+        TimeValue cacheFirst = 0;
+        TimeValue cacheLast = 0;
+        if (!CacheTimeRange(cacheFirst, cacheLast))
+            return false;
+        CacheToSceneSpan(object_, cacheFirst, cacheLast, first, last);
+        return true;
+    }
+
     void SetViewportReduction(int skip, bool verticesOnly) override {
         AdaptiveState& adaptive = object_.EvalState().adaptive;
         adaptive.skipFactor = skip < 1 ? 1 : skip;

@@ -110,3 +110,34 @@ OwnRegimes ReadOwnRegimes(const IParamBlock2& pb) {
     own.playback.max = pb.GetInt(pb_playbackMax);
     return own;
 }
+
+FileInfoParams ReadFileInfoParams(const IParamBlock2& pb) {
+    return {pb.GetStr(pb_filename, 0), pb.GetStr(pb_notes, 0), pb.GetStr(pb_meshname, 0),
+            pb.GetStr(pb_artist, 0), pb.GetStr(pb_project, 0)};
+}
+
+RangeTypes ReadRangeTypes(const IParamBlock2& pb) {
+    return {pb.GetInt(pb_inType, 0), pb.GetInt(pb_outType, 0)};
+}
+
+void WriteRangeTypes(IParamBlock2& pb, RangeTypes types) {
+    pb.SetValue(pb_inType, 0, types.in);
+    pb.SetValue(pb_outType, 0, types.out);
+}
+
+SelectedGroupUse ReadSelectedGroupUse(const IParamBlock2& pb) {
+    return {pb.GetInt(pb_useSelectedNon, 0) != 0, pb.GetInt(pb_useSelectedPlayback, 0) != 0};
+}
+
+std::span<const ParamID> NonSelectedGroupParams() {
+    static constexpr ParamID kParams[] = {pb_nonselectedAdaptiveType, pb_nonselectedDrawTime,
+                                          pb_nonselectedFaces, pb_nonselectedVerts,
+                                          pb_nonselectedMax};
+    return kParams;
+}
+
+std::span<const ParamID> PlaybackGroupParams() {
+    static constexpr ParamID kParams[] = {pb_playbbackAdaptiveType, pb_playbackFaces,
+                                          pb_playbackVerts, pb_playbackMax};
+    return kParams;
+}

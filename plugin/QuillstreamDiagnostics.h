@@ -42,6 +42,10 @@ public:
     // The cache times from the first entry's to the last tick that still plays the last entry;
     // false without entries.
     virtual bool CacheTimeRange(TimeValue& first, TimeValue& last) = 0;
+    // The scene times over which the cache's entries play, by the object's time mapping run
+    // backwards (a speed taken as its value at time 0, so the ends are estimates; a track's
+    // are the cache's own times); false without entries.
+    virtual bool SceneTimeRange(std::int64_t& first, std::int64_t& last) = 0;
     // Fixes the viewport reduction the adaptive display would otherwise decide.
     virtual void SetViewportReduction(int skip, bool verticesOnly) = 0;
 };

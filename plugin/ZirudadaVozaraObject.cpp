@@ -399,9 +399,7 @@ void ZirudadaVozaraObject::UpdateFrameInfo(TimeValue t) {
     if (!Registry())
         return;
     const CacheHolder* cache = Cache();
-    Interval ignored = FOREVER;
-    const TimeValue cacheTime = SceneToCacheTime(*this, t, ignored);
-    ::UpdateFrameInfo(*this, cache, t, CacheTimeToIndex(cache, cacheTime, memo_));
+    ::UpdateFrameInfo(*this, cache, SampleAt(*this, memo_, cache, t));
 }
 
 void ZirudadaVozaraObject::SelectionSetChanged(void* param, NotifyInfo*) {
@@ -468,7 +466,7 @@ void ZirudadaVozaraObject::BuildMesh(TimeValue t) {
         const std::optional<BuildResult> built = BuildObjectMesh(*this, cache, t, settings);
         lastBuildFilled_ = built && built->filled;
         if (built && Registry())
-            ::UpdateFrameInfo(*this, cache, t, built->sampleIndex);
+            ::UpdateFrameInfo(*this, cache, built->played);
     } catch (const std::exception&) {
         // Nothing is thrown back to the host: the mesh shows nothing at t.
         lastBuildFilled_ = false;

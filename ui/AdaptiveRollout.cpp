@@ -4,18 +4,11 @@
 #include <span>
 
 #include "host/ParamBlock.h"
-#include "plugin/ParamIds.h"
+#include "plugin/ParamReads.h"
 #include "plugin/ZirudadaVozaraObject.h"
 #include "ui/ResourceIds.h"
 
 namespace {
-
-// The parameters of each group whose controls follow its "Use Selected Setting".
-constexpr ParamID kNonSelectedParams[] = {pb_nonselectedAdaptiveType, pb_nonselectedDrawTime,
-                                          pb_nonselectedFaces, pb_nonselectedVerts,
-                                          pb_nonselectedMax};
-constexpr ParamID kPlaybackParams[] = {pb_playbbackAdaptiveType, pb_playbackFaces, pb_playbackVerts,
-                                       pb_playbackMax};
 
 // Every control bound to the parameters (radio buttons; spinners with their edit fields).
 void EnableBoundControls(HWND rollout, const IParamBlock2& block, std::span<const ParamID> ids,
@@ -36,10 +29,10 @@ void EnableAdaptiveControls(ZirudadaVozaraObject& object) {
     const IParamBlock2* block = object.ParamBlock();
     if (!rollout || !block)
         return;
-    EnableBoundControls(rollout, *block, kNonSelectedParams,
-                        block->GetInt(pb_useSelectedNon, 0) == 0);
-    EnableBoundControls(rollout, *block, kPlaybackParams,
-                        block->GetInt(pb_useSelectedPlayback, 0) == 0);
+    // Each group's controls follow its "Use Selected Setting".
+    const SelectedGroupUse use = ReadSelectedGroupUse(*block);
+    EnableBoundControls(rollout, *block, NonSelectedGroupParams(), !use.nonSelected);
+    EnableBoundControls(rollout, *block, PlaybackGroupParams(), !use.playback);
 }
 
 INT_PTR QuillstreamAdaptiveDlgProc::DlgProc(TimeValue, IParamMap2*, HWND hWnd, UINT msg, WPARAM,

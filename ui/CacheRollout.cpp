@@ -4,7 +4,7 @@
 #include "host/Interface.h"
 #include "host/ParamBlock.h"
 #include "plugin/CacheCommands.h"
-#include "plugin/ParamIds.h"
+#include "plugin/ParamReads.h"
 #include "plugin/ZirudadaVozaraObject.h"
 #include "ui/ResourceIds.h"
 
@@ -12,16 +12,17 @@ void RefreshCacheRollout(ZirudadaVozaraObject& object, HWND window) {
     const IParamBlock2* block = object.ParamBlock();
     if (!window || !block)
         return;
-    SetDlgItemTextW(window, IDC_FILE_NAME, block->GetStr(pb_filename, 0));
-    SetDlgItemTextW(window, IDC_NOTES, block->GetStr(pb_notes, 0));
-    SetDlgItemTextW(window, IDC_MESH_NAME, block->GetStr(pb_meshname, 0));
-    SetDlgItemTextW(window, IDC_ARTIST, block->GetStr(pb_artist, 0));
-    SetDlgItemTextW(window, IDC_PROJECT, block->GetStr(pb_project, 0));
+    const FileInfoParams texts = ReadFileInfoParams(*block);
+    SetDlgItemTextW(window, IDC_FILE_NAME, texts.fileName);
+    SetDlgItemTextW(window, IDC_NOTES, texts.notes);
+    SetDlgItemTextW(window, IDC_MESH_NAME, texts.meshName);
+    SetDlgItemTextW(window, IDC_ARTIST, texts.artist);
+    SetDlgItemTextW(window, IDC_PROJECT, texts.project);
 }
 
 void ShowCacheNotes(ZirudadaVozaraObject& object, HWND window) {
     if (window && object.ParamBlock())
-        SetDlgItemTextW(window, IDC_NOTES, object.ParamBlock()->GetStr(pb_notes, 0));
+        SetDlgItemTextW(window, IDC_NOTES, ReadFileInfoParams(*object.ParamBlock()).notes);
 }
 
 void EnableCacheRolloutButtons(HWND window, bool reload, bool fillAndFlush) {

@@ -63,8 +63,8 @@ bool FrameInfoShown(const ZirudadaVozaraObject& object) {
     return object.RolloutHWnd(kAboutRollout) || object.RolloutHWnd(kCacheRollout);
 }
 
-void UpdateFrameInfo(ZirudadaVozaraObject& object, const CacheHolder* cache, TimeValue t,
-                     std::int32_t index) {
+void UpdateFrameInfo(ZirudadaVozaraObject& object, const CacheHolder* cache,
+                     const PlayedSample& played) {
     if (FrameInfoShown(object))
-        ShowFrameInfoTexts(object, BuildFrameInfoTexts(cache, t, index));
+        ShowFrameInfoTexts(object, BuildFrameInfoTexts(cache, played.sceneTime, played.index));
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "evaluation/TimeMapping.h"
 #include "host/Time.h"
 
 class CacheHolder;
@@ -27,7 +28,7 @@ std::wstring MemoryText(std::uint64_t loaded, std::uint64_t total, bool multiFil
 // Whether a rollout that shows the texts is open (the About or the Cache rollout: all the
 // object's rollouts are open together).
 bool FrameInfoShown(const ZirudadaVozaraObject& object);
-// Rewrites the current-frame and memory texts for scene time t, which plays entry `index` of
-// `cache`, while the texts are shown; does nothing otherwise.
-void UpdateFrameInfo(ZirudadaVozaraObject& object, const CacheHolder* cache, TimeValue t,
-                     std::int32_t index);
+// Rewrites the current-frame and memory texts for what plays on `cache` while the texts are
+// shown; does nothing otherwise.
+void UpdateFrameInfo(ZirudadaVozaraObject& object, const CacheHolder* cache,
+                     const PlayedSample& played);

@@ -2,7 +2,7 @@
 #include "ui/ParamRollout.h"
 
 #include "host/ParamBlock.h"
-#include "plugin/ParamIds.h"
+#include "plugin/ParamReads.h"
 #include "plugin/ZirudadaVozaraObject.h"
 #include "ui/ResourceIds.h"
 
@@ -26,10 +26,9 @@ void FillRangeTypeCombos(HWND rollout) {
 }  // namespace
 
 void ShowRangeTypes(HWND rollout, const IParamBlock2& block) {
-    SendDlgItemMessageW(rollout, IDC_IN_TYPE, CB_SETCURSEL,
-                        static_cast<WPARAM>(block.GetInt(pb_inType, 0)), 0);
-    SendDlgItemMessageW(rollout, IDC_OUT_TYPE, CB_SETCURSEL,
-                        static_cast<WPARAM>(block.GetInt(pb_outType, 0)), 0);
+    const RangeTypes types = ReadRangeTypes(block);
+    SendDlgItemMessageW(rollout, IDC_IN_TYPE, CB_SETCURSEL, static_cast<WPARAM>(types.in), 0);
+    SendDlgItemMessageW(rollout, IDC_OUT_TYPE, CB_SETCURSEL, static_cast<WPARAM>(types.out), 0);
 }
 
 void ShowParamNotes(HWND rollout, const wchar_t* notes) {
@@ -45,7 +44,7 @@ INT_PTR QuillstreamParamDlgProc::DlgProc(TimeValue, IParamMap2*, HWND hWnd, UINT
         case WM_INITDIALOG:
             FillRangeTypeCombos(hWnd);
             ShowRangeTypes(hWnd, *block);
-            ShowParamNotes(hWnd, block->GetStr(pb_notes, 0));
+            ShowParamNotes(hWnd, ReadFileInfoParams(*block).notes);
             break;
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
@@ -53,10 +52,8 @@ INT_PTR QuillstreamParamDlgProc::DlgProc(TimeValue, IParamMap2*, HWND hWnd, UINT
                 break;
             // Both selections are read before either is written: writing a type shows the
             // block's values in both boxes again.
-            const int in = SelectedIndex(hWnd, IDC_IN_TYPE);
-            const int out = SelectedIndex(hWnd, IDC_OUT_TYPE);
-            block->SetValue(pb_inType, 0, in);
-            block->SetValue(pb_outType, 0, out);
+            WriteRangeTypes(*block,
+                            {SelectedIndex(hWnd, IDC_IN_TYPE), SelectedIndex(hWnd, IDC_OUT_TYPE)});
             break;
         }
         default:

@@ -1,5 +1,5 @@
-// Scene time to cache time (offset, animated track, integrated speed) and cache time to an
-// entry index with Hide, Hold and Repeat at both ends.
+// Scene time to cache time (offset, animated track, integrated speed) and back for a span of
+// cache times, and cache time to an entry index with Hide, Hold and Repeat at both ends.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -267,5 +267,36 @@ TEST_F(CacheIndex, ACacheWithoutEntriesHasNoIndex) {
     for (int rule : {kRangeHide, kRangeHold, kRangeRepeat}) {
         EXPECT_EQ(CacheTimeToIndex(cache, 0, rule, rule), -1);
         EXPECT_EQ(CacheTimeToIndex(cache, -500, rule, rule), -1);
+    }
+}
+
+// The span of scene times that plays a span of cache times, each end rounded inward; a speed
+// runs backwards at its value at time 0, a track's span is the cache's own.
+TEST_F(SceneTime, CacheSpansMapBackToSceneTime) {
+    const struct {
+        int timeType;
+        int frameOffset;
+        float scale;
+        std::int64_t first, last;
+    } cases[] = {
+        {kTimeOffset, 0, 1.0f, 100, 7199},
+        {kTimeOffset, 5, 1.0f, 900, 7999},  // 5 frames at 30 fps
+        {kTimeOffset, -2, 1.0f, -220, 6879},
+        {kTimeScale, 0, 2.0f, 50, 3599},
+        {kTimeScale, 0, 0.7f, 143, 10284},    // 100 / 0.7 and 7199 / 0.7, inward
+        {kTimeScale, 0, -1.0f, -7199, -100},  // backwards: the span turns round
+        {kTimeScale, 0, 0.0f, 100, 7199},     // stopped: no span maps back
+        {kTimeTrackview, 5, 2.0f, 100, 7199},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.timeType << " scale " << c.scale);
+        obj.block->SetValue(pb_timeType, 0, c.timeType);
+        obj.block->SetValue(pb_frameOffset, 0, c.frameOffset);
+        obj.block->SetValue(pb_frameScale, 0, c.scale);
+        std::int64_t first = 0;
+        std::int64_t last = 0;
+        CacheToSceneSpan(obj, 100, 7199, first, last);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(last, c.last);
     }
 }

@@ -6,17 +6,20 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/ClassDesc.h"
 #include "host/Dialog.h"
-#include "host/headless/HeadlessDialogs.h"
 #include "host/MessageBox.h"
 #include "host/ParamBlock.h"
 #include "host/ParamBlockDesc.h"
-#include "host/headless/PictureText.h"
 #include "host/TextConvert.h"
+#include "host/headless/HeadlessDialogs.h"
+#include "host/headless/PictureText.h"
+#include "tests/support/DialogScaffold.h"
 #include "tests/support/MiniXml.h"
 #include "tests/support/TestHost.h"
 
@@ -127,10 +130,10 @@ protected:
     void SetUp() override {
         HostTest::SetUp();
         g_rec = &rec;
-        RegisterDialogResources(kModule, kTemplates, std::size(kTemplates));
+        templates.emplace(kModule, kTemplates, std::size(kTemplates));
     }
     void TearDown() override {
-        UnregisterDialogResources(kModule);
+        templates.reset();
         g_rec = nullptr;
     }
     // Runs dialog 500 with `answer` playing the user; its result.
@@ -139,6 +142,7 @@ protected:
             QueueDialogAnswer(std::move(answer));
         return DialogBoxParamW(kModule, MAKEINTRESOURCEW(500), host().MainWindow(), AskProc, init);
     }
+    std::optional<qs_test::ModuleTemplates> templates;
     Recorder rec;
 };
 
@@ -465,33 +469,6 @@ ParamBlockDesc2 MakeDesc() {
                            {count, scale, on, mode, name});
 }
 
-class TestClassDesc : public ClassDesc2 {
-public:
-    int IsPublic() override { return 1; }
-    void* Create(BOOL) override { return nullptr; }
-    const wchar_t* ClassName() override { return L"Test"; }
-    SClass_ID SuperClassID() override { return 0; }
-    Class_ID ClassID() override { return Class_ID(1, 2); }
-    const wchar_t* Category() override { return L""; }
-    HINSTANCE HInstance() override { return kModule; }
-};
-
-class BlockOwner : public ReferenceMaker {
-public:
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return block; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
-                               BOOL) override {
-        return REF_SUCCEED;
-    }
-    IParamBlock2* block = nullptr;
-
-protected:
-    void SetReference(int, RefTargetHandle target) override {
-        block = static_cast<IParamBlock2*>(target);
-    }
-};
-
 struct Heard {
     TimeValue t;
     UINT msg;
@@ -524,23 +501,27 @@ class RolloutTest : public qs_test::HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        RegisterDialogResources(kModule, kRolloutTemplates, std::size(kRolloutTemplates));
+        templates.emplace(kModule, kRolloutTemplates, std::size(kRolloutTemplates));
         cd.AddParamBlockDesc(&desc);
-        cd.MakeAutoParamBlocks(&owner);
+        object = std::make_unique<qs_test::BlockObject>(cd);
     }
     void TearDown() override {
-        cd.EndEditParams(GetCOREInterface(), &owner, 0, nullptr);
-        UnregisterDialogResources(kModule);
+        object->EndEditParams(GetCOREInterface(), 0, nullptr);
+        object.reset();
+        templates.reset();
     }
     IParamMap2* Open() {
-        cd.BeginEditParams(GetCOREInterface(), &owner, 0, nullptr);
+        object->BeginEditParams(GetCOREInterface(), 0, nullptr);
         IParamMap2* map = cd.GetParamMap(&desc, kMapMain);
         map->SetUserDlgProc(new RecordingProc(heard, deleted));
         return map;
     }
+    IParamBlock2* Block() { return object->block; }
+
+    std::optional<qs_test::ModuleTemplates> templates;
     ParamBlockDesc2 desc = MakeDesc();
-    TestClassDesc cd;
-    BlockOwner owner;
+    qs_test::ScaffoldClassDesc cd{kModule, Class_ID(1, 2)};
+    std::unique_ptr<qs_test::BlockObject> object;
     std::vector<Heard> heard;
     int deleted = 0;
 };
@@ -575,7 +556,7 @@ TEST_F(RolloutTest, OpensAWindowPerTemplateAndInitialisesTheProcedureAttached) {
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(heard.back().msg, WM_INITDIALOG);
 
-    cd.EndEditParams(GetCOREInterface(), &owner, 0, nullptr);
+    object->EndEditParams(GetCOREInterface(), 0, nullptr);
     EXPECT_EQ(heard.back().msg, WM_DESTROY);
     EXPECT_EQ(deleted, 2);
     EXPECT_FALSE(IsWindow(hwnd));
@@ -584,10 +565,10 @@ TEST_F(RolloutTest, OpensAWindowPerTemplateAndInitialisesTheProcedureAttached) {
 
 TEST_F(RolloutTest, ParametersChangedByScriptShowInTheirControls) {
     const HWND hwnd = Open()->GetHWnd();
-    owner.block->SetValue(pCount, 0, 12);
-    owner.block->SetValue(pScale, 0, 2.25f);
-    owner.block->SetValue(pOn, 0, 0);
-    owner.block->SetValue(pMode, 0, 2);
+    Block()->SetValue(pCount, 0, 12);
+    Block()->SetValue(pScale, 0, 2.25f);
+    Block()->SetValue(pOn, 0, 0);
+    Block()->SetValue(pMode, 0, 2);
     EXPECT_EQ(ControlText(hwnd, kCountEdit), L"12");
     EXPECT_EQ(SpinnerValue(hwnd, kCountSpin), 12.0f);
     EXPECT_EQ(ControlText(hwnd, kScaleEdit), L"2.25");
@@ -601,19 +582,19 @@ TEST_F(RolloutTest, TheUsersChangeWritesTheParameterBeforeTheProcedureHearsIt) {
     const HWND hwnd = Open()->GetHWnd();
     host().SetTime(480);
     EXPECT_TRUE(SetSpinner(hwnd, kCountSpin, 70.0f));
-    EXPECT_EQ(owner.block->GetInt(pCount), 50) << "limited to the range";
+    EXPECT_EQ(Block()->GetInt(pCount), 50) << "limited to the range";
     ASSERT_GE(heard.size(), 2u);
     EXPECT_EQ(heard[1].msg, CC_SPINNER_CHANGE);
     EXPECT_EQ(heard[1].countThen, 50);
     EXPECT_EQ(heard[1].t, 480);
 
     EXPECT_TRUE(TypeText(hwnd, kScaleEdit, L"3.5"));
-    EXPECT_FLOAT_EQ(owner.block->GetFloat(pScale, 480), 3.5f);
+    EXPECT_FLOAT_EQ(Block()->GetFloat(pScale, 480), 3.5f);
 
     EXPECT_TRUE(PressButton(hwnd, kOn));
-    EXPECT_EQ(owner.block->GetInt(pOn), 0);
+    EXPECT_EQ(Block()->GetInt(pOn), 0);
     EXPECT_TRUE(PressButton(hwnd, kModeA));
-    EXPECT_EQ(owner.block->GetInt(pMode), 0);
+    EXPECT_EQ(Block()->GetInt(pMode), 0);
     EXPECT_EQ(heard.back().msg, WM_COMMAND);
     EXPECT_EQ(heard.back().wParam, MAKEWPARAM(kModeA, BN_CLICKED));
 
@@ -630,10 +611,10 @@ TEST_F(RolloutTest, UnregisteringTheModuleClosesItsWindows) {
     EXPECT_FALSE(IsWindow(hwnd));
     EXPECT_EQ(heard.back().msg, WM_DESTROY);
     const size_t before = heard.size();
-    cd.EndEditParams(GetCOREInterface(), &owner, 0, nullptr);
+    object->EndEditParams(GetCOREInterface(), 0, nullptr);
     EXPECT_EQ(heard.size(), before) << "a closed window hears nothing more";
     // Reopening without templates makes no windows.
-    cd.BeginEditParams(GetCOREInterface(), &owner, 0, nullptr);
+    object->BeginEditParams(GetCOREInterface(), 0, nullptr);
     EXPECT_EQ(cd.GetParamMap(&desc, kMapMain)->GetHWnd(), nullptr);
 }
 
@@ -699,7 +680,7 @@ class OpenFileTest : public qs_test::HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        RegisterDialogResources(kModule, kPanelTemplates, std::size(kPanelTemplates));
+        templates.emplace(kModule, kPanelTemplates, std::size(kPanelTemplates));
         existing = qs_test::ScratchPath(L"mesh.hmf");
         std::ofstream(qs_test::FsPath(existing)) << "x";
         buffer[0] = L'\0';
@@ -718,12 +699,13 @@ protected:
         ofn.lpfnHook = TestHook;
         ofn.lpTemplateName = MAKEINTRESOURCEW(700);
     }
-    void TearDown() override { UnregisterDialogResources(kModule); }
+    void TearDown() override { templates.reset(); }
     BOOL Open(DialogAnswer answer) {
         if (answer)
             QueueDialogAnswer(std::move(answer));
         return GetOpenFileNameW(&ofn);
     }
+    std::optional<qs_test::ModuleTemplates> templates;
     std::wstring existing;
     wchar_t buffer[512];
     wchar_t title[64] = L"";

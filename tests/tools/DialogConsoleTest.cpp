@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "host/ClassDesc.h"
@@ -16,6 +17,7 @@
 #include "host/ParamBlockDesc.h"
 #include "host/TextConvert.h"
 #include "host/headless/HeadlessDialogs.h"
+#include "tests/support/DialogScaffold.h"
 #include "tests/support/TestHost.h"
 #include "tools/quillstream/DialogConsole.h"
 
@@ -50,17 +52,6 @@ ParamBlockDesc2 MakeDesc() {
     return ParamBlockDesc2(L"Params", 0, 0,
                            {{0, 600, 0, L"Main", false}, {1, 699, 0, L"Hidden", true}}, {count});
 }
-
-class TestClassDesc : public ClassDesc2 {
-public:
-    int IsPublic() override { return 1; }
-    void* Create(BOOL) override { return nullptr; }
-    const wchar_t* ClassName() override { return L"Test"; }
-    SClass_ID SuperClassID() override { return 0; }
-    Class_ID ClassID() override { return Class_ID(3, 4); }
-    const wchar_t* Category() override { return L""; }
-    HINSTANCE HInstance() override { return Module(); }
-};
 
 // What the Ask dialog's OK read.
 struct AskResult {
@@ -142,40 +133,15 @@ public:
     void DeleteThis() override { delete this; }
 };
 
-class TestObject : public Object {
-public:
-    explicit TestObject(TestClassDesc& cd) : cd_(cd) { cd.MakeAutoParamBlocks(this); }
-    ~TestObject() override { DeleteAllRefs(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int) override { return block; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
-                               BOOL) override {
-        return REF_SUCCEED;
-    }
-    void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) override {
-        cd_.BeginEditParams(ip, this, flags, prev);
-        cd_.GetParamMap(cd_.GetParamBlockDesc(0), 0)->SetUserDlgProc(new MainProc);
-    }
-    void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) override {
-        cd_.EndEditParams(ip, this, flags, next);
-    }
-    IParamBlock2* block = nullptr;
-
-protected:
-    void SetReference(int, RefTargetHandle target) override {
-        block = static_cast<IParamBlock2*>(target);
-    }
-
-private:
-    TestClassDesc& cd_;
-};
-
 class DialogConsoleTest : public qs_test::HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
         cd.AddParamBlockDesc(&desc);
-        object = std::make_unique<TestObject>(cd);
+        object = std::make_unique<qs_test::BlockObject>(cd);
+        object->onEdit = [](ClassDesc2& c) {
+            c.GetParamMap(c.GetParamBlockDesc(0), 0)->SetUserDlgProc(new MainProc);
+        };
     }
     void TearDown() override {
         console.reset();
@@ -201,8 +167,8 @@ protected:
     }
 
     ParamBlockDesc2 desc = MakeDesc();
-    TestClassDesc cd;
-    std::unique_ptr<TestObject> object;
+    qs_test::ScaffoldClassDesc cd{Module(), Class_ID(3, 4)};
+    std::unique_ptr<qs_test::BlockObject> object;
     std::ostringstream out;
     std::unique_ptr<DialogConsole> console = std::make_unique<DialogConsole>(&cd, out);
 };

@@ -6,6 +6,7 @@ set(QS_CONSOLE_SOURCES
   tools/quillstream/ConsoleHelp.cpp
   tools/quillstream/DialogConsole.cpp
   tools/quillstream/Published.cpp
+  tools/quillstream/NamedParams.cpp
   tools/quillstream/Command.cpp
 )
 list(TRANSFORM QS_CONSOLE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)

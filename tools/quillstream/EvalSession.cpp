@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "Command.h"
+#include "NamedParams.h"
 #include "ReaderReason.h"
 #include "cachefile/ByteSource.h"
 #include "evaluation/TimeMapping.h"
@@ -21,17 +22,16 @@
 #include "host/ParamBlock.h"
 #include "host/TextConvert.h"
 #include "host/headless/HeadlessHost.h"
-#include "plugin/ParamIds.h"
 #include "plugin/QuillstreamDiagnostics.h"
 #include "plugin/QuillstreamParamBlock.h"
 
 namespace quillstream {
 namespace {
 
-// The range the parameter's spinner allows, as the descriptor states it, in the parameter's
-// own type.
-CLI::Option* ParamRange(CLI::Option* option, ParamID id) {
-    const ParamDef* def = GetQuillstreamParamBlockDesc().GetParamDefByID(id);
+// The range the named parameter's spinner allows, as the descriptor states it, in the
+// parameter's own type.
+CLI::Option* ParamRange(CLI::Option* option, const std::string& name) {
+    const ParamDef* def = FindParamDef(GetQuillstreamParamBlockDesc(), name);
     if (def->type == TYPE_FLOAT)
         return FloatRange(option, def->range->min, def->range->max);
     return IntRange(option, static_cast<std::int64_t>(def->range->min),
@@ -64,10 +64,10 @@ void AddEvalOptions(CLI::App& app, EvalOptions& o, bool severalFiles) {
            timeTypes);
     ParamRange(app.add_option("--frame-offset", o.frameOffset,
                               "Scene frame at which the cache starts (offset)"),
-               pb_frameOffset);
+               "frameOffset");
     ParamRange(
         app.add_option("--frame-scale", o.frameScale, "Playback speed, constant over time (scale)"),
-        pb_frameScale);
+        "frameScale");
     app.add_option("--trackview-time", o.trackviewTime,
                    "Cache time played, in ticks, constant over time (trackview)");
     Choice(app.add_option("--in", o.inType, "Before the cache: hide (default), hold or repeat"),
@@ -75,7 +75,7 @@ void AddEvalOptions(CLI::App& app, EvalOptions& o, bool severalFiles) {
     Choice(app.add_option("--out", o.outType, "After the cache: hide (default), hold or repeat"),
            rangeTypes);
     ParamRange(app.add_option("--strength", o.strength, "Strength of the motion (default 1)"),
-               pb_strength);
+               "strength");
     Choice(app.add_option(
                "--strength-type", o.strengthType,
                "Strength about the object's origin (object, default) or the first sample (vertex)"),
@@ -86,7 +86,7 @@ void AddEvalOptions(CLI::App& app, EvalOptions& o, bool severalFiles) {
                                          "Build as a viewport does (default: as a render does)");
     ParamRange(app.add_option("--show-every", o.showEvery,
                               "Viewport: show every N ticks of cache time only"),
-               pb_showEveryNFrames)
+               "showEveryNFrames")
         ->needs(viewport);
     IntRange(app.add_option("--skip", o.skip,
                             "Viewport: every N-th face (or vertex with --vertex-mode)"),
@@ -209,33 +209,41 @@ EvalSession::~EvalSession() {
     headless::HeadlessHost::Get().GetScene().Clear();
 }
 
-void EvalSession::ApplyOptions() {
+bool EvalSession::ApplyOptions(std::string& error) {
     const EvalOptions& o = options_;
-    IParamBlock2& pb = *block_;
+    bool applied = true;
+    // Every parameter by its name, as a script sets it.
+    const auto set = [&](const char* name, auto value) {
+        if (applied && !SetNamedParam(*object_, name, value)) {
+            error = std::string("the plug-in's object has no parameter \"") + name + "\"";
+            applied = false;
+        }
+    };
     if (o.timeType)
-        pb.SetValue(pb_timeType, 0, *o.timeType);
+        set("timeType", *o.timeType);
     if (o.frameOffset)
-        pb.SetValue(pb_frameOffset, 0, *o.frameOffset);
+        set("frameOffset", *o.frameOffset);
     if (o.frameScale)
-        pb.SetValue(pb_frameScale, 0, *o.frameScale);
+        set("frameScale", *o.frameScale);
     if (o.trackviewTime)
-        pb.SetValue(pb_frameTrackview, 0, *o.trackviewTime);
+        set("frameTrackview", *o.trackviewTime);
     if (o.inType)
-        pb.SetValue(pb_inType, 0, *o.inType);
+        set("inType", *o.inType);
     if (o.outType)
-        pb.SetValue(pb_outType, 0, *o.outType);
+        set("outType", *o.outType);
     if (o.strength)
-        pb.SetValue(pb_strength, 0, *o.strength);
+        set("strength", *o.strength);
     if (o.strengthType)
-        pb.SetValue(pb_strengthType, 0, *o.strengthType);
+        set("strengthType", *o.strengthType);
     if (o.showEvery)
-        pb.SetValue(pb_showEveryNFrames, 0, *o.showEvery);
+        set("showEveryNFrames", *o.showEvery);
     if (o.interpolate)
-        pb.SetValue(o.viewport ? pb_interpolateViewport : pb_interpolateRender, 0, TRUE);
+        set(o.viewport ? "interpolateViewport" : "interpolateRender", TRUE);
     if (o.noMaintainFrameRate)
-        pb.SetValue(pb_maintainFrameRate, 0, FALSE);
+        set("maintainFrameRate", FALSE);
     // The reduction the adaptive display would otherwise decide.
     diagnostics_->SetViewportReduction(o.skip, o.vertexMode);
+    return applied;
 }
 
 bool EvalSession::Open(const std::string& who) {
@@ -257,7 +265,6 @@ bool EvalSession::OpenOrExplain(std::string& error) {
             return false;
     const SceneObject& first = objects_.front();
     object_ = first.object;
-    block_ = object_->pblock2;
     diagnostics_ = first.diagnostics;
     node_ = first.node;
     return true;
@@ -274,14 +281,14 @@ bool EvalSession::AddObject(const std::string& file, std::string& error) {
     }
     const std::wstring name = fmt::format(L"Quillstream{:03}", objects_.size() + 1);
     node_ = headless::HeadlessHost::Get().GetScene().CreateNode(object_, name.c_str());
-    block_ = object_->pblock2;
     diagnostics_ = static_cast<IQuillstreamDiagnostics*>(
         object_->GetInterface(QUILLSTREAM_DIAGNOSTICS_INTERFACE));
-    if (!block_ || !diagnostics_) {
+    if (!diagnostics_ || !FindNamedParam(*object_, "filename")) {
         error = "the plug-in's object has no parameters";
         return false;
     }
-    ApplyOptions();
+    if (!ApplyOptions(error))
+        return false;
     if (!LoadObjectFile(file, error))
         return false;
     SceneObject o;
@@ -309,7 +316,7 @@ bool EvalSession::LoadObjectFile(const std::string& file, std::string& error) {
     std::filesystem::path full = std::filesystem::absolute(u8, ec);
     const std::u8string fullU8 = ec ? u8 : full.u8string();
     const std::wstring path = WidePath(std::string(fullU8.begin(), fullU8.end()));
-    block_->SetValue(pb_filename, 0, path.c_str());
+    SetNamedParam(*object_, "filename", path.c_str());
     const auto start = std::chrono::steady_clock::now();
     const int updated = diagnostics_->UpdateFile();
     loadSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -431,44 +438,27 @@ bool EvalSession::CacheFrameRange(std::int64_t& first, std::int64_t& last) {
 }
 
 bool EvalSession::ObjectFrameRange(const SceneObject& o, std::int64_t& first, std::int64_t& last) {
-    IQuillstreamDiagnostics* diagnostics = o.diagnostics;
-    IParamBlock2* block = o.object->pblock2;
-    TimeValue firstTime = 0;
-    TimeValue lastTime = 0;
-    if (!diagnostics->CacheTimeRange(firstTime, lastTime))
+    IQuillstreamDiagnostics& diagnostics = *o.diagnostics;
+    std::int64_t a = 0;
+    std::int64_t b = 0;
+    if (!diagnostics.SceneTimeRange(a, b))
         return false;
-    double a = firstTime;
-    double b = lastTime;
-    const double tpf = GetTicksPerFrame();
-    const int timeType = block->GetInt(pb_timeType, 0);
-    if (timeType == kTimeOffset) {
-        const int offset = block->GetInt(pb_frameOffset, 0);
-        a += offset * tpf;
-        b += offset * tpf;
-    } else if (timeType == kTimeScale) {
-        const float s = block->GetFloat(pb_frameScale, 0);
-        if (s != 0.0f && std::isfinite(s)) {
-            a /= s;
-            b /= s;
-            if (a > b)
-                std::swap(a, b);
-        }
-    }
-    // Every scene frame whose cache time lies in the cache: the first at or after its start,
-    // the last before its end. A track plays whatever time it holds: its frames are the cache's
+    // Every scene frame whose time lies in the range: the first at or after its start, the
+    // last before its end. A track plays whatever time it holds: its frames are the cache's
     // own.
-    first = static_cast<std::int64_t>(std::ceil(a / tpf));
-    last = static_cast<std::int64_t>(std::floor(b / tpf));
-    if (timeType != kTimeTrackview)
-        SettleFrameRange(*diagnostics, first, last);
+    const double tpf = GetTicksPerFrame();
+    first = static_cast<std::int64_t>(std::ceil(static_cast<double>(a) / tpf));
+    last = static_cast<std::int64_t>(std::floor(static_cast<double>(b) / tpf));
+    if (options_.timeType.value_or(kTimeOffset) != kTimeTrackview)
+        SettleFrameRange(diagnostics, first, last);
     return true;
 }
 
 void EvalSession::SettleFrameRange(IQuillstreamDiagnostics& diagnostics, std::int64_t& first,
                                    std::int64_t& last) {
-    // The arithmetic above is in doubles; the object maps time through its own rounding (and a
-    // time less than a sample before the first one shows it). A frame or two at either end is
-    // settled by asking the object.
+    // The range is the mapping's inverse for a constant speed; the object maps time through
+    // its own rounding (and a time less than a sample before the first one shows it). A frame or
+    // two at either end is settled by asking the object.
     const auto plays = [&](std::int64_t frame) {
         TimeValue t = 0;
         return FrameToTime(frame, t) && diagnostics.EvalInfo(t).inCache;

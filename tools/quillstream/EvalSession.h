@@ -14,7 +14,6 @@
 #include "PluginHost.h"
 
 class ClassDesc2;
-class IParamBlock2;
 class IQuillstreamDiagnostics;
 class INode;
 class SimpleObject2;
@@ -154,13 +153,13 @@ private:
     bool ObjectFrameRange(const SceneObject& o, std::int64_t& first, std::int64_t& last);
     void SettleFrameRange(IQuillstreamDiagnostics& diagnostics, std::int64_t& first,
                           std::int64_t& last);
-    void ApplyOptions();
+    // Sets the object's parameters from the options; false (with `error`) when one is missing.
+    bool ApplyOptions(std::string& error);
 
     const EvalOptions& options_;
     PluginHost plugin_;
     // The first object (while Open runs: the one being set up).
     SimpleObject2* object_ = nullptr;
-    IParamBlock2* block_ = nullptr;
     IQuillstreamDiagnostics* diagnostics_ = nullptr;
     INode* node_ = nullptr;
     std::vector<SceneObject> objects_;

@@ -17,19 +17,20 @@
 
 #include "Command.h"
 #include "ConsoleHelp.h"
+#include "NamedParams.h"
 #include "Published.h"
 #include "ScriptLine.h"
 #include "cachefile/FileSummary.h"
 #include "host/ClassDesc.h"
 #include "host/FunctionPublishing.h"
-#include "host/headless/HeadlessDialogs.h"
-#include "host/headless/HeadlessHost.h"
 #include "host/INode.h"
 #include "host/MessageBox.h"
 #include "host/Notify.h"
 #include "host/Object.h"
 #include "host/ParamBlock.h"
 #include "host/TextConvert.h"
+#include "host/headless/HeadlessDialogs.h"
+#include "host/headless/HeadlessHost.h"
 
 namespace quillstream {
 namespace {
@@ -300,22 +301,12 @@ void ScriptConsole::Rollouts(const Words& w) {
 
 namespace {
 
-struct NamedParam {
-    IParamBlock2* block;
-    const ParamDef* def;
-};
-
 NamedParam FindParam(Object& object, const std::string& name) {
-    IParamBlock2* block = nullptr;
-    for (int i = 0; i < object.NumRefs() && !block; ++i)
-        block = dynamic_cast<IParamBlock2*>(object.GetReference(i));
-    if (!block)
+    bool hasBlock = false;
+    if (const std::optional<NamedParam> p = FindNamedParam(object, name, &hasBlock))
+        return *p;
+    if (!hasBlock)
         throw ScriptError("the object has no parameters");
-    const std::wstring wide = Wide(name);
-    const ParamBlockDesc2& desc = block->GetDesc();
-    for (int i = 0; i < desc.Count(); ++i)
-        if (wide == desc.GetParamDef(i).internalName)
-            return {block, &desc.GetParamDef(i)};
     throw ScriptError("no parameter named \"" + name + "\"");
 }
 

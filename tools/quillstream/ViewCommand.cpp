@@ -8,15 +8,14 @@
 
 #include "Command.h"
 #include "EvalSession.h"
+#include "NamedParams.h"
 #include "host/INode.h"
 #include "host/Mesh.h"
 #include "host/Object.h"
 #include "host/OutputFile.h"
-#include "host/ParamBlock.h"
 #include "host/TextConvert.h"
 #include "host/Viewport.h"
 #include "host/headless/SvgPicture.h"
-#include "plugin/ParamIds.h"
 
 namespace quillstream {
 namespace {
@@ -43,8 +42,8 @@ int RunView(const ViewCommandOptions& o) {
     SimpleObject2* object = session.Object();
     INode* node = session.Node();
     node->SetName(WidePath(o.name).c_str());
-    object->pblock2->SetValue(pb_showGizmo, 0, o.noGizmo ? FALSE : TRUE);
-    object->pblock2->SetValue(pb_showLabel, 0, o.noLabel ? FALSE : TRUE);
+    SetNamedParam(*object, "showGizmo", o.noGizmo ? FALSE : TRUE);
+    SetNamedParam(*object, "showLabel", o.noLabel ? FALSE : TRUE);
 
     session.BeginRun(t);
     const FrameReport r = session.Evaluate(t);
