@@ -20,11 +20,11 @@
 #include "RatioReport.h"
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheHolder.h"
-#include "evaluation/EvalObject.h"
+#include "evaluation/EvalMemo.h"
 #include "evaluation/MeshBuilder.h"
-#include "host/headless/HeadlessHost.h"
 #include "host/Mesh.h"
 #include "host/TextConvert.h"
+#include "host/headless/HeadlessHost.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheRegistry.h"
 
@@ -53,13 +53,12 @@ struct LoadedCache {
 
 struct Build {
     Mesh mesh;
-    Box3 box;
-    FaceIndexLimits limits;
-    int Run(LoadedCache& c, TimeValue t, float strength, int strengthType, int interpolate) {
-        Interval valid = FOREVER;
-        int vertsChanged = 0, facesChanged = 0;
-        return BuildFromCache(c.cache, c.link, t, t, mesh, box, valid, strength, strengthType,
-                              interpolate, vertsChanged, facesChanged, 0, 0, limits);
+    EvalMemo memo;
+    // A build at cache time t, which is also the scene time.
+    bool Run(LoadedCache& c, TimeValue t, BuildRequest request = {}) {
+        request.cacheTime = t;
+        request.sceneTime = t;
+        return BuildFromCache(c.cache, memo, mesh, request).filled;
     }
 };
 
@@ -67,10 +66,10 @@ struct Build {
 void BM_RenderBuild(benchmark::State& state) {
     LoadedCache c;
     Build b;
-    b.Run(c, c.SampleTime(1), 1.0f, 0, 0);
+    b.Run(c, c.SampleTime(1));
     int i = 0;
     for (auto _ : state) {
-        if (!b.Run(c, c.SampleTime(1 + (i++ & 1)), 1.0f, 0, 0))
+        if (!b.Run(c, c.SampleTime(1 + (i++ & 1))))
             state.SkipWithError("build failed");
         benchmark::DoNotOptimize(b.mesh.getVertPtr());
     }
@@ -96,7 +95,7 @@ void BM_InterpolatedBuild(benchmark::State& state) {
     const TimeValue half = (c.SampleTime(2) - c.SampleTime(1)) / 2;
     int i = 0;
     for (auto _ : state) {
-        if (!b.Run(c, c.SampleTime(1 + (i++ & 1)) + half, 1.0f, 0, 1))
+        if (!b.Run(c, c.SampleTime(1 + (i++ & 1)) + half, {.interpolate = true}))
             state.SkipWithError("build failed");
         benchmark::DoNotOptimize(b.mesh.getVertPtr());
     }
@@ -126,7 +125,8 @@ void BM_StrengthBuild(benchmark::State& state) {
     Build b;
     int i = 0;
     for (auto _ : state) {
-        if (!b.Run(c, c.SampleTime(1 + (i++ & 1)), 2.0f, 1, 0))
+        if (!b.Run(c, c.SampleTime(1 + (i++ & 1)),
+                   {.strength = 2.0f, .strengthType = kStrengthAboutFirstSample}))
             state.SkipWithError("build failed");
         benchmark::DoNotOptimize(b.mesh.getVertPtr());
     }

@@ -23,7 +23,7 @@
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheHolder.h"
 #include "cachefile/Format.h"
-#include "evaluation/EvalObject.h"
+#include "evaluation/EvalMemo.h"
 #include "evaluation/MeshBuilder.h"
 #include "evaluation/StaticSpans.h"
 #include "host/Mesh.h"
@@ -49,7 +49,7 @@ public:
         Utf8ToWide(file, path);
         std::unique_ptr<FileSource> source = FileSource::Open(path);
         loaded_ = source && cache_->LoadFile(source.get(), nullptr, path, 1);
-        ComputeStaticSpans(link_, cache_);
+        ComputeStaticSpans(memo_, cache_);
         BroadcastNotification(NOTIFY_PRE_RENDER);
     }
     ~Player() {
@@ -63,21 +63,20 @@ public:
     template <typename AfterBuild>
     bool Play(int frame, AfterBuild&& afterBuild) {
         const TimeValue t = frame * cache_->TicksPerFrame();
-        Box3 box;
-        Interval valid = FOREVER;
-        int vertsChanged = 1, facesChanged = 1;
-        const int built = BuildFromCache(cache_, link_, t, t, mesh_, box, valid, 1.0f, 0, false,
-                                         vertsChanged, facesChanged, 0, 0, limits_);
+        BuildRequest request;
+        request.cacheTime = t;
+        request.sceneTime = t;
+        const bool built = BuildFromCache(cache_, memo_, mesh_, request).filled;
         afterBuild();
         BroadcastNotification(NOTIFY_POST_RENDERFRAME, &context_);
-        return built != 0;
+        return built;
     }
 
 private:
     CacheLink link_;
     CacheHolder* cache_ = nullptr;
+    EvalMemo memo_;
     Mesh mesh_;
-    FaceIndexLimits limits_;
     RenderGlobalContext context_;
     bool loaded_ = false;
 };

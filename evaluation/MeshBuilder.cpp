@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 
+#include "EvalMemo.h"
 #include "EvalObject.h"
 #include "ParamMirror.h"
 #include "StaticSpans.h"
@@ -18,7 +19,6 @@
 #include "cachefile/CacheHolder.h"
 #include "host/Box3.h"
 #include "host/Mesh.h"
-#include "registry/CacheLink.h"
 
 namespace {
 
@@ -235,58 +235,37 @@ const CacheEntry* UsableReference(const CacheEntry* r, int count, int stride) {
     return std::int64_t{r->numVerts} / stride == count ? r : nullptr;
 }
 
-// Writes the strength-adjusted vertices of `v`; `r` is the usable reference or null.
-void WriteStrength(Point3* out, int count, int stride, const CacheEntry& v, const CacheEntry* r,
-                   float s, int strengthType) {
-    if (strengthType != kStrengthAboutFirstSample)
-        ScaleVerts(out, v.verts, count, stride, s);
-    else if (r)
-        ScaleAboutVerts(out, v.verts, r->verts, count, stride, s);
-    else
-        CopyVerts(out, v.verts, count, stride);
-}
-
 // Empties what the mesh holds, setting the change flags for what was not empty already.
-void EmptyMeshArrays(Mesh& mesh, CacheLink& link, int& vertsChanged, int& facesChanged) {
+void EmptyMeshArrays(Mesh& mesh, EvalMemo& memo, bool& vertsChanged, bool& facesChanged) {
     if (mesh.getNumVerts() > 0) {
         mesh.setNumVerts(0);
         mesh.setNumTVerts(0);
-        vertsChanged = 1;
+        vertsChanged = true;
     }
     if (mesh.getNumFaces() > 0) {
         mesh.setNumFaces(0);
         mesh.setNumTVFaces(0);
-        facesChanged = 1;
+        facesChanged = true;
     }
-    link.vertSource = -1;
-    link.tvertSource = -1;
-    link.faceSource = -1;
+    memo.vertSource = -1;
+    memo.tvertSource = -1;
+    memo.faceSource = -1;
 }
-
-struct BuildArgs {
-    TimeValue cacheTime;
-    TimeValue sceneTime;
-    float strength;
-    int strengthType;
-    int interpolate;
-    int skip;
-    int vertexOnly;
-};
 
 class SampleBuilder {
 public:
-    SampleBuilder(CacheHolder& cache, CacheLink& link, Mesh& mesh, Box3& box, Interval& valid,
-                  FaceIndexLimits& limits, int& vertsChanged, int& facesChanged,
-                  const BuildArgs& args)
+    SampleBuilder(CacheHolder& cache, EvalMemo& memo, Mesh& mesh, const BuildRequest& request,
+                  BuildResult& result)
         : cache_(cache),
-          link_(link),
+          memo_(memo),
           mesh_(mesh),
-          box_(box),
-          valid_(valid),
-          limits_(limits),
-          vertsChanged_(vertsChanged),
-          facesChanged_(facesChanged),
-          a_(args) {}
+          box_(result.box),
+          valid_(result.valid),
+          limits_(memo.faceLimits),
+          vertsChanged_(result.vertsChanged),
+          facesChanged_(result.facesChanged),
+          index_(result.sampleIndex),
+          a_(request) {}
 
     int Build() {
         const int result = BuildSample();
@@ -302,26 +281,26 @@ private:
     bool KeepFacesInRange();
 
     CacheHolder& cache_;
-    CacheLink& link_;
+    EvalMemo& memo_;
     Mesh& mesh_;
-    Box3& box_;
+    std::optional<Box3>& box_;
     Interval& valid_;
     FaceIndexLimits& limits_;
-    int& vertsChanged_;
-    int& facesChanged_;
-    const BuildArgs a_;
+    bool& vertsChanged_;
+    bool& facesChanged_;
+    std::int32_t& index_;
+    const BuildRequest& a_;
 
-    int index_ = -1;
     bool interp_ = false;
     int next_ = -1;
     float weight_ = 0.0f;
 };
 
 int SampleBuilder::BuildSample() {
-    index_ = CacheTimeToIndex(cache_, a_.cacheTime, link_.inType, link_.outType);
+    index_ = CacheTimeToIndex(cache_, a_.cacheTime, memo_.inType, memo_.outType);
     if (index_ < 0 || index_ >= cache_.EntryCount() || !cache_.EntryAt(index_).valid) {
-        valid_ &= SampleValidity(link_, &cache_, a_.cacheTime, a_.sceneTime);
-        EmptyMeshArrays(mesh_, link_, vertsChanged_, facesChanged_);
+        valid_ &= SampleValidity(memo_, &cache_, a_.cacheTime, a_.sceneTime, a_.timeType);
+        EmptyMeshArrays(mesh_, memo_, vertsChanged_, facesChanged_);
         box_ = ZeroCube();
         return 0;
     }
@@ -329,7 +308,7 @@ int SampleBuilder::BuildSample() {
     if (!e) {
         // The mesh stays as it was; ask again from this time on, and at the latest when
         // another sample plays (the next one may well be there).
-        valid_ &= SampleValidity(link_, &cache_, a_.cacheTime, a_.sceneTime);
+        valid_ &= SampleValidity(memo_, &cache_, a_.cacheTime, a_.sceneTime, a_.timeType);
         valid_.Set(a_.sceneTime, std::max(valid_.End(), a_.sceneTime));
         return 0;
     }
@@ -349,19 +328,19 @@ int SampleBuilder::BuildSample() {
 }
 
 bool SampleBuilder::Faces(CacheEntry& e) {
-    if (e.numFaces == 0 || a_.vertexOnly) {
+    if (e.numFaces == 0 || a_.reduction.vertexOnly) {
         if (mesh_.getNumFaces() > 0) {
             mesh_.setNumFaces(0);
-            facesChanged_ = 1;
+            facesChanged_ = true;
         }
-        link_.faceSource = -1;
+        memo_.faceSource = -1;
         return true;
     }
     const int fi = e.faceIndex == -1 ? index_ : e.faceIndex;
-    const int stride = a_.skip > 1 ? a_.skip : 1;
+    const int stride = a_.reduction.skip > 1 ? a_.reduction.skip : 1;
     const int count = static_cast<int>(e.numFaces / static_cast<std::uint32_t>(stride));
 
-    if (SameSource(cache_, link_.faceSource, fi, &CacheEntry::faceIndex) &&
+    if (SameSource(cache_, memo_.faceSource, fi, &CacheEntry::faceIndex) &&
         mesh_.getNumFaces() == count) {
         // The faces stay; they must still fit this sample's vertices.
         return count == 0 || limits_.vertLimit <= e.numVerts;
@@ -375,8 +354,8 @@ bool SampleBuilder::Faces(CacheEntry& e) {
 
     if (!f->faces) {
         mesh_.setNumFaces(0);
-        facesChanged_ = 1;
-        link_.faceSource = -1;
+        facesChanged_ = true;
+        memo_.faceSource = -1;
         return true;
     }
     // A sample that claims more faces than its source holds, or whose faces name vertices the
@@ -387,7 +366,7 @@ bool SampleBuilder::Faces(CacheEntry& e) {
     if (f->faceVertLimit > e.numVerts)
         return false;
 
-    link_.faceSource = -1;
+    memo_.faceSource = -1;
     if (!mesh_.setNumFaces(count))
         return false;
     MeshFace* out = mesh_.getFacePtr();
@@ -397,7 +376,7 @@ bool SampleBuilder::Faces(CacheEntry& e) {
         for (int i = 0; i < count; ++i)
             out[i] = f->faces[static_cast<size_t>(i) * stride];
     limits_.vertLimit = f->faceVertLimit;
-    facesChanged_ = 1;
+    facesChanged_ = true;
 
     if (f->tvFaces) {
         if (!mesh_.setNumTVFaces(count)) {
@@ -416,21 +395,21 @@ bool SampleBuilder::Faces(CacheEntry& e) {
         mesh_.setNumTVFaces(0);
         limits_.tvertLimit = 0;
     }
-    link_.faceSource = fi;
+    memo_.faceSource = fi;
     return true;
 }
 
 bool SampleBuilder::Interpolation(CacheEntry& e) {
     if (!a_.interpolate) {
-        valid_ &= SampleValidity(link_, &cache_, a_.cacheTime, a_.sceneTime);
+        valid_ &= SampleValidity(memo_, &cache_, a_.cacheTime, a_.sceneTime, a_.timeType);
         return true;
     }
     valid_.SetInstant(a_.sceneTime);
     next_ = index_ + 1;
     if (next_ >= cache_.EntryCount())
-        next_ = link_.outType == kRangeRepeat ? 0 : -1;
+        next_ = memo_.outType == kRangeRepeat ? 0 : -1;
     if (next_ < 0) {
-        valid_ &= SampleValidity(link_, &cache_, a_.cacheTime, a_.sceneTime);
+        valid_ &= SampleValidity(memo_, &cache_, a_.cacheTime, a_.sceneTime, a_.timeType);
         return true;
     }
     const CacheEntry* n = cache_.GetEntry(next_);
@@ -446,16 +425,16 @@ bool SampleBuilder::Interpolation(CacheEntry& e) {
 bool SampleBuilder::Vertices(CacheEntry& e) {
     if (e.numVerts == 0) {
         if (mesh_.getNumVerts() > 0) {
-            vertsChanged_ = 1;
+            vertsChanged_ = true;
             mesh_.setNumVerts(0);
             mesh_.setNumTVerts(0);
         }
-        link_.vertSource = -1;
-        link_.tvertSource = -1;
+        memo_.vertSource = -1;
+        memo_.tvertSource = -1;
         return true;
     }
-    const bool strided = a_.vertexOnly && a_.skip > 1;
-    const int stride = strided ? a_.skip : 1;
+    const bool strided = a_.reduction.vertexOnly && a_.reduction.skip > 1;
+    const int stride = strided ? a_.reduction.skip : 1;
     const int count = static_cast<int>(e.numVerts / static_cast<std::uint32_t>(stride));
     const float s = a_.strength;
 
@@ -468,15 +447,15 @@ bool SampleBuilder::Vertices(CacheEntry& e) {
         interp_ = n.vertIndex == -1 && n.numVerts == v->numVerts;
     }
 
-    if (!interp_ && SameSource(cache_, link_.vertSource, vi, &CacheEntry::vertIndex) &&
-        mesh_.getNumVerts() == count && link_.lastStrengthType == a_.strengthType &&
-        link_.lastStrength == s)
+    if (!interp_ && SameSource(cache_, memo_.vertSource, vi, &CacheEntry::vertIndex) &&
+        mesh_.getNumVerts() == count && memo_.lastStrengthType == a_.strengthType &&
+        memo_.lastStrength == s)
         return true;
 
     if (!v->verts) {
         mesh_.setNumVerts(0);
-        vertsChanged_ = 1;
-        link_.vertSource = -1;
+        vertsChanged_ = true;
+        memo_.vertSource = -1;
         return true;
     }
 
@@ -493,7 +472,7 @@ bool SampleBuilder::Vertices(CacheEntry& e) {
         n = nullptr;
     }
 
-    link_.vertSource = -1;
+    memo_.vertSource = -1;
     if (!mesh_.setNumVerts(count))
         return false;
     Point3* out = mesh_.getVertPtr();
@@ -512,7 +491,7 @@ bool SampleBuilder::Vertices(CacheEntry& e) {
             box_ = v->bounds + n->bounds;
         }
         // Interpolated positions are no sample's own: the next build writes them again.
-        link_.vertSource = -1;
+        memo_.vertSource = -1;
     } else {
         if (s == 1.0f) {
             CopyVerts(out, v->verts, count, stride);
@@ -528,24 +507,24 @@ bool SampleBuilder::Vertices(CacheEntry& e) {
                     CopyVerts(o, v->verts + k, m, stride);
             });
         }
-        link_.lastStrengthType = a_.strengthType;
-        link_.lastStrength = s;
-        link_.vertSource = vi;
+        memo_.lastStrengthType = a_.strengthType;
+        memo_.lastStrength = s;
+        memo_.vertSource = vi;
     }
-    vertsChanged_ = 1;
+    vertsChanged_ = true;
     return true;
 }
 
 bool SampleBuilder::TextureVertices(CacheEntry& e) {
     if (e.numVerts == 0)
         return true;
-    if (a_.vertexOnly) {
+    if (a_.reduction.vertexOnly) {
         // Left as they were; not recorded as any sample's.
-        link_.tvertSource = -1;
+        memo_.tvertSource = -1;
         return true;
     }
     const int ti = e.tvertIndex == -1 ? index_ : e.tvertIndex;
-    if (SameSource(cache_, link_.tvertSource, ti, &CacheEntry::tvertIndex) &&
+    if (SameSource(cache_, memo_.tvertSource, ti, &CacheEntry::tvertIndex) &&
         std::int64_t{mesh_.getNumTVerts()} == std::int64_t{e.numTVerts})
         return true;
     // Fetched only to be copied, as the faces are.
@@ -553,7 +532,7 @@ bool SampleBuilder::TextureVertices(CacheEntry& e) {
     if (!t)
         return false;
 
-    link_.tvertSource = -1;
+    memo_.tvertSource = -1;
     if (!t->tverts) {
         mesh_.setNumTVerts(0);
         return true;
@@ -565,7 +544,7 @@ bool SampleBuilder::TextureVertices(CacheEntry& e) {
         return false;
     if (count > 0)
         std::memcpy(mesh_.getTVertPtr(), t->tverts, static_cast<size_t>(count) * sizeof(Point3));
-    link_.tvertSource = ti;
+    memo_.tvertSource = ti;
     return true;
 }
 
@@ -576,15 +555,15 @@ bool SampleBuilder::KeepFacesInRange() {
         limits_.vertLimit > static_cast<std::uint64_t>(mesh_.getNumVerts())) {
         mesh_.setNumFaces(0);
         mesh_.setNumTVFaces(0);
-        facesChanged_ = 1;
-        link_.faceSource = -1;
+        facesChanged_ = true;
+        memo_.faceSource = -1;
         kept = false;
     }
     if (mesh_.getNumTVFaces() > 0 &&
         limits_.tvertLimit > static_cast<std::uint64_t>(mesh_.getNumTVerts())) {
         mesh_.setNumTVFaces(0);
-        facesChanged_ = 1;
-        link_.faceSource = -1;
+        facesChanged_ = true;
+        memo_.faceSource = -1;
         kept = false;
     }
     return kept;
@@ -598,9 +577,9 @@ void ShowNothing(EvalObject& object) {
     mesh.setNumVerts(0);
     mesh.setNumTVerts(0);
     object.EvalState().meshBounds = ZeroCube();
-    object.GetCacheLink().vertSource = -1;
-    object.GetCacheLink().tvertSource = -1;
-    object.GetCacheLink().faceSource = -1;
+    object.Memo().vertSource = -1;
+    object.Memo().tvertSource = -1;
+    object.Memo().faceSource = -1;
     mesh.InvalidateTopologyCache();
 }
 
@@ -639,95 +618,85 @@ Interval BlockValidity(const Interval& built, const Interval& params, int n, int
 
 }  // namespace
 
-int BuildFromCache(CacheHolder* cache, CacheLink& link, TimeValue cacheTime, TimeValue sceneTime,
-                   Mesh& mesh, Box3& box, Interval& valid, float strength, int strengthType,
-                   int interpolate, int& vertsChanged, int& facesChanged, int skip, int vertexOnly,
-                   FaceIndexLimits& limits) {
+BuildResult BuildFromCache(CacheHolder* cache, EvalMemo& memo, Mesh& mesh,
+                           const BuildRequest& request) {
+    BuildResult result;
+    result.cacheTime = request.cacheTime;
     if (!cache) {
-        valid = FOREVER;
-        EmptyMeshArrays(mesh, link, vertsChanged, facesChanged);
-        box = ZeroCube();
-        return 0;
+        // Whatever the mesh held, the object's caches of it are dropped.
+        EmptyMeshArrays(mesh, memo, result.vertsChanged, result.facesChanged);
+        result.vertsChanged = true;
+        result.facesChanged = true;
+        result.box = ZeroCube();
+        return result;
     }
-    vertsChanged = 0;
-    facesChanged = 0;
-    const BuildArgs args{cacheTime,   sceneTime, strength,  strengthType,
-                         interpolate, skip,      vertexOnly};
-    return SampleBuilder(*cache, link, mesh, box, valid, limits, vertsChanged, facesChanged, args)
-        .Build();
+    result.valid = request.valid;
+    result.filled = SampleBuilder(*cache, memo, mesh, request, result).Build() != 0;
+    return result;
 }
 
-void ApplyStrength(CacheHolder& cache, Point3* out, int count, int vertSource, float strength,
-                   int strengthType, int stride) {
-    if (vertSource < 0 || vertSource >= cache.EntryCount() || count <= 0 || stride < 1)
-        return;
-    const CacheEntry* r = nullptr;
-    if (strengthType == kStrengthAboutFirstSample && vertSource != 0)
-        r = UsableReference(cache.GetEntry(0), count, stride);
-    const CacheEntry& v = cache.EntryAt(vertSource);
-    if (!v.verts || Reach(count, stride) > std::int64_t{v.numVerts})
-        return;
-    WriteStrength(out, count, stride, v, r, strength, strengthType);
-}
-
-int BuildObjectMesh(EvalObject& object, CacheHolder* cache, TimeValue t,
-                    const BuildSettings& settings) {
+std::optional<BuildResult> BuildObjectMesh(EvalObject& object, CacheHolder* cache, TimeValue t,
+                                           const BuildSettings& settings) {
     EvalObjectState& state = object.EvalState();
     const ParamMirror& mirror = object.Mirror();
-    CacheLink& link = object.GetCacheLink();
+    EvalMemo& memo = object.Memo();
     Mesh& mesh = object.EvalMesh();
     Interval& meshValid = object.MeshValidity();
 
     if (state.rendering && !settings.renderCache) {
         ShowNothing(object);
         meshValid = FOREVER;
-        return 0;
+        return std::nullopt;
     }
 
-    Interval valid = FOREVER;
-    const TimeValue cacheTime = SceneToCacheTime(object, t, valid);
+    BuildRequest request;
+    request.sceneTime = t;
+    request.timeType = mirror.timeType;
+    Interval mapped = FOREVER;
+    const TimeValue cacheTime = SceneToCacheTime(object, t, mapped);
     state.lastBuildTime = cacheTime;
-    meshValid = valid & settings.strengthValid;
+    request.valid = mapped & settings.strengthValid;
+    meshValid = request.valid;
+    request.strength = settings.strength >= 0.001f ? settings.strength : 0.001f;
+    request.strengthType = mirror.strengthType;
 
-    float strength = settings.strength;
-    if (!(strength >= 0.001f))
-        strength = 0.001f;
-    const Interval paramsValid = meshValid;
-
-    int vertsChanged = 1;
-    int facesChanged = 1;
-    int built = 0;
+    BuildResult built;
     if (state.rendering) {
-        built = BuildFromCache(cache, link, cacheTime, t, mesh, state.meshBounds, meshValid,
-                               strength, mirror.strengthType, mirror.interpolateRender,
-                               vertsChanged, facesChanged, 0, 0, state.faceLimits);
+        request.cacheTime = cacheTime;
+        request.interpolate = mirror.interpolateRender != 0;
+        built = BuildFromCache(cache, memo, mesh, request);
+        meshValid = built.valid;
     } else {
         if (!mirror.showCache) {
             ShowNothing(object);
-            return 0;
+            return std::nullopt;
         }
         // Every n-th tick only; a value below 1 (only a script can set one) shows every tick.
         const int n = mirror.showEveryNFrames > 1 ? mirror.showEveryNFrames : 1;
-        const TimeValue shown = n != 1 ? (cacheTime / n) * n : cacheTime;
-        const AdaptiveState& adaptive = state.adaptive;
-        built = BuildFromCache(cache, link, shown, t, mesh, state.meshBounds, meshValid, strength,
-                               mirror.strengthType, mirror.interpolateViewport, vertsChanged,
-                               facesChanged, adaptive.skipFactor, adaptive.vertexMode,
-                               state.faceLimits);
-        if (n != 1)
-            meshValid = BlockValidity(meshValid, paramsValid, n, mirror.timeType, cacheTime, t);
-        if (!built) {
+        request.cacheTime = n != 1 ? (cacheTime / n) * n : cacheTime;
+        request.interpolate = mirror.interpolateViewport != 0;
+        request.reduction = {state.adaptive.skipFactor, state.adaptive.vertexMode != 0};
+        built = BuildFromCache(cache, memo, mesh, request);
+        meshValid = built.valid;
+        if (n != 1) {
+            meshValid = BlockValidity(meshValid, request.valid, n, mirror.timeType, cacheTime, t);
+            // The frame texts name the time t maps to, not the start of the block shown.
+            built.cacheTime = cacheTime;
+            built.sampleIndex = CacheTimeToIndex(cache, cacheTime, memo);
+        }
+        if (!built.filled) {
             ShowNothing(object);
-            return 0;
+            return std::nullopt;
         }
     }
+    if (built.box)
+        state.meshBounds = *built.box;
 
     if (!settings.keepHandle && cache)
         cache->CloseReadHandle();
-    if (facesChanged)
+    if (built.facesChanged)
         mesh.InvalidateTopologyCache();
-    else if (vertsChanged)
+    else if (built.vertsChanged)
         mesh.InvalidateGeomCache();
-    object.UpdateFrameInfo(t);
     return built;
 }

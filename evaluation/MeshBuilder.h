@@ -10,19 +10,59 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "evaluation/TimeMapping.h"
+#include "host/Box3.h"
 #include "host/Time.h"
 
-class Box3;
 class CacheHolder;
-class CacheLink;
 class EvalObject;
 class Mesh;
-struct FaceIndexLimits;
-struct Point3;
+struct EvalMemo;
 
 // strengthType values.
 enum StrengthType : int { kStrengthAboutOrigin = 0, kStrengthAboutFirstSample = 1 };
+
+// What the viewport shows of a mesh: every `skip`-th face (a skip of 0 or 1 shows all), or with
+// `vertexOnly` every `skip`-th vertex and no faces. Renders show everything.
+struct ViewportReduction {
+    int skip = 0;
+    bool vertexOnly = false;
+};
+
+// One build of the mesh from the sample a cache time maps to.
+struct BuildRequest {
+    TimeValue cacheTime = 0;
+    // The scene time the build is for; the result's validity is in scene time.
+    TimeValue sceneTime = 0;
+    float strength = 1.0f;
+    int strengthType = kStrengthAboutOrigin;
+    bool interpolate = false;
+    ViewportReduction reduction;
+    // How scene time maps to cache time: only under a plain offset does the stretch of cache
+    // time a sample plays for turn into a stretch of scene time.
+    int timeType = kTimeOffset;
+    // What is known of the result's validity before the build (the time mapping's and the
+    // parameters'); the build narrows it.
+    Interval valid = FOREVER;
+};
+
+// What a build did.
+struct BuildResult {
+    // The mesh was filled from a sample.
+    bool filled = false;
+    // The mesh's bounds; none when the build left the mesh as it was.
+    std::optional<Box3> box;
+    // The scene times over which the mesh stays as built.
+    Interval valid = FOREVER;
+    bool vertsChanged = false;
+    bool facesChanged = false;
+    // The cache time played, and the entry it maps to (negative or past the entries: none;
+    // -1 without a cache).
+    TimeValue cacheTime = 0;
+    std::int32_t sampleIndex = -1;
+};
 
 // What the object's parameters say about a build at t, read by the object.
 struct BuildSettings {
@@ -36,25 +76,16 @@ struct BuildSettings {
 };
 
 // The host's mesh request for scene time t, on the object's cache (may be null): maps t to a
-// cache time, builds the mesh for it (render or viewport settings), sets the mesh validity
-// interval, the mesh bounds and the mesh's invalidated caches, and refreshes the frame texts.
-// 1 when the mesh was filled from a sample; 0 when it shows nothing (render cache or show
-// cache off, no sample, a failed build).
-int BuildObjectMesh(EvalObject& object, CacheHolder* cache, TimeValue t,
-                    const BuildSettings& settings);
+// cache time, builds the mesh for it (render or viewport settings) and sets the mesh validity
+// interval, the mesh bounds and the mesh's invalidated caches. Returns what was built, with
+// the cache time t maps to and its entry (before a viewport's every-n-th-tick rounding), for
+// the object's frame texts; none when nothing was built to show (render cache or show cache
+// off, or a viewport build that failed and left the mesh empty).
+std::optional<BuildResult> BuildObjectMesh(EvalObject& object, CacheHolder* cache, TimeValue t,
+                                           const BuildSettings& settings);
 
-// Fills `mesh` from the sample of `cache` (may be null) that `cacheTime` maps to. 1 when the mesh
-// was filled from a sample; 0 otherwise (no cache, no sample for the time, a read or resize that
-// failed). `box` and `valid` are written; `vertsChanged` / `facesChanged` are set to 1 when the
-// vertices / faces changed. `skip` and `vertexOnly` are the viewport reduction (0, 0 for
-// renders). `limits` describes the faces in `mesh` and is kept up to date.
-int BuildFromCache(CacheHolder* cache, CacheLink& link, TimeValue cacheTime, TimeValue sceneTime,
-                   Mesh& mesh, Box3& box, Interval& valid, float strength, int strengthType,
-                   int interpolate, int& vertsChanged, int& facesChanged, int skip, int vertexOnly,
-                   FaceIndexLimits& limits);
-
-// Writes `count` vertices of entry `vertSource` (every `stride`-th) into `out`, scaled by
-// `strength` about the origin (type 0) or about the first sample's positions (type 1). Does
-// nothing when the entry does not exist, holds no vertices, or holds fewer than that reads.
-void ApplyStrength(CacheHolder& cache, Point3* out, int count, int vertSource, float strength,
-                   int strengthType, int stride);
+// Fills `mesh` from the sample of `cache` (may be null) that the request's cache time maps to,
+// reusing what `memo` says the mesh already holds and recording what it holds afterwards.
+// Without a cache the mesh is emptied and valid forever.
+BuildResult BuildFromCache(CacheHolder* cache, EvalMemo& memo, Mesh& mesh,
+                           const BuildRequest& request);

@@ -9,10 +9,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "EvalMemo.h"
 #include "TimeMapping.h"
 #include "cachefile/CacheHolder.h"
-#include "registry/CacheLink.h"
-#include "registry/CacheLinkOwner.h"
 
 namespace {
 
@@ -56,8 +55,8 @@ int ShownVertices(const CacheHolder& cache, int i) {
 
 }  // namespace
 
-void ComputeStaticSpans(CacheLink& link, const CacheHolder* cache) {
-    Tab<Interval>& spans = link.staticSpans;
+void ComputeStaticSpans(EvalMemo& memo, const CacheHolder* cache) {
+    Tab<Interval>& spans = memo.staticSpans;
     spans.ZeroCount();
     const int count = cache ? cache->EntryCount() : 0;
     if (count == 0) {
@@ -86,15 +85,15 @@ void ComputeStaticSpans(CacheLink& link, const CacheHolder* cache) {
         const std::int64_t end = IndexStartTime(*cache, count) - 1;
         spans.Append(Interval(Finite(start), static_cast<TimeValue>(std::min(end, kPos))));
     }
-    if (link.inType == kRangeHold)
+    if (memo.inType == kRangeHold)
         spans[0].SetStart(TIME_NegInfinity);
-    if (link.outType == kRangeHold)
+    if (memo.outType == kRangeHold)
         spans[spans.Count() - 1].SetEnd(TIME_PosInfinity);
 }
 
-Interval SampleValidity(const CacheLink& link, const CacheHolder* cache, TimeValue cacheTime,
-                        TimeValue sceneTime) {
-    const Tab<Interval>& spans = link.staticSpans;
+Interval SampleValidity(const EvalMemo& memo, const CacheHolder* cache, TimeValue cacheTime,
+                        TimeValue sceneTime, int timeType) {
+    const Tab<Interval>& spans = memo.staticSpans;
     const int n = spans.Count();
     if (n == 0)
         return FOREVER;
@@ -107,7 +106,7 @@ Interval SampleValidity(const CacheLink& link, const CacheHolder* cache, TimeVal
     const Interval instant(sceneTime, sceneTime);
     // Cache times turn into scene times by a constant shift only under a plain offset; an
     // animated track or a speed moves them at another rate.
-    if (link.owner && link.owner->MirrorTimeType() != kTimeOffset)
+    if (timeType != kTimeOffset)
         return instant;
 
     const std::int64_t c = cacheTime;
@@ -120,16 +119,16 @@ Interval SampleValidity(const CacheLink& link, const CacheHolder* cache, TimeVal
     bool repeatBefore = false;
     bool repeatAfter = false;
     if (c <= first - lead) {
-        if (link.inType == kRangeRepeat)
+        if (memo.inType == kRangeRepeat)
             repeatBefore = true;
-        else if (link.inType == kRangeHold)
+        else if (memo.inType == kRangeHold)
             return Interval(TIME_NegInfinity, Shift(spans[0].End(), d));
         else
             return Interval(TIME_NegInfinity, Shift(first - lead, d));
     } else if (c > lastEnd) {
-        if (link.outType == kRangeRepeat)
+        if (memo.outType == kRangeRepeat)
             repeatAfter = true;
-        else if (link.outType == kRangeHold)
+        else if (memo.outType == kRangeHold)
             return Interval(Shift(lastStart, d), TIME_PosInfinity);
         else
             return Interval(Shift(lastEnd + 1, d), TIME_PosInfinity);

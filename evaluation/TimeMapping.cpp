@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "registry/CacheLinkOwner.h"
+#include "EvalMemo.h"
 #include "cachefile/CacheHolder.h"
 
 namespace {
@@ -31,16 +31,16 @@ std::int32_t FloatToTime(float v) {
 
 // The speed track integrated over whole frames from 0 to t, each frame at the scale read at
 // its start, plus the partial frame at the scale where it lies.
-TimeValue IntegrateSpeed(const CacheLinkOwner& object, TimeValue t) {
+TimeValue IntegrateSpeed(const TimeTracks& tracks, TimeValue t) {
     const TimeValue tpf = GetTicksPerFrame();
     // A read stays good for as long as the scale's own validity says; reading again only when
     // u leaves it gives the same values as reading at every frame.
     Interval scaleValid = FOREVER;
-    float s = object.FrameScaleAt(0, scaleValid);
+    float s = tracks.FrameScaleAt(0, scaleValid);
     auto scaleAt = [&](TimeValue u) {
         if (!scaleValid.InInterval(u)) {
             scaleValid = FOREVER;
-            s = object.FrameScaleAt(u, scaleValid);
+            s = tracks.FrameScaleAt(u, scaleValid);
         }
     };
 
@@ -68,21 +68,21 @@ TimeValue IntegrateSpeed(const CacheLinkOwner& object, TimeValue t) {
 
 }  // namespace
 
-TimeValue SceneToCacheTime(const CacheLinkOwner& object, TimeValue t, Interval& valid) {
-    switch (object.MirrorTimeType()) {
+TimeValue SceneToCacheTime(const TimeTracks& tracks, TimeValue t, Interval& valid) {
+    switch (tracks.MirrorTimeType()) {
         case kTimeOffset: {
             // The offset is stored as written; a script may set it far beyond its range.
             std::int64_t shift =
-                static_cast<std::int64_t>(object.MirrorFrameOffset()) * GetTicksPerFrame();
+                static_cast<std::int64_t>(tracks.MirrorFrameOffset()) * GetTicksPerFrame();
             return ClampToTime(static_cast<std::int64_t>(t) - shift);
         }
         case kTimeScale: {
-            TimeValue cacheTime = t == 0 ? 0 : IntegrateSpeed(object, t);
-            valid &= object.ParamBlockValidity(t);
+            TimeValue cacheTime = t == 0 ? 0 : IntegrateSpeed(tracks, t);
+            valid &= tracks.ParamBlockValidity(t);
             return cacheTime;
         }
         default:
-            return object.FrameTrackviewAt(t, valid);
+            return tracks.FrameTrackviewAt(t, valid);
     }
 }
 
@@ -139,4 +139,8 @@ std::int32_t CacheTimeToIndex(const CacheHolder& cache, TimeValue cacheTime, int
         return ClampToTime(index);
     }
     return static_cast<std::int32_t>(index);
+}
+
+std::int32_t CacheTimeToIndex(const CacheHolder* cache, TimeValue cacheTime, const EvalMemo& memo) {
+    return cache ? CacheTimeToIndex(*cache, cacheTime, memo.inType, memo.outType) : -1;
 }

@@ -10,12 +10,12 @@
 #include "cachefile/CacheCheck.h"
 #include "cachefile/CacheHolder.h"
 #include "cachefile/FileSummary.h"
-#include "evaluation/EvalObject.h"
+#include "evaluation/EvalMemo.h"
 #include "evaluation/MeshBuilder.h"
 #include "evaluation/StaticSpans.h"
 #include "evaluation/TimeMapping.h"
-#include "host/headless/HeadlessHost.h"
 #include "host/Mesh.h"
+#include "host/headless/HeadlessHost.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheRegistry.h"
 
@@ -47,28 +47,28 @@ void RequireFacesInsideTheMesh(const Mesh& mesh) {
 
 // Builds the mesh at a few cache times around and inside the cache, with and without
 // interpolation, strength about either origin, and a viewport reduction.
-void BuildAtSomeTimes(CacheLink& link, CacheHolder& cache) {
-    ComputeStaticSpans(link, &cache);
+void BuildAtSomeTimes(CacheHolder& cache) {
+    EvalMemo memo;
+    ComputeStaticSpans(memo, &cache);
     const int count = cache.EntryCount();
     const TimeValue last = count > 0 ? cache.EntryAt(count - 1).time : 0;
     const TimeValue times[] = {-4800, 0, 80, last / 2 + 7, last, last + 160};
-    struct Settings {
-        float strength;
-        int strengthType, interpolate, skip, vertexOnly;
-    };
-    const Settings settings[] = {
-        {1.0f, 0, 0, 0, 0}, {2.0f, 1, 1, 0, 0}, {0.5f, 0, 1, 3, 1}, {1.0f, 0, 0, 2, 0}};
+    BuildRequest requests[4];
+    requests[1].strength = 2.0f;
+    requests[1].strengthType = kStrengthAboutFirstSample;
+    requests[1].interpolate = true;
+    requests[2].strength = 0.5f;
+    requests[2].interpolate = true;
+    requests[2].reduction = {3, true};
+    requests[3].reduction = {2, false};
     Mesh mesh;
-    FaceIndexLimits limits;
-    for (const Settings& s : settings) {
+    for (BuildRequest& request : requests) {
         for (TimeValue t : times) {
-            Box3 box;
-            Interval valid = FOREVER;
-            int vertsChanged = 0, facesChanged = 0;
-            BuildFromCache(&cache, link, t, t, mesh, box, valid, s.strength, s.strengthType,
-                           s.interpolate, vertsChanged, facesChanged, s.skip, s.vertexOnly, limits);
+            request.cacheTime = t;
+            request.sceneTime = t;
+            BuildFromCache(&cache, memo, mesh, request);
             RequireFacesInsideTheMesh(mesh);
-            SampleValidity(link, &cache, t, t);
+            SampleValidity(memo, &cache, t, t, kTimeOffset);
         }
     }
 }
@@ -89,9 +89,9 @@ void RequireItPlays(std::span<const unsigned char> bytes, const std::wstring& pa
     cache.SetFileOpener([bytes](const std::wstring&) -> std::unique_ptr<ByteSource> {
         return std::make_unique<MemorySource>(bytes);
     });
-    ComputeStaticSpans(link, &cache);
+    EvalMemo memo;
+    ComputeStaticSpans(memo, &cache);
     Mesh mesh;
-    FaceIndexLimits limits;
     const int count = std::min(cache.EntryCount(), kMaxEntriesRead);
     for (int i = 0; i < count; ++i) {
         if (!cache.EntryAt(i).valid)
@@ -99,13 +99,12 @@ void RequireItPlays(std::span<const unsigned char> bytes, const std::wstring& pa
         if (!cache.GetEntry(i))
             Broken("sample cannot be retrieved", i);
         const TimeValue t = static_cast<TimeValue>(IndexStartTime(cache, i));
-        if (CacheTimeToIndex(cache, t, link.inType, link.outType) != i)
+        if (CacheTimeToIndex(&cache, t, memo) != i)
             continue;  // a time beyond the 32-bit range
-        Box3 box;
-        Interval valid = FOREVER;
-        int vertsChanged = 0, facesChanged = 0;
-        if (!BuildFromCache(&cache, link, t, t, mesh, box, valid, 1.0f, 0, 0, vertsChanged,
-                            facesChanged, 0, 0, limits))
+        BuildRequest request;
+        request.cacheTime = t;
+        request.sceneTime = t;
+        if (!BuildFromCache(&cache, memo, mesh, request).filled)
             Broken("sample builds no mesh", i);
         RequireFacesInsideTheMesh(mesh);
     }
@@ -149,7 +148,7 @@ void FuzzCacheBytes(const std::uint8_t* data, std::size_t size) {
             if (CacheEntry* e = cache.GetEntry(i))
                 cache.ReleaseEntry(*e);
         if (cache.EntryCount() <= kMaxEntriesRead)
-            BuildAtSomeTimes(link, cache);
+            BuildAtSomeTimes(cache);
     }
     TheCacheRegistry().Unregister(&link);
     host.ClearOutputs();

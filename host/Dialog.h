@@ -260,8 +260,8 @@ void ReleaseISpinner(ISpinnerControl* spinner);
 
 // Notifications (WM_NOTIFY) the hook receives, and the message that asks the dialog for the
 // selected file's full path (wParam: buffer size in characters, lParam: the buffer; returns
-// the length with terminator, or a negative number when nothing is selected or the path does
-// not fit, the buffer then holding an empty text).
+// the length with terminator, also when the path does not fit, the buffer then holding as
+// much of it as fits; a negative number when nothing is selected).
 #define CDN_FIRST (0u - 601u)
 #define CDN_INITDONE (CDN_FIRST - 0u)
 #define CDN_SELCHANGE (CDN_FIRST - 1u)

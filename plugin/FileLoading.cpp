@@ -188,7 +188,7 @@ void ShareLoadedFile(CacheLink& link, const hmf::InfoBlock* info) {
         if (cache && !cache->FilePath().empty())
             object->ParamBlock()->SetValue(pb_filename, 0, cache->FilePath().c_str());
         ApplyFileInfo(*object, info);
-        ComputeStaticSpans(*other, cache);
+        ComputeStaticSpans(object->Memo(), cache);
         object->CacheContentsChanged();
     }
 }

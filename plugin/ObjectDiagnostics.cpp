@@ -28,9 +28,8 @@ public:
         const int n = object_.Mirror().showEveryNFrames;
         if (!object_.EvalState().rendering && n > 1)
             shown = (shown / n) * n;
-        const CacheLink& link = object_.GetCacheLink();
         if (CacheHolder* cache = Cache()) {
-            info.index = CacheTimeToIndex(*cache, shown, link.inType, link.outType);
+            info.index = CacheTimeToIndex(cache, shown, object_.Memo());
             info.entries = cache->EntryCount();
             const std::int32_t own = CacheTimeToIndex(*cache, shown, kRangeHide, kRangeHide);
             info.inCache = own >= 0 && own < info.entries;

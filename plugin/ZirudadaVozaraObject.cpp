@@ -10,6 +10,7 @@
 #include "evaluation/Adaptive.h"
 #include "evaluation/MeshBuilder.h"
 #include "evaluation/StaticSpans.h"
+#include "evaluation/TimeMapping.h"
 #include "host/ClassDesc.h"
 #include "host/INode.h"
 #include "host/Notify.h"
@@ -47,9 +48,6 @@ public:
 ZirudadaVozaraObject::ZirudadaVozaraObject(BOOL loading) {
     if (CacheRegistry* registry = ProcessCacheRegistry())
         registry->Register(&link_);
-    link_.ResetEvaluationState();
-    link_.inType = 0;
-    link_.outType = 0;
     state_.adaptive.timer.Init();
 
     GetZirudadaVozaraDesc()->MakeAutoParamBlocks(this);
@@ -87,7 +85,6 @@ ZirudadaVozaraObject::~ZirudadaVozaraObject() {
     GetCOREInterface()->UnRegisterTimeChangeCallback(this);
     UnRegisterNotification(&ZirudadaVozaraObject::SelectionSetChanged, this,
                            NOTIFY_SELECTIONSET_CHANGED);
-    link_.ResetEvaluationState();
     if (CacheRegistry* registry = ProcessCacheRegistry())
         registry->Unregister(&link_);
     DeleteAllRefs();
@@ -243,7 +240,7 @@ void ZirudadaVozaraObject::ReactToParameter(ParamID id) {
             CopyMirroredParam(mirror_, pb, id);
             [[fallthrough]];
         case pb_strength:
-            link_.ResetEvaluationState();
+            memo_.ResetEvaluationState();
             ivalid.SetEmpty();
             state_.lastBuildTime = TIME_NegInfinity;
             break;
@@ -273,12 +270,12 @@ void ZirudadaVozaraObject::ReactToParameter(ParamID id) {
 void ZirudadaVozaraObject::ApplyRangeTypes(bool rebuildAlways) {
     const int in = pblock_->GetInt(pb_inType, 0);
     const int out = pblock_->GetInt(pb_outType, 0);
-    if (!rebuildAlways && in == link_.inType && out == link_.outType)
+    if (!rebuildAlways && in == memo_.inType && out == memo_.outType)
         return;
-    link_.inType = in;
-    link_.outType = out;
+    memo_.inType = in;
+    memo_.outType = out;
     CacheRegistry* registry = ProcessCacheRegistry();
-    ComputeStaticSpans(link_, registry ? registry->GetCache(&link_) : nullptr);
+    ComputeStaticSpans(memo_, registry ? registry->GetCache(&link_) : nullptr);
 }
 
 void ZirudadaVozaraObject::InvalidateBuild() {
@@ -288,7 +285,7 @@ void ZirudadaVozaraObject::InvalidateBuild() {
 }
 
 void ZirudadaVozaraObject::CacheContentsChanged() {
-    link_.ResetEvaluationState();
+    memo_.ResetEvaluationState();
     InvalidateBuild();
 }
 
@@ -321,7 +318,7 @@ void ZirudadaVozaraObject::proc(ILoad* iload) {
         return;
     const int in = pblock_->GetInt(pb_inType, 0);
     const int out = pblock_->GetInt(pb_outType, 0);
-    if (in != link_.inType || out != link_.outType)
+    if (in != memo_.inType || out != memo_.outType)
         ApplyRangeTypes(false);
     // With a loader the host is opening or merging a scene; a clone runs this without one.
     UpdateFileStatus(iload != nullptr);
@@ -385,7 +382,16 @@ void ZirudadaVozaraObject::TimeChanged(TimeValue t) {
 }
 
 void ZirudadaVozaraObject::UpdateFrameInfo(TimeValue t) {
-    ::UpdateFrameInfo(*this, t);
+    // The mapping of a speed integrates over every frame to t: done only for texts shown.
+    if (!FrameInfoShown(*this))
+        return;
+    CacheRegistry* registry = ProcessCacheRegistry();
+    if (!registry)
+        return;
+    const CacheHolder* cache = registry->GetCache(&link_);
+    Interval ignored = FOREVER;
+    const TimeValue cacheTime = SceneToCacheTime(*this, t, ignored);
+    ::UpdateFrameInfo(*this, cache, t, CacheTimeToIndex(cache, cacheTime, memo_));
 }
 
 void ZirudadaVozaraObject::SelectionSetChanged(void* param, NotifyInfo*) {
@@ -436,7 +442,10 @@ void ZirudadaVozaraObject::BuildMesh(TimeValue t) {
     CacheRegistry* registry = ProcessCacheRegistry();
     CacheHolder* cache = registry ? registry->GetCache(&link_) : nullptr;
     try {
-        lastBuildFilled_ = BuildObjectMesh(*this, cache, t, settings) != 0;
+        const std::optional<BuildResult> built = BuildObjectMesh(*this, cache, t, settings);
+        lastBuildFilled_ = built && built->filled;
+        if (built && registry)
+            ::UpdateFrameInfo(*this, cache, t, built->sampleIndex);
     } catch (const std::exception&) {
         // Nothing is thrown back to the host: the mesh shows nothing at t.
         lastBuildFilled_ = false;
@@ -445,7 +454,7 @@ void ZirudadaVozaraObject::BuildMesh(TimeValue t) {
         mesh.setNumVerts(0);
         mesh.setNumTVerts(0);
         mesh.InvalidateTopologyCache();
-        link_.ResetEvaluationState();
+        memo_.ResetEvaluationState();
         ivalid.SetInstant(t);
     }
 }

@@ -1,13 +1,14 @@
 // The library's scene object: a procedural geometry object whose mesh is rebuilt from a mesh
 // cache for each time the host asks for. It owns its parameter block (reference 0, its only
-// persisted state) and a CacheLink, its key in the cache registry; it keeps plain copies of
-// the parameters that evaluation and display read on every call, and reacts to parameter
-// changes, renders, time and selection changes, cloning and scene loads.
+// persisted state), a CacheLink, its key in the cache registry, and its evaluation memo; it
+// keeps plain copies of the parameters that evaluation and display read on every call, and
+// reacts to parameter changes, renders, time and selection changes, cloning and scene loads.
 #pragma once
 
 #include <array>
 #include <memory>
 
+#include "evaluation/EvalMemo.h"
 #include "evaluation/EvalObject.h"
 #include "evaluation/ParamMirror.h"
 #include "host/FunctionPublishing.h"
@@ -15,6 +16,7 @@
 #include "host/ParamBlockDesc.h"
 #include "host/SaveLoad.h"
 #include "registry/CacheLink.h"
+#include "registry/CacheLinkOwner.h"
 
 class IQuillstreamDiagnostics;
 struct NotifyInfo;
@@ -34,6 +36,7 @@ class ZirudadaVozaraObject : public SimpleObject2,
                              public PostLoadCallback,
                              public FPMixinInterface,
                              public TimeChangeCallback,
+                             public CacheLinkOwner,
                              public EvalObject {
 public:
     explicit ZirudadaVozaraObject(BOOL loading);
@@ -98,8 +101,13 @@ public:
     const Box3& GizmoBox() const { return gizmoBox_; }
     const std::array<Point3, kGizmoPoints>& GizmoPoints() const { return gizmoPoints_; }
 
+    // Rewrites the current-frame and memory texts for scene time t while the rollouts that
+    // show them are open.
+    void UpdateFrameInfo(TimeValue t);
+
     // --- CacheLinkOwner and EvalObject: what the registry and evaluation need ---
     CacheLink& GetCacheLink() override { return link_; }
+    EvalMemo& Memo() override { return memo_; }
     int MirrorTimeType() const override { return mirror_.timeType; }
     int MirrorFrameOffset() const override { return mirror_.frameOffset; }
     TimeValue FrameTrackviewAt(TimeValue t, Interval& valid) const override;
@@ -112,7 +120,6 @@ public:
     bool CreatingInteractively() override;
     void NotifyDependents(const Interval& changeInt, PartID partId, RefMessage message) override;
     int DrawMesh(TimeValue t, INode* node, ViewExp* vpt, int flags) override;
-    void UpdateFrameInfo(TimeValue t) override;
 
 protected:
     void SetReference(int i, RefTargetHandle target) override;
@@ -133,6 +140,7 @@ private:
     Box3 gizmoBox_;
     std::array<Point3, kGizmoPoints> gizmoPoints_{};
     CacheLink link_;
+    EvalMemo memo_;
     ParamMirror mirror_;
     EvalObjectState state_;
     bool lastBuildFilled_ = false;

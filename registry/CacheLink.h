@@ -1,12 +1,8 @@
-// An object's key in the cache registry, with the per-object state that travels with it: the
-// remembered position of its record, the in and out types as last applied, what the mesh
-// currently holds, and the spans over which the cached vertices stay the same.
+// An object's key in the cache registry, with the remembered position of its record and the
+// place the open-file dialog was last left.
 #pragma once
 
 #include <cstdint>
-
-#include "host/Tab.h"
-#include "host/Time.h"
 
 class CacheLinkOwner;
 
@@ -27,33 +23,9 @@ public:
     CacheLink(const CacheLink&) = delete;
     CacheLink& operator=(const CacheLink&) = delete;
 
-    // Back to "nothing evaluated": the mesh holds no sample's data.
-    void ResetEvaluationState() {
-        vertSource = -1;
-        tvertSource = -1;
-        faceSource = -1;
-        lastStrengthType = 0;
-        lastStrength = 1.0f;
-    }
-
     CacheLinkOwner* owner = nullptr;
     // Where this link's record was last found in the registry; verified before use.
     std::int32_t linkHint = -1;
-
-    // The object's inType and outType as last applied (Hide 0, Hold 1, Repeat 2).
-    std::int32_t inType = 0;
-    std::int32_t outType = 0;
-
-    // Evaluation state: the entries whose vertices, texture vertices and faces the mesh holds
-    // (-1: none), and the strength they were written with.
-    std::int32_t vertSource = -1;
-    std::int32_t tvertSource = -1;
-    std::int32_t faceSource = -1;
-    std::int32_t lastStrengthType = 0;
-    float lastStrength = 1.0f;
-
-    // Spans of cache time over which the vertices do not change.
-    Tab<Interval> staticSpans;
 
     // Where the open-file dialog was last left (not saved with the scene).
     std::int32_t dialogPlaced = 0;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Windows build: cross-builds the whole project with mingw-w64 into build-win and runs its
-# test suite under Wine. Every Wine step is bounded in time and the Wine server is stopped on
-# every way out, so that the step cannot hang CI.
+# test suite under Wine. The plug-in's dialogs and rollouts are the system's own windows there
+# (QUILLSTREAM_REAL_WINDOWS), drawn by Wine's user32 and comdlg32 on a virtual display and
+# played through the messages a user's input produces. Every Wine step is bounded in time and
+# the Wine server is stopped on every way out, so that the step cannot hang CI.
 #
 # Needs the Debian packages g++-mingw-w64-x86-64-posix, wine, wine64, googletest and xvfb
 # (scripts/setup.sh installs them). The tests' windows are drawn on a virtual X display of
@@ -23,7 +25,7 @@ for tool in x86_64-w64-mingw32-g++-posix wineserver wineboot Xvfb; do
 done
 
 # A prefix of this build's own (the toolchain file runs the programs in the same one). No
-# display: a message box without one returns at once instead of waiting for a click.
+# display while building; the tests get the virtual one started below.
 export WINEPREFIX="$build_dir/wineprefix"
 export WINEDEBUG=-all
 unset DISPLAY WAYLAND_DISPLAY
@@ -61,7 +63,8 @@ start_display() {
 
 echo "== Windows build ($build_dir)"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/MingwW64Toolchain.cmake \
-    -DCMAKE_BUILD_TYPE=Release -DQUILLSTREAM_WINEPREFIX="$WINEPREFIX" --no-warn-unused-cli >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DQUILLSTREAM_REAL_WINDOWS=ON -DQUILLSTREAM_WINEPREFIX="$WINEPREFIX" \
+    --no-warn-unused-cli >/dev/null
 cmake --build "$build_dir"
 
 # The server and the prefix are started before CTest: started by the first test instead,
@@ -76,6 +79,12 @@ if ! timeout 600 wineboot -i </dev/null >/dev/null 2>&1; then
     # to the end of the time bound; without it they end with each test.
     echo "windows-tests: wineboot did not finish; running without a persistent Wine server" >&2
     stop_wine
+fi
+# The drive Wine maps the root folder to has no device it can read a volume label from: the
+# first program that asks (the open-file dialog lists the drives) would get a line of Wine's on
+# its stderr, which the tests read as the program's. An empty device answers with no label.
+if [ -d "$WINEPREFIX/dosdevices" ]; then
+    ln -sfn /dev/null "$WINEPREFIX/dosdevices/z::"
 fi
 
 # timeout signals ctest's whole process group, the Wine programs it runs included. A test

@@ -1,10 +1,6 @@
 // The frame and memory texts the statistics and cache rollouts show for the current time.
 #include "FrameInfo.h"
 
-#include "registry/CacheLink.h"
-#include "registry/CacheLinkOwner.h"
-#include "registry/CacheRegistry.h"
-#include "evaluation/TimeMapping.h"
 #include "cachefile/CacheHolder.h"
 #include "host/FormatText.h"
 #include "plugin/Rollouts.h"
@@ -26,12 +22,10 @@ Size InKiloOrMega(std::uint64_t bytes, const wchar_t* kilo, const wchar_t* mega)
 
 }  // namespace
 
-std::wstring BuildFrameText(const CacheHolder* cache, const CacheLink& link, TimeValue sceneTime,
-                            TimeValue cacheTime) {
+std::wstring BuildFrameText(const CacheHolder* cache, TimeValue sceneTime, std::int32_t index) {
     if (!cache)
         return L" Cache Empty\n";
     const int frame = cache->TicksPerFrame() > 0 ? sceneTime / cache->TicksPerFrame() : 0;
-    const int index = CacheTimeToIndex(*cache, cacheTime, link.inType, link.outType);
     if (index < 0 || index >= cache->EntryCount())
         return FormatText(L" Frame: %d\n No Cache Entry\n", frame);
     const CacheEntry& e = cache->EntryAt(index);
@@ -61,19 +55,16 @@ std::wstring MemoryText(std::uint64_t loaded, std::uint64_t total, bool multiFil
                       totalSize.unit);
 }
 
-FrameInfoTexts BuildFrameInfoTexts(CacheRegistry& registry, CacheLinkOwner& object, TimeValue t) {
-    Interval ignored = FOREVER;
-    const TimeValue cacheTime = SceneToCacheTime(object, t, ignored);
-    CacheLink& link = object.GetCacheLink();
-    const CacheHolder* cache = registry.GetCache(&link);
-    return {BuildFrameText(cache, link, t, cacheTime), BuildMemoryText(cache)};
+FrameInfoTexts BuildFrameInfoTexts(const CacheHolder* cache, TimeValue t, std::int32_t index) {
+    return {BuildFrameText(cache, t, index), BuildMemoryText(cache)};
 }
 
-void UpdateFrameInfo(ZirudadaVozaraObject& object, TimeValue t) {
-    if (!object.RolloutHWnd(kAboutRollout) && !object.RolloutHWnd(kCacheRollout))
-        return;
-    CacheRegistry* registry = ProcessCacheRegistry();
-    if (!registry)
-        return;
-    ShowFrameInfoTexts(object, BuildFrameInfoTexts(*registry, object, t));
+bool FrameInfoShown(const ZirudadaVozaraObject& object) {
+    return object.RolloutHWnd(kAboutRollout) || object.RolloutHWnd(kCacheRollout);
+}
+
+void UpdateFrameInfo(ZirudadaVozaraObject& object, const CacheHolder* cache, TimeValue t,
+                     std::int32_t index) {
+    if (FrameInfoShown(object))
+        ShowFrameInfoTexts(object, BuildFrameInfoTexts(cache, t, index));
 }

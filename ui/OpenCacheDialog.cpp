@@ -1,6 +1,8 @@
 // The open dialog for a cache file, its hook and the folder it starts in.
 #include "ui/OpenCacheDialog.h"
 
+#include <cwchar>
+
 #include "host/Dialog.h"
 #include "host/Interface.h"
 #include "plugin/Module.h"
@@ -43,11 +45,27 @@ void RememberPlacement(HWND dialog, CacheLink& link) {
     link.dialogPlaced = 1;
 }
 
+// The selected file's full path; empty when none is selected. A path longer than the first
+// buffer is asked for again with the room the dialog says it needs: what came back the first
+// time is only its beginning, another file's name or none.
+std::wstring SelectedPath(HWND openDialog) {
+    std::wstring path(kPathUnits, L'\0');
+    for (int ask = 0; ask < 2; ++ask) {
+        const LRESULT units = SendMessageW(openDialog, CDM_GETFILEPATH, path.size(),
+                                           reinterpret_cast<LPARAM>(path.data()));
+        if (units <= 0)
+            return {};
+        if (static_cast<size_t>(units) <= path.size()) {
+            path.resize(std::wcslen(path.c_str()));
+            return path;
+        }
+        path.assign(static_cast<size_t>(units), L'\0');
+    }
+    return {};
+}
+
 void ShowSelectedFileSummary(HWND panel) {
-    wchar_t selected[kPathUnits] = {};
-    const LRESULT length = SendMessageW(GetParent(panel), CDM_GETFILEPATH, kPathUnits,
-                                        reinterpret_cast<LPARAM>(selected));
-    ShowFileSummary(panel, length > 0 ? std::wstring(selected) : std::wstring());
+    ShowFileSummary(panel, SelectedPath(GetParent(panel)));
 }
 
 // The hook runs in the summary panel, a child of the open dialog.

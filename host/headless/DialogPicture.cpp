@@ -262,6 +262,10 @@ std::string WindowBody(const Window& w, const RECT& origin) {
 
 }  // namespace
 
+PictureFormat DialogPictureFormat() {
+    return PictureFormat::Svg;
+}
+
 std::string DialogPicture(HWND window) {
     const Window* w = Find(window);
     if (!w || w->IsControl())

@@ -56,8 +56,9 @@ bool ChooseLine(HWND dialog, int id, int index);  // combo box or list box
 bool PressEscape(HWND dialog);
 
 // The open-file dialog (the window handed to its DialogAnswer).
-// Moves the selection to `path`, in its folder ("Look in:" names it, and a name typed alone
-// is taken there): the hook hears CDN_SELCHANGE.
+// Moves the selection to `path`, in its folder ("Look in:" names it, and a name alone is taken
+// there): the hook hears CDN_SELCHANGE. Refused (false, nothing sent) when no such file exists:
+// the user clicks a line of the folder's listing.
 bool SelectFile(HWND openDialog, const std::wstring& path);
 // Types `path` as the file name and presses Open. A name without a folder is taken in the
 // dialog's folder, a name without an extension gets the default one. Refused (false, the
@@ -111,11 +112,16 @@ float SpinnerMax(HWND dialog, int spinnerId);
 
 // ---- Pictures -------------------------------------------------------------------------------
 
-// The window as a person would see it: caption, every control with its text (laid out as the
-// control lays it out: host/headless/PictureText.h), state and enabled look, children (an open-file
-// dialog's panel) in place. Same escaping and
-// self-containment rules as the viewport pictures.
+// The window as a person would see it, as the bytes of a picture file; empty for a handle that is
+// no window. The headless window system draws an SVG picture: caption, every control with its
+// text (laid out as the control lays it out: host/headless/PictureText.h), state and enabled
+// look, children (an open-file dialog's panel) in place, with the same escaping and
+// self-containment rules as the viewport pictures. The system's windows are pictured as a PNG
+// of the pixels the window system draws for them.
 std::string DialogPicture(HWND window);
+enum class PictureFormat { Svg, Png };
+// What DialogPicture writes with this backend.
+PictureFormat DialogPictureFormat();
 
 // Every modal dialog (and open-file dialog) shown since the last call, pictured as it looked
 // when the user was handed it and as it looked when it closed, in the order they were shown;

@@ -1,12 +1,13 @@
 // The open-file dialog: the host's own window with a folder line, a file list, the file-name
 // edit, the type combo and Open / Cancel, extended by the caller's template panel whose
 // procedure is the caller's hook.
+#include <algorithm>
 #include <filesystem>
 
 #include "../BinaryFile.h"
-#include "HeadlessDialogs.h"
 #include "../MessageBox.h"
 #include "../TextConvert.h"
+#include "HeadlessDialogs.h"
 #include "WindowSystem.h"
 
 namespace headless {
@@ -168,20 +169,24 @@ bool WriteResult(OPENFILENAMEW& ofn, const std::wstring& path) {
     return true;
 }
 
+// A name alone is in the dialog's folder, joined with the separator the folder uses.
+std::wstring InFolder(const OpenFileState& s, const std::wstring& path) {
+    if (NameStart(path) > 0 || s.folder.empty())
+        return path;
+    const wchar_t* separator =
+        s.folder.find(L'\\') == std::wstring::npos && s.folder.find(L'/') != std::wstring::npos
+            ? L"/"
+            : L"\\";
+    return s.folder + (IsSeparator(s.folder.back()) ? L"" : separator) + path;
+}
+
 // OK on `typed`: refused (false, the dialog stays open) when the file must exist and does not.
 bool Accept(HWND dialog, std::wstring path) {
     OpenFileState* s = StateOf(dialog);
     if (!s || path.empty())
         return false;
     OPENFILENAMEW& ofn = *s->ofn;
-    if (NameStart(path) == 0 && !s->folder.empty()) {
-        // A name alone is in the dialog's folder, joined with the separator the folder uses.
-        const wchar_t* separator = s->folder.find(L'\\') == std::wstring::npos &&
-                                           s->folder.find(L'/') != std::wstring::npos
-                                       ? L"/"
-                                       : L"\\";
-        path = s->folder + (IsSeparator(s->folder.back()) ? L"" : separator) + path;
-    }
+    path = InFolder(*s, path);
     const std::wstring name = path.substr(NameStart(path));
     if (name.empty())
         return false;
@@ -200,15 +205,20 @@ bool Accept(HWND dialog, std::wstring path) {
     return true;
 }
 
+// The selected path's length with its terminator, as much of it as fits copied (and ended) in
+// the buffer: a caller with too small a buffer learns the size it needs, as from the system's.
 LRESULT GetFilePath(HWND dialog, WPARAM size, LPARAM buffer) {
     OpenFileState* s = StateOf(dialog);
     auto* out = reinterpret_cast<wchar_t*>(buffer);
     if (out && size > 0)
         out[0] = L'\0';
-    if (!s || !out || s->selected.empty() || s->selected.size() + 1 > size)
+    if (!s || !out || s->selected.empty())
         return -1;
-    std::copy(s->selected.begin(), s->selected.end(), out);
-    out[s->selected.size()] = L'\0';
+    const size_t copied = std::min<size_t>(s->selected.size(), size > 0 ? size - 1 : 0);
+    if (size > 0) {
+        std::copy_n(s->selected.begin(), copied, out);
+        out[copied] = L'\0';
+    }
     return static_cast<LRESULT>(s->selected.size() + 1);
 }
 
@@ -303,9 +313,10 @@ HWND OpenDialogPanel(HWND openDialog) {
 
 bool SelectFile(HWND openDialog, const std::wstring& path) {
     OpenFileState* s = StateOf(openDialog);
-    if (!s || path.empty())
+    // Only a file the folder's listing shows can be clicked.
+    if (!s || path.empty() || !IsFile(InFolder(*s, path)))
         return false;
-    s->selected = path;
+    s->selected = InFolder(*s, path);
     // A file in another folder is selected in that folder's listing: the dialog is there now.
     if (NameStart(path) > 0) {
         s->folder = FolderOf(path);

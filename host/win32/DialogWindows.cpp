@@ -96,7 +96,8 @@ void SetTemplateOfWindow(HWND window, int templateId) {
 }
 
 int TemplateOfWindow(HWND window) {
-    if (!IsWindow(window) || ClassOf(window) != L"#32770")
+    // The open-file dialog is the system's, from a template of its own library.
+    if (!IsWindow(window) || ClassOf(window) != L"#32770" || IsOpenFileDialog(window))
         return 0;
     if (HANDLE known = GetPropW(window, kTemplateProp))
         return static_cast<int>(reinterpret_cast<std::intptr_t>(known));

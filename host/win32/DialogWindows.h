@@ -19,9 +19,17 @@ void CloseHostWindows();
 // True while the host shows a message box of its own: that box is not a plug-in's dialog.
 bool IsMessageBoxPending();
 
+// The system's open-file dialog (the top-level window, not the caller's panel in it).
+bool IsOpenFileDialog(HWND window);
+// Called as a dialog activates: true when it is the open-file dialog's message box refusing a
+// name the embedding program typed, which is then acknowledged from inside its modal loop and
+// the typing reported as refused.
+bool AcknowledgeOpenFileRefusal(HWND box);
+
 // The id of the module template a window was built from: a rollout's as the host built it, a
 // modal dialog's found among the registered modules' dialog resources by its controls (and by
-// its caption where two templates have the same controls). 0 when none matches.
+// its caption where two templates have the same controls). 0 when none matches, and for the
+// open-file dialog.
 int TemplateOfWindow(HWND window);
 ControlKind KindOfControl(HWND control);
 SpinnerRange SpinnerLimits(HWND spinner);

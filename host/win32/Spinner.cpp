@@ -135,9 +135,7 @@ private:
     WNDPROC editProc_ = nullptr;
 };
 
-void Paint(HWND window) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
+void DrawArrows(HWND window, HDC dc) {
     RECT r;
     GetClientRect(window, &r);
     const LONG middle = (r.top + r.bottom) / 2;
@@ -146,6 +144,12 @@ void Paint(HWND window) {
     RECT down{r.left, middle, r.right, r.bottom};
     DrawFrameControl(dc, &up, DFC_SCROLL, DFCS_SCROLLUP | disabled);
     DrawFrameControl(dc, &down, DFC_SCROLL, DFCS_SCROLLDOWN | disabled);
+}
+
+void Paint(HWND window) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    DrawArrows(window, dc);
     EndPaint(window, &ps);
 }
 
@@ -164,6 +168,9 @@ LRESULT CALLBACK SpinnerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
             break;
         case WM_PAINT:
             Paint(window);
+            return 0;
+        case WM_PRINTCLIENT:  // drawn into a picture of its dialog
+            DrawArrows(window, reinterpret_cast<HDC>(wParam));
             return 0;
         case WM_LBUTTONDOWN: {
             if (!spinner)

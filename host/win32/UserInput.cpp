@@ -1,9 +1,10 @@
 // The embedding program's side of the Windows backend: the same controls as the headless
 // window system's (host/headless/HeadlessDialogs.h), played on real windows through what a
 // user's input produces: BM_CLICK, an edit's text then EN_CHANGE, CB_SETCURSEL / LB_SETCURSEL
-// then the selection change, the spinner's own notifications, IDCANCEL for ESC. A modal dialog
-// is answered from inside its own modal loop: a thread hook sees it activate once shown and a
-// timer on the dialog runs the queued answer there.
+// then the selection change, the spinner's own notifications, IDCANCEL for ESC (the open-file
+// dialog's own controls: OpenFileDialog.cpp). A modal dialog is answered from inside its own
+// modal loop: a thread hook sees it activate once shown and a timer on the dialog runs the
+// queued answer there.
 #include "../headless/HeadlessDialogs.h"
 
 #include <algorithm>
@@ -77,8 +78,9 @@ LRESULT CALLBACK WatchDialogs(int code, WPARAM wParam, LPARAM lParam) {
     const auto window = reinterpret_cast<HWND>(wParam);
     if (code == HCBT_CREATEWND && ClassOf(window) == L"#32770")
         State().made.push_back(window);
+    // The open-file dialog's message box refusing a typed name is its own, not a plug-in's.
     if (code == HCBT_ACTIVATE && IsTopLevelDialog(window) && !win32::IsMessageBoxPending() &&
-        !GetPropW(window, kAnsweredProp)) {
+        !GetPropW(window, kAnsweredProp) && !win32::AcknowledgeOpenFileRefusal(window)) {
         SetPropW(window, kAnsweredProp, reinterpret_cast<HANDLE>(1));
         SetTimer(window, kAnswerTimer, 10, &AnswerTimer);
     }
@@ -228,50 +230,11 @@ bool PressEscape(HWND dialog) {
     return true;
 }
 
-// The open-file dialog's own controls (the system's dialog template ids).
-constexpr int kFileNameCombo = 0x47c;
-constexpr int kFileNameEdit = 0x480;
-
-bool SelectFile(HWND, const std::wstring&) {
-    // The system's file list belongs to the system's dialog: not played here.
-    return false;
-}
-
-bool ChooseFile(HWND openDialog, const std::wstring& path) {
-    if (!IsWindow(openDialog) || !IsWindowVisible(openDialog))
-        return false;
-    const HWND name = GetDlgItem(openDialog, kFileNameCombo)
-                          ? GetDlgItem(openDialog, kFileNameCombo)
-                          : GetDlgItem(openDialog, kFileNameEdit);
-    if (!name)
-        return false;
-    SetWindowTextW(name, path.c_str());
-    SendMessageW(openDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(openDialog, IDOK)));
-    // Refused (a file that must exist and does not) leaves the dialog shown.
-    return !IsWindowVisible(openDialog);
-}
-
 bool MoveWindowTo(HWND window, const RECT& rect) {
     if (!IsWindow(window) || (GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD))
         return false;
     return SetWindowPos(window, nullptr, rect.left, rect.top, rect.right - rect.left,
                         rect.bottom - rect.top, SWP_NOZORDER) != FALSE;
-}
-
-const OpenFileRequest& LastOpenFileRequest() {
-    // The system's dialog keeps its request to itself.
-    static const OpenFileRequest none;
-    return none;
-}
-
-HWND OpenDialogPanel(HWND openDialog) {
-    if (!IsWindow(openDialog))
-        return nullptr;
-    for (HWND c = GetWindow(openDialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-        if (ClassOf(c) == L"#32770")
-            return c;
-    return nullptr;
 }
 
 // ---- Reading back --------------------------------------------------------------------------
@@ -398,8 +361,3 @@ void ResetWindows() {
 }
 
 }  // namespace headless
-
-// The real windows are pictured by the window system itself, not as SVG.
-std::string headless::DialogPicture(HWND) {
-    return {};
-}

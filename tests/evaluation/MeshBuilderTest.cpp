@@ -71,26 +71,20 @@ protected:
         ResetCacheRegistryForTesting();
     }
 
-    struct Options {
-        float strength = 1.0f;
-        int strengthType = 0;
-        int interpolate = 0;
-        int skip = 0;
-        int vertexOnly = 0;
-        std::optional<TimeValue> sceneTime = std::nullopt;
-    };
-
-    int Build(TimeValue cacheTime, const Options& o) {
-        vertsChanged = 7;
-        facesChanged = 7;
-        box = Box3();
-        valid = FOREVER;
-        return BuildFromCache(obj->Cache(), obj->link, cacheTime, o.sceneTime.value_or(cacheTime),
-                              obj->mesh, box, valid, o.strength, o.strengthType, o.interpolate,
-                              vertsChanged, facesChanged, o.skip, o.vertexOnly,
-                              obj->state.faceLimits);
+    // A build at `cacheTime`, for the same scene time.
+    int Build(TimeValue cacheTime, BuildRequest request = {}) {
+        return BuildFor(cacheTime, cacheTime, request);
     }
-    int Build(TimeValue cacheTime) { return Build(cacheTime, Options{}); }
+    int BuildFor(TimeValue cacheTime, TimeValue sceneTime, BuildRequest request = {}) {
+        request.cacheTime = cacheTime;
+        request.sceneTime = sceneTime;
+        result = BuildFromCache(obj->Cache(), obj->memo, obj->mesh, request);
+        vertsChanged = result.vertsChanged;
+        facesChanged = result.facesChanged;
+        box = result.box.value_or(Box3());
+        valid = result.valid;
+        return result.filled ? 1 : 0;
+    }
 
     std::vector<Point3> Verts() const {
         const Mesh& m = obj->mesh;
@@ -110,6 +104,7 @@ protected:
     }
 
     std::unique_ptr<TestObject> obj;
+    BuildResult result;
     int vertsChanged = 0;
     int facesChanged = 0;
     Box3 box;
@@ -156,9 +151,9 @@ TEST_F(MeshBuild, SampleArraysReachTheMeshBitForBit) {
     EXPECT_EQ(box, Box3({-1, -2, -3}, {4, 5, 6}));
     EXPECT_EQ(vertsChanged, 1);
     EXPECT_EQ(facesChanged, 1);
-    EXPECT_EQ(obj->link.vertSource, 1);
-    EXPECT_EQ(obj->link.faceSource, 0);
-    EXPECT_EQ(obj->link.tvertSource, 0);
+    EXPECT_EQ(obj->memo.vertSource, 1);
+    EXPECT_EQ(obj->memo.faceSource, 0);
+    EXPECT_EQ(obj->memo.tvertSource, 0);
 }
 
 TEST_F(MeshBuild, NonFiniteCoordinatesAreCopiedAsTheyAre) {
@@ -168,9 +163,7 @@ TEST_F(MeshBuild, NonFiniteCoordinatesAreCopiedAsTheyAre) {
     d.samples[1].verts = {{nan, 0, 0}, {inf, -inf, 0}, {1, 1, 0}};
     ASSERT_NE(obj->Load(d), 0);
     for (float strength : {1.0f, 2.0f}) {
-        Options o;
-        o.strength = strength;
-        ASSERT_EQ(Build(160, o), 1);
+        ASSERT_EQ(Build(160, {.strength = strength}), 1);
         const Point3* v = obj->mesh.getVertPtr();
         EXPECT_TRUE(std::isnan(v[0].x));
         EXPECT_EQ(v[1].x, inf);
@@ -224,7 +217,7 @@ TEST_F(MeshBuild, StridesInFaceAndVertexMode) {
     ASSERT_NE(obj->Load(RingCache(10, 2)), 0);
 
     // Face mode: faces 0, 3, 6 and every vertex.
-    ASSERT_EQ(Build(0, {.skip = 3}), 1);
+    ASSERT_EQ(Build(0, {.reduction = {3, false}}), 1);
     EXPECT_EQ(FaceFirstCorners(), (std::vector<std::uint32_t>{0, 3, 6}));
     EXPECT_EQ(obj->mesh.getTVFacePtr()[1].t[2], 3u);
     EXPECT_EQ(obj->mesh.getNumTVFaces(), 3);
@@ -232,14 +225,14 @@ TEST_F(MeshBuild, StridesInFaceAndVertexMode) {
     EXPECT_EQ(obj->mesh.getNumTVerts(), 10);
 
     // Vertex mode: vertices 0, 3, 6, no faces, texture vertices left alone.
-    ASSERT_EQ(Build(160, {.skip = 3, .vertexOnly = 1}), 1);
+    ASSERT_EQ(Build(160, {.reduction = {3, true}}), 1);
     EXPECT_EQ(Verts(), (std::vector<Point3>{{0, 1, 0}, {3, 1, 0}, {6, 1, 0}}));
     EXPECT_EQ(obj->mesh.getNumFaces(), 0);
     EXPECT_EQ(facesChanged, 1);
     EXPECT_EQ(obj->mesh.getNumTVerts(), 10);
     // Nothing is recorded for the data this build did not determine.
-    EXPECT_EQ(obj->link.faceSource, -1);
-    EXPECT_EQ(obj->link.tvertSource, -1);
+    EXPECT_EQ(obj->memo.faceSource, -1);
+    EXPECT_EQ(obj->memo.tvertSource, -1);
 
     // Back to the full mesh.
     ASSERT_EQ(Build(160), 1);
@@ -256,7 +249,7 @@ TEST_F(MeshBuild, DataOfAnotherSampleIsNeverTakenForEntryZerosAfterVertexMode) {
 
     ASSERT_EQ(Build(320), 1);
     EXPECT_EQ(obj->mesh.getTVertPtr()[0], Point3(9, 9, 9));
-    ASSERT_EQ(Build(320, {.vertexOnly = 1}), 1);
+    ASSERT_EQ(Build(320, {.reduction = {0, true}}), 1);
     ASSERT_EQ(Build(0), 1);
     EXPECT_EQ(obj->mesh.getTVertPtr()[0], Point3(0, 0, 0));
 }
@@ -266,29 +259,29 @@ TEST_F(MeshBuild, DataOfAnotherSampleIsNeverTakenForEntryZerosAfterVertexMode) {
 TEST_F(MeshBuild, InterpolationBlendsTowardsTheNextSample) {
     ASSERT_NE(obj->Load(TriangleCache(3)), 0);
 
-    ASSERT_EQ(Build(80, {.interpolate = 1, .sceneTime = 1080}), 1);
+    ASSERT_EQ(BuildFor(80, 1080, {.interpolate = true}), 1);
     EXPECT_EQ(Verts(), (std::vector<Point3>{{0.5f, 0, 0}, {1.5f, 0, 0}, {0.5f, 1, 0}}));
     EXPECT_EQ(valid, Interval(1080, 1080));
-    EXPECT_EQ(obj->link.vertSource, -1);
+    EXPECT_EQ(obj->memo.vertSource, -1);
     // Interpolated positions are written again by the next build.
-    ASSERT_EQ(Build(80, {.interpolate = 1}), 1);
+    ASSERT_EQ(Build(80, {.interpolate = true}), 1);
     EXPECT_EQ(vertsChanged, 1);
 
     // Exactly on a sample the weight is 0: the sample's own vertices, valid for that instant.
-    ASSERT_EQ(Build(160, {.interpolate = 1}), 1);
+    ASSERT_EQ(Build(160, {.interpolate = true}), 1);
     EXPECT_EQ(Verts()[0], Point3(1, 0, 0));
-    EXPECT_EQ(obj->link.vertSource, 1);
+    EXPECT_EQ(obj->memo.vertSource, 1);
     EXPECT_EQ(valid, Interval(160, 160));
 }
 
 TEST_F(MeshBuild, InterpolationAtTheLastSampleBlendsToSampleZeroOnlyWithRepeat) {
     ASSERT_NE(obj->Load(TriangleCache(3)), 0);
     obj->Set(pb_outType, kRangeRepeat);
-    ASSERT_EQ(Build(360, {.interpolate = 1}), 1);  // sample 2, a quarter towards sample 0
+    ASSERT_EQ(Build(360, {.interpolate = true}), 1);  // sample 2, a quarter towards sample 0
     EXPECT_EQ(Verts()[0], Point3(1.5f, 0, 0));
 
     obj->Set(pb_outType, kRangeHold);
-    ASSERT_EQ(Build(360, {.interpolate = 1}), 1);
+    ASSERT_EQ(Build(360, {.interpolate = true}), 1);
     EXPECT_EQ(Verts()[0], Point3(2, 0, 0));
     EXPECT_EQ(valid, Interval(360, 360));
 }
@@ -317,7 +310,7 @@ TEST_F(MeshBuild, ANextSampleThatDiffersTurnsInterpolationOff) {
         CacheDesc d = TriangleCache(3);
         c.change(d);
         ASSERT_NE(obj->Load(d), 0);
-        ASSERT_EQ(Build(80, {.interpolate = 1}), 1);
+        ASSERT_EQ(Build(80, {.interpolate = true}), 1);
         EXPECT_EQ(Verts()[0], Point3(0, 0, 0));
         EXPECT_EQ(valid, Interval(80, 80));
     }
@@ -402,18 +395,18 @@ TEST_F(MeshBuild, StrengthAboutTheFirstSampleHoldsForLargeSamplesAndStrides) {
     const std::vector<Point3>& one = d.samples[1].verts;
     const std::vector<Point3>& two = d.samples[2].verts;
     struct Case {
-        int interpolate;
+        bool interpolate;
         int skip;
-        int vertexOnly;
+        bool vertexOnly;
     };
-    for (const Case& c : {Case{0, 0, 0}, Case{1, 0, 0}, Case{0, 3, 1}, Case{1, 3, 1}}) {
+    for (const Case& c :
+         {Case{false, 0, false}, Case{true, 0, false}, Case{false, 3, true}, Case{true, 3, true}}) {
         SCOPED_TRACE(testing::Message()
                      << "interpolate " << c.interpolate << " vertex mode " << c.vertexOnly);
         ASSERT_EQ(Build(c.interpolate ? 240 : 160, {.strength = 2.0f,
                                                     .strengthType = 1,
                                                     .interpolate = c.interpolate,
-                                                    .skip = c.skip,
-                                                    .vertexOnly = c.vertexOnly}),
+                                                    .reduction = {c.skip, c.vertexOnly}}),
                   1);
         const int stride = c.vertexOnly ? c.skip : 1;
         const std::vector<Point3> out = Verts();
@@ -435,26 +428,21 @@ TEST_F(MeshBuild, StrengthAboutTheFirstSampleHoldsForLargeSamplesAndStrides) {
 TEST_F(MeshBuild, InterpolatedStrengthFollowsTheStrengthType) {
     ASSERT_NE(obj->Load(TriangleCache(3)), 0);
     // Halfway between samples 1 and 2: vertex 0 at (1.5, 0, 0), sample 0 at the origin.
-    ASSERT_EQ(Build(240, {.strength = 2.0f, .strengthType = 0, .interpolate = 1}), 1);
+    ASSERT_EQ(Build(240, {.strength = 2.0f, .strengthType = 0, .interpolate = true}), 1);
     EXPECT_EQ(Verts()[0], Point3(3, 0, 0));
-    ASSERT_EQ(Build(240, {.strength = 2.0f, .strengthType = 1, .interpolate = 1}), 1);
+    ASSERT_EQ(Build(240, {.strength = 2.0f, .strengthType = 1, .interpolate = true}), 1);
     EXPECT_EQ(Verts()[0], Point3(3, 0, 0));
     EXPECT_EQ(Verts()[2], Point3(3, 1, 0));  // (1.5, 1, 0) about (0, 1, 0)
     EXPECT_EQ(box, Box3({3, 0, 0}, {4, 1, 0}));
 }
 
-TEST_F(MeshBuild, ApplyStrengthLeavesTheOutputAloneForAnEntryItCannotRead) {
-    ASSERT_NE(obj->Load(TriangleCache(2)), 0);
-    ReadAll();
-    CacheHolder& cache = *obj->Cache();
-    Point3 out[4] = {{9, 9, 9}, {9, 9, 9}, {9, 9, 9}, {9, 9, 9}};
-    ApplyStrength(cache, out, 3, -1, 2.0f, 0, 1);
-    ApplyStrength(cache, out, 3, 2, 2.0f, 0, 1);
-    ApplyStrength(cache, out, 4, 1, 2.0f, 0, 1);  // more than the sample holds
-    EXPECT_EQ(out[0], Point3(9, 9, 9));
-    // About the first sample with counts that do not match entry 0: positions unchanged.
-    ApplyStrength(cache, out, 1, 1, 2.0f, 1, 1);
-    EXPECT_EQ(out[0], Point3(1, 0, 0));
+// Entry 0 is no reference for a sample of another vertex count: the positions stay the sample's.
+TEST_F(MeshBuild, StrengthAboutTheFirstSampleNeedsItsVertexCount) {
+    CacheDesc d = TriangleCache(2);
+    d.samples[1].verts.push_back({7, 7, 7});
+    ASSERT_NE(obj->Load(d), 0);
+    ASSERT_EQ(Build(160, {.strength = 2.0f, .strengthType = 1}), 1);
+    EXPECT_EQ(Verts(), d.samples[1].verts);
 }
 
 // --- validity and what a build shows ---
@@ -467,7 +455,7 @@ TEST_F(MeshBuild, ValidityFollowsTheStaticSpans) {
 
     // After the cache with Hold: the last sample, from its span's start on.
     obj->Set(pb_outType, kRangeHold);
-    ASSERT_EQ(Build(900, {.sceneTime = 1900}), 1);
+    ASSERT_EQ(BuildFor(900, 1900), 1);
     EXPECT_EQ(Verts()[0], Point3(3, 0, 0));
     EXPECT_EQ(valid, Interval(1480, TIME_PosInfinity));
 }
@@ -495,8 +483,7 @@ TEST_F(MeshBuild, ALinkWithoutACacheYieldsAnEmptyMeshValidForever) {
     ASSERT_NE(obj->Load(TriangleCache(2)), 0);
     ASSERT_EQ(Build(0), 1);
     TheCacheRegistry().Unregister(&obj->link);
-    valid = Interval(5, 6);
-    EXPECT_EQ(Build(0), 0);
+    EXPECT_EQ(Build(0, {.valid = Interval(5, 6)}), 0);
     EXPECT_EQ(valid, FOREVER);
     EXPECT_EQ(obj->mesh.getNumVerts(), 0);
     EXPECT_EQ(obj->mesh.getNumFaces(), 0);

@@ -47,22 +47,22 @@ protected:
     }
 
     void Types(int in, int out) {
-        obj->link.inType = in;
-        obj->link.outType = out;
-        ComputeStaticSpans(obj->link, obj->Cache());
+        obj->memo.inType = in;
+        obj->memo.outType = out;
+        ComputeStaticSpans(obj->memo, obj->Cache());
     }
     std::vector<Interval> Spans() const {
-        return {obj->link.staticSpans.begin(), obj->link.staticSpans.end()};
+        return {obj->memo.staticSpans.begin(), obj->memo.staticSpans.end()};
     }
     Interval Validity(TimeValue cacheTime, TimeValue sceneTime) {
-        return SampleValidity(obj->link, obj->Cache(), cacheTime, sceneTime);
+        return SampleValidity(obj->memo, obj->Cache(), cacheTime, sceneTime, obj->mirror.timeType);
     }
 
     // Which vertices the mesh shows at a cache time: the entry that holds the played entry's
     // vertices, -1 for none.
     int Shown(TimeValue cacheTime) {
         const CacheHolder& cache = *obj->Cache();
-        const int index = CacheTimeToIndex(cache, cacheTime, obj->link.inType, obj->link.outType);
+        const int index = CacheTimeToIndex(&cache, cacheTime, obj->memo);
         if (index < 0 || index >= cache.EntryCount() || !cache.EntryAt(index).valid)
             return -1;
         const int source = cache.EntryAt(index).vertIndex;
@@ -108,7 +108,7 @@ TEST_F(StaticSpans, SamplesShowingTheVerticesBeforeThemExtendTheSpan) {
 }
 
 TEST_F(StaticSpans, ACacheWithoutEntriesHasOneSpanOverAllTime) {
-    ComputeStaticSpans(obj->link, obj->Cache());
+    ComputeStaticSpans(obj->memo, obj->Cache());
     EXPECT_EQ(Spans(), std::vector<Interval>{FOREVER});
     EXPECT_EQ(Validity(100, 5000), FOREVER);
 

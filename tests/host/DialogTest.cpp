@@ -786,9 +786,10 @@ TEST_F(OpenFileTest, AMissingFileIsRefusedAndTheDialogStaysOpenUntilCancelled) {
         EXPECT_LT(SendMessageW(d, CDM_GETFILEPATH, 4, reinterpret_cast<LPARAM>(path)), 0)
             << "nothing selected";
         SelectFile(d, existing);
-        EXPECT_LT(SendMessageW(d, CDM_GETFILEPATH, 4, reinterpret_cast<LPARAM>(path)), 0)
-            << "a buffer too small";
-        EXPECT_EQ(path[0], L'\0');
+        EXPECT_EQ(SendMessageW(d, CDM_GETFILEPATH, 4, reinterpret_cast<LPARAM>(path)),
+                  static_cast<LRESULT>(existing.size() + 1))
+            << "a buffer too small learns the size it needs";
+        EXPECT_EQ(std::wstring(path), existing.substr(0, 3));
         EXPECT_TRUE(PressEscape(d));
     });
     EXPECT_EQ(chosen, FALSE);

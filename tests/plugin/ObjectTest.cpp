@@ -109,13 +109,13 @@ TEST_F(ObjectTest, ReactionsToParameterChanges) {
              o.Set(pb_strength, 2.0f);
          },
          [&] {
-             return o.link.vertSource == -1 && o.valid.Empty() &&
+             return o.memo.vertSource == -1 && o.valid.Empty() &&
                     o.state.lastBuildTime == TIME_NegInfinity;
          }},
         {"outType rebuilds the spans", [&] { o.Set(pb_outType, 1); },
          [&] {
-             return o.link.outType == 1 &&
-                    o.link.staticSpans[o.link.staticSpans.Count() - 1].End() == TIME_PosInfinity;
+             return o.memo.outType == 1 &&
+                    o.memo.staticSpans[o.memo.staticSpans.Count() - 1].End() == TIME_PosInfinity;
          }},
     };
     for (const Case& c : cases) {
@@ -181,14 +181,14 @@ TEST_F(ObjectTest, AnUnchangedRangePairKeepsTheSpans) {
     TestObject o;
     ASSERT_NE(o.Load(qs_test::TriangleCache(4)), 0);
     o.Set(pb_inType, 1);
-    const Interval first = o.link.staticSpans[0];
+    const Interval first = o.memo.staticSpans[0];
     // Another write of the same pair: the table is not rebuilt (a marker survives).
-    o.link.staticSpans[0] = Interval(-5, -5);
+    o.memo.staticSpans[0] = Interval(-5, -5);
     o.Set(pb_inType, 1);
-    EXPECT_EQ(o.link.staticSpans[0], Interval(-5, -5));
+    EXPECT_EQ(o.memo.staticSpans[0], Interval(-5, -5));
     EXPECT_TRUE(o.valid.Empty());
     o.Set(pb_inType, 0);
-    EXPECT_NE(o.link.staticSpans[0], Interval(-5, -5));
+    EXPECT_NE(o.memo.staticSpans[0], Interval(-5, -5));
     EXPECT_EQ(first.Start(), TIME_NegInfinity);
 }
 
@@ -217,7 +217,7 @@ TEST_F(ObjectTest, ALoadReachesEveryObjectSharingTheCache) {
     ASSERT_NE(LoadInto(b, first), 0);
     ASSERT_EQ(a.Cache(), b.Cache());
     b.Build(0);
-    ASSERT_NE(b.link.vertSource, -1);
+    ASSERT_NE(b.memo.vertSource, -1);
     const int before = b.notifications;
 
     // A reloads the shared cache from another file: both show it and rebuild.
@@ -232,7 +232,7 @@ TEST_F(ObjectTest, ALoadReachesEveryObjectSharingTheCache) {
         EXPECT_STREQ(o->block->GetStr(pb_filename), second.c_str());
         EXPECT_STREQ(o->block->GetStr(pb_artist), L"Grace");
         EXPECT_STREQ(o->block->GetStr(pb_meshname), L"Cloth");
-        EXPECT_EQ(o->link.vertSource, -1);
+        EXPECT_EQ(o->memo.vertSource, -1);
         EXPECT_TRUE(o->valid.Empty());
         EXPECT_EQ(o->state.lastBuildTime, TIME_NegInfinity);
     }

@@ -45,6 +45,7 @@ TestObject::TestObject()
     : object(NewObject()),
       block(object->ParamBlock()),
       link(object->GetCacheLink()),
+      memo(object->Memo()),
       mirror(object->Mirror()),
       state(object->EvalState()),
       mesh(object->mesh),
@@ -72,7 +73,7 @@ int TestObject::Load(const cachewriter::CacheDesc& desc, const std::wstring& nam
     if (!cachewriter::WriteCacheFile(desc, path))
         return 0;
     const int result = LoadPath(*Cache(), path);
-    ComputeStaticSpans(link, Cache());
+    ComputeStaticSpans(memo, Cache());
     return result;
 }
 

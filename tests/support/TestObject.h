@@ -1,7 +1,7 @@
 // The library's real scene object for tests, created through the class descriptor as the host
 // creates it, with direct access to the parts the tests look at (its block, cache link,
-// mirror, evaluation state, mesh and validity), a record of the change messages it sent its
-// dependents, and of the viewport draws of its mesh.
+// evaluation memo, mirror, evaluation state, mesh and validity), a record of the change
+// messages it sent its dependents, and of the viewport draws of its mesh.
 #pragma once
 
 #include <functional>
@@ -37,7 +37,7 @@ public:
     TestObject(const TestObject&) = delete;
     TestObject& operator=(const TestObject&) = delete;
 
-    // What evaluation and the registry see of the object.
+    // What evaluation sees of the object.
     operator EvalObject&() { return *object; }
 
     // The object's cache in the process-wide registry.
@@ -56,6 +56,7 @@ public:
     ZirudadaVozaraObject* object;
     IParamBlock2* block;
     CacheLink& link;
+    EvalMemo& memo;
     ParamMirror& mirror;
     EvalObjectState& state;
     Mesh& mesh;

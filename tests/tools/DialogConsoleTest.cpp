@@ -10,11 +10,12 @@
 
 #include "host/ClassDesc.h"
 #include "host/Dialog.h"
-#include "host/headless/HeadlessDialogs.h"
+#include "host/ModuleResources.h"
 #include "host/Object.h"
 #include "host/ParamBlock.h"
 #include "host/ParamBlockDesc.h"
 #include "host/TextConvert.h"
+#include "host/headless/HeadlessDialogs.h"
 #include "tests/support/TestHost.h"
 #include "tools/quillstream/DialogConsole.h"
 
@@ -22,39 +23,15 @@ using namespace quillstream;
 
 namespace {
 
-const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(0x7300));
+// The templates are the test program's own resources (DialogConsoleTest.rc).
+HINSTANCE Module() {
+    return platform::ProgramInstance();
+}
 
 enum : int { kCountEdit = 4001, kCountSpin = 4002, kMode = 4003, kStatus = 4004 };
 enum : int { kAsk = 4010, kOpen = 4011, kNever = 4012 };
 enum : int { kFrom = 3116, kFromSpin = 3117, kAll = 3113, kRange = 3114, kWhat = 3120 };
 enum : int { kSummary = 5001 };
-
-constexpr ControlTemplate kMainControls[] = {
-    {kCountEdit, ControlKind::Edit, L"", 40, 4, 30, 12},
-    {kCountSpin, ControlKind::Spinner, L"", 71, 4, 7, 12},
-    {kMode, ControlKind::ComboBox, L"", 4, 20, 60, 40},
-    {kStatus, ControlKind::Static, L"", 4, 40, 100, 10},
-    {kAsk, ControlKind::PushButton, L"Ask...", 4, 54, 50, 14},
-    {kOpen, ControlKind::PushButton, L"Open...", 58, 54, 50, 14},
-    {kNever, ControlKind::PushButton, L"Never", 4, 70, 50, 14, WS_DISABLED},
-};
-constexpr ControlTemplate kAskControls[] = {
-    {kAll, ControlKind::RadioButton, L"Entire cache", 7, 7, 60, 10, WS_GROUP},
-    {kRange, ControlKind::RadioButton, L"Only Frames:", 7, 19, 60, 10},
-    {kFrom, ControlKind::Edit, L"", 70, 19, 30, 12},
-    {kFromSpin, ControlKind::Spinner, L"", 101, 19, 7, 12},
-    {kWhat, ControlKind::ListBox, L"", 7, 34, 100, 30},
-    {IDOK, ControlKind::DefPushButton, L"OK", 7, 70, 50, 14},
-    {IDCANCEL, ControlKind::PushButton, L"Cancel", 60, 70, 50, 14},
-};
-constexpr ControlTemplate kPanelControls[] = {
-    {kSummary, ControlKind::Static, L"", 4, 4, 300, 10},
-};
-constexpr DialogTemplate kTemplates[] = {
-    {600, L"", 120, 90, kMainControls, std::size(kMainControls)},
-    {601, L"Fill <Cache>", 120, 90, kAskControls, std::size(kAskControls)},
-    {602, L"", 380, 20, kPanelControls, std::size(kPanelControls)},
-};
 
 enum : short { pCount = 0 };
 
@@ -82,7 +59,7 @@ public:
     SClass_ID SuperClassID() override { return 0; }
     Class_ID ClassID() override { return Class_ID(3, 4); }
     const wchar_t* Category() override { return L""; }
-    HINSTANCE HInstance() override { return kModule; }
+    HINSTANCE HInstance() override { return Module(); }
 };
 
 // What the Ask dialog's OK read.
@@ -140,7 +117,7 @@ public:
             return FALSE;
         if (LOWORD(wParam) == kAsk) {
             AskResult r;
-            const INT_PTR ok = DialogBoxParamW(kModule, MAKEINTRESOURCEW(601), h, AskProc,
+            const INT_PTR ok = DialogBoxParamW(Module(), MAKEINTRESOURCEW(601), h, AskProc,
                                                reinterpret_cast<LPARAM>(&r));
             SetDlgItemTextW(h, kStatus,
                             (std::to_wstring(ok) + L" " + std::to_wstring(r.mode) + L" " +
@@ -151,7 +128,7 @@ public:
             wchar_t file[512] = L"";
             OPENFILENAMEW ofn{};
             ofn.hwndOwner = h;
-            ofn.hInstance = kModule;
+            ofn.hInstance = Module();
             ofn.lpstrFilter = L"Mesh Files (*.hmf)\0*.hmf\0";
             ofn.lpstrFile = file;
             ofn.nMaxFile = 512;
@@ -197,14 +174,12 @@ class DialogConsoleTest : public qs_test::HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        RegisterDialogResources(kModule, kTemplates, std::size(kTemplates));
         cd.AddParamBlockDesc(&desc);
         object = std::make_unique<TestObject>(cd);
     }
     void TearDown() override {
         console.reset();
         object.reset();
-        UnregisterDialogResources(kModule);
     }
     HWND Main() { return cd.GetParamMap(&desc, 0)->GetHWnd(); }
     static std::vector<std::string> Words(const std::string& line) {
@@ -346,6 +321,12 @@ TEST_F(DialogConsoleTest, FileAnswersSelectShowAndOpenOrAreRefused) {
     EXPECT_EQ(headless::ControlText(Main(), kStatus), L"cancelled");
     EXPECT_EQ(ErrorOf([&] { console->CheckAnswers(); }),
               "the open-file dialog refused \"" + gone + "\": no such file");
+    // Selecting it fails too, and the steps after it are not taken.
+    console->QueueFileAnswer(ParseFileAnswer({"file", "select", gone, "open", path}, 1));
+    console->Act("Main", ParseControlStep(Words("press 4011"), 0));
+    EXPECT_EQ(headless::ControlText(Main(), kStatus), L"cancelled");
+    EXPECT_EQ(ErrorOf([&] { console->CheckAnswers(); }),
+              "the open-file dialog shows no file \"" + gone + "\" to select");
 
     console->QueueDialogAnswer(ParseDialogAnswer(Words("dialog press 1"), 1));
     console->Act("Main", ParseControlStep(Words("press 4011"), 0));
@@ -353,6 +334,8 @@ TEST_F(DialogConsoleTest, FileAnswersSelectShowAndOpenOrAreRefused) {
               "the open-file dialog opened where a dialog answer was queued");
 }
 
+// The headless windows are pictured as SVG; the system's draw themselves.
+#ifndef QS_REAL_WINDOWS
 TEST_F(DialogConsoleTest, PicturesOfEveryRolloutAndDialogShownAreWrittenInOrder) {
     const std::wstring folder = qs_test::ScratchDir();
     console->WritePicturesTo(WideToUtf8(folder));
@@ -402,6 +385,7 @@ TEST_F(DialogConsoleTest, ThePanelLetsGoEvenWhenAPictureCannotBeWritten) {
     EXPECT_TRUE(headless::OpenWindows().empty());
     headless::RecordDialogPictures(false);
 }
+#endif
 
 TEST_F(DialogConsoleTest, AnswersThatAreNotTextAreRefusedWhenRead) {
     // Refused by the statement, never inside the dialog the plug-in (or a notification) runs.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -28,6 +29,7 @@
 #include "registry/CacheStats.h"
 #include "registry/HolderAccess.h"
 #include "tests/support/CacheFixtures.h"
+#include "tests/support/MiniPng.h"
 #include "tests/support/MiniXml.h"
 #include "tests/support/ShotFixtures.h"
 #include "tests/support/TestHost.h"
@@ -122,6 +124,15 @@ ToolRun Quillstream(const std::string& args) {
 std::string Quote(const std::string& s) {
     return "\"" + s + "\"";
 }
+
+// The headless windows are pictured as SVG, the system's windows as PNG of their own pixels.
+#ifdef QS_REAL_WINDOWS
+constexpr const char* kPictureOption = "--png";
+constexpr const char* kOtherPictureOption = "--svg";
+#else
+constexpr const char* kPictureOption = "--svg";
+constexpr const char* kOtherPictureOption = "--png";
+#endif
 
 std::string Unquoted(const std::string& s) {
     return s.size() >= 2 && s.front() == '"' && s.back() == '"' ? s.substr(1, s.size() - 2) : s;
@@ -1037,13 +1048,21 @@ TEST(QuillstreamTool, RunPlaysTheReadmeSessions) {
         std::string options;
         std::vector<std::string> pictures;
     };
+#ifdef QS_REAL_WINDOWS
+    // The system's windows are not drawn as SVG: the session plays them without pictures.
+    const bool svg = false;
+#else
+    const bool svg = true;
+#endif
     const Session sessions[] = {
         {"session", "", {}},
-        {"dialogs",
-         " --svg " + Quote(pictures),
-         {"01-Open-dialog-opened.svg", "02-Open-dialog-closed.svg",
-          "03-Fill-Cache-dialog-opened.svg", "06-Flush-Cache-dialog-closed.svg",
-          "09-Wave01-Cache-rollout.svg", "11-Wave01-About-rollout.svg"}},
+        {"dialogs", svg ? " --svg " + Quote(pictures) : "",
+         svg ? std::vector<std::string>{"01-Open-dialog-opened.svg", "02-Open-dialog-closed.svg",
+                                        "03-Fill-Cache-dialog-opened.svg",
+                                        "06-Flush-Cache-dialog-closed.svg",
+                                        "09-Wave01-Cache-rollout.svg",
+                                        "11-Wave01-About-rollout.svg"}
+             : std::vector<std::string>{}},
     };
     // The scripts name the example by its bare name, found beside them: the object keeps the
     // full path, shown here as the README's folder.
@@ -1232,21 +1251,20 @@ TEST(QuillstreamTool, RunOpensRolloutsAndQueuesDialogAnswersNamingTheBadWord) {
     // Pictures go to a folder made for them; a file in the way is refused on one line.
     const std::string folder = Scratch(L"pictures/of/session");
     std::ofstream(Scratch(L"empty.qss")) << "create A\nrollouts open A\n";
-    ToolRun pictured =
-        Quillstream("run " + Quote(Scratch(L"empty.qss")) + " --svg " + Quote(folder));
+    ToolRun pictured = Quillstream("run " + Quote(Scratch(L"empty.qss")) + " " + kPictureOption +
+                                   " " + Quote(folder));
     EXPECT_EQ(pictured.code, 0) << pictured.err;
     EXPECT_TRUE(std::filesystem::is_directory(folder));
-    ToolRun blocked = Quillstream("run " + Quote(Scratch(L"empty.qss")) + " --svg " +
-                                  Quote(Scratch(L"empty.qss")));
+    ToolRun blocked = Quillstream("run " + Quote(Scratch(L"empty.qss")) + " " + kPictureOption +
+                                  " " + Quote(Scratch(L"empty.qss")));
     EXPECT_EQ(blocked.code, 1);
     EXPECT_TRUE(OneErrorLine(blocked, "quillstream run: "));
-#ifndef QS_REAL_WINDOWS
-    // The windows' own pixels need the system's windows: the headless build points at --svg.
-    ToolRun png = Quillstream("run " + Quote(Scratch(L"empty.qss")) + " --png " + Quote(folder));
-    EXPECT_EQ(png.code, 2);
-    EXPECT_TRUE(OneErrorLine(png, "quillstream run: "));
-    EXPECT_NE(png.err.find("--svg DIR"), std::string::npos) << png.err;
-#endif
+    // Each build's windows are pictured one way: the other option points at this one.
+    ToolRun other = Quillstream("run " + Quote(Scratch(L"empty.qss")) + " " + kOtherPictureOption +
+                                " " + Quote(folder));
+    EXPECT_EQ(other.code, 2);
+    EXPECT_TRUE(OneErrorLine(other, "quillstream run: "));
+    EXPECT_NE(other.err.find(std::string(kPictureOption) + " DIR"), std::string::npos) << other.err;
 
     const std::string help = Quillstream("run --help").out;
     for (const char* word :
@@ -1994,5 +2012,77 @@ TEST(QuillstreamTool, ConvertWritesACacheEvalPlaysAndRefusesBadShotsLeavingNoFil
         ToolRun u = Quillstream(usage);
         EXPECT_EQ(u.code, 2) << usage;
         EXPECT_EQ(std::count(u.err.begin(), u.err.end(), '\n'), 1) << u.err;
+    }
+}
+
+// Every dialog (as handed to the user and as it closed) and every rollout (as it closed) a
+// session showed is pictured once, named alike on both kinds of windows: the headless ones as
+// SVG that parses, the system's as PNG that reads back and shows something drawn. The artist's
+// session of the README goes through the open-file dialog; the other through a load by
+// script, the Fill, Flush and Support dialogs and every rollout.
+TEST(QuillstreamTool, RunPicturesEveryDialogAndRolloutTheSessionShowed) {
+    const std::filesystem::path examples(QS_EXAMPLES_DIR);
+    const std::string script = Scratch(L"scripted.qss");
+    std::ofstream(script) << "create Wave01\n"
+                          << "set Wave01 filename " << Quote((examples / "wave.hmf").string())
+                          << "\ncall Wave01 UpdateFile\n"
+                             "rollouts open Wave01\n"
+                             "dialog press 3114 spin 3117 2 spin 3119 5 press 1\n"
+                             "press Cache 3093\n"
+                             "dialog esc\n"
+                             "press Cache 3086\n"
+                             "dialog press 1\n"
+                             "press About 3079\n"
+                             "rollouts close\n";
+    const std::vector<std::string> rollouts = {"Wave01-Parameters-rollout",
+                                               "Wave01-Adaptive-rollout", "Wave01-Cache-rollout",
+                                               "Wave01-Statistics-rollout", "Wave01-About-rollout"};
+    const struct {
+        std::string script;
+        std::vector<std::string> dialogs;
+    } sessions[] = {
+        {(examples / "dialogs.qss").string(), {"Open", "Fill-Cache", "Flush-Cache"}},
+        {script, {"Fill-Cache", "Flush-Cache", "Quillstream-Support"}},
+    };
+    const std::string extension = std::string(".") + (kPictureOption + 2);
+    for (const auto& session : sessions) {
+        SCOPED_TRACE(session.script);
+        const std::string folder = Scratch(L"pictures");
+        std::filesystem::remove_all(folder);
+        ToolRun run = Quillstream("run " + Quote(session.script) + " " + kPictureOption + " " +
+                                  Quote(folder));
+        EXPECT_EQ(run.code, 0) << run.err;
+        std::vector<std::string> expected;
+        auto add = [&](const std::string& what) {
+            char number[8];
+            std::snprintf(number, sizeof number, "%02zu-", expected.size() + 1);
+            expected.push_back(number + what + extension);
+        };
+        for (const std::string& dialog : session.dialogs) {
+            add(dialog + "-dialog-opened");
+            add(dialog + "-dialog-closed");
+        }
+        for (const std::string& rollout : rollouts)
+            add(rollout);
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            written.push_back(entry.path().filename().string());
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ(written, expected);
+
+        for (const std::string& name : written) {
+            std::ifstream in(std::filesystem::path(folder) / name, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+            std::string error;
+            if (extension == ".svg") {
+                EXPECT_TRUE(qs_test::ParseXml(bytes, error)) << name << ": " << error;
+                continue;
+            }
+            const std::optional<png::Image> image = qs_test::ReadPng(bytes, error);
+            ASSERT_TRUE(image) << name << ": " << error;
+            EXPECT_GE(image->width, 100u) << name;
+            EXPECT_GE(image->height, 50u) << name;
+            EXPECT_FALSE(qs_test::IsBlank(*image)) << name;
+        }
     }
 }

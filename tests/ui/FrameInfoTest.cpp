@@ -1,79 +1,94 @@
-// The current-frame text and the memory text, through the registry and from a bare cache.
+// The current-frame text and the memory text: from a cache and the entry a time plays, and on
+// the open rollouts as the object maps a time or as a build reports what it played.
 #include <gtest/gtest.h>
 
-#include "cachefile/ByteSource.h"
-#include "cachewriter/CacheWriter.h"
-#include "registry/CacheRegistry.h"
-#include "ui/FrameInfo.h"
+#include <memory>
+
 #include "evaluation/TimeMapping.h"
-#include "tests/support/TestObject.h"
-#include "tests/support/CacheFixtures.h"
-#include "tests/support/TestHost.h"
+#include "tests/ui/RolloutFixture.h"
+#include "ui/FrameInfo.h"
 
 namespace {
 
-class FrameInfo : public qs_test::HostTest {
+class FrameInfo : public qs_test::RolloutTest {
 protected:
     void SetUp() override {
-        HostTest::SetUp();
-        ResetCacheRegistryForTesting();
+        RolloutTest::SetUp();
+        object = std::make_unique<qs_test::TestObject>();
     }
-    void TearDown() override { ResetCacheRegistryForTesting(); }
+    void TearDown() override {
+        object.reset();
+        RolloutTest::TearDown();
+    }
 
-    // Registers the object and loads a cache of 10 triangles for it.
+    // Loads a cache of 10 triangles (sample 3 has its own vertices and borrows faces and
+    // texture vertices from sample 0).
     CacheHolder& Loaded() {
-        TheCacheRegistry().Register(&obj.link);
-        std::wstring path = qs_test::ScratchPath(L"info.hmf");
-        EXPECT_TRUE(cachewriter::WriteCacheFile(qs_test::TriangleCache(10), path));
-        std::unique_ptr<FileSource> file = FileSource::Open(path);
-        EXPECT_EQ(TheCacheRegistry().LoadShared(file.get(), nullptr, path, &obj.link, 0, 0, 1), 1);
-        return *TheCacheRegistry().GetCache(&obj.link);
+        EXPECT_EQ(LoadInto(*object, WriteCache(L"info.hmf", 10)), 1);
+        return *object->Cache();
     }
-    FrameInfoTexts At(TimeValue t) { return BuildFrameInfoTexts(TheCacheRegistry(), obj, t); }
+    static std::wstring FrameText() { return Text(IDD_STATISTICS, IDC_FRAME_TEXT); }
+    // The frame and index lines of the frame text.
+    static std::wstring Played() { return FrameText().substr(0, 20); }
 
-    qs_test::TestObject obj;
+    std::unique_ptr<qs_test::TestObject> object;
 };
 
 }  // namespace
 
-TEST_F(FrameInfo, AnObjectWithoutCacheShowsCacheEmpty) {
-    FrameInfoTexts texts = At(0);
-    EXPECT_EQ(texts.frameText, L" Cache Empty\n");
-    EXPECT_EQ(texts.memoryText, L"");
-}
+TEST_F(FrameInfo, TextsOfTheEntryATimePlays) {
+    qs_test::TestObject& o = *object;
+    EXPECT_EQ(BuildFrameInfoTexts(nullptr, 0, -1).frameText, L" Cache Empty\n");
+    EXPECT_EQ(BuildFrameInfoTexts(nullptr, 0, -1).memoryText, L"");
+    EXPECT_EQ(BuildFrameInfoTexts(o.Cache(), 480, -1).frameText, L" Frame: 3\n No Cache Entry\n");
+    EXPECT_EQ(BuildFrameInfoTexts(o.Cache(), 480, -1).memoryText, L" 0.0KB / 0.0KB");
 
-TEST_F(FrameInfo, AnEmptyCacheHasNoEntry) {
-    TheCacheRegistry().Register(&obj.link);
-    FrameInfoTexts texts = At(480);
-    EXPECT_EQ(texts.frameText, L" Frame: 3\n No Cache Entry\n");
-    EXPECT_EQ(texts.memoryText, L" 0.0KB / 0.0KB");
-}
-
-TEST_F(FrameInfo, ShowsTheSampleWithItsSharing) {
-    Loaded();
-    EXPECT_EQ(At(0).frameText,
+    CacheHolder& cache = Loaded();
+    EXPECT_EQ(BuildFrameText(&cache, 0, 0),
               L" Frame: 0\n Index: 0\n Vert Index: 0\n Face Index: 0\n TVertIndex: 0\n"
               L" Verts: 3\n Faces: 1\n TVerts: 3\n Frame Size: 0.1 KB\n");
-    // Sample 3 has its own vertices and borrows faces and texture vertices from sample 0.
-    EXPECT_EQ(At(480).frameText,
+    EXPECT_EQ(BuildFrameText(&cache, 480, 3),
               L" Frame: 3\n Index: 3\n Vert Index: 3\n Face Index: 0\n TVertIndex: 0\n"
               L" Verts: 3\n Faces: 1\n TVerts: 3\n Frame Size: 0.0 KB\n");
+    EXPECT_EQ(BuildFrameText(&cache, 480, 10), L" Frame: 3\n No Cache Entry\n");
+    cache.EntryAt(9).valid = 0;
+    EXPECT_EQ(BuildFrameText(&cache, 480, 9), L" Frame: 3\n Invalid Entry\n");
 }
 
-TEST_F(FrameInfo, FrameCountsSceneTimeAndIndexFollowsTheMapping) {
-    CacheHolder& cache = Loaded();
-    obj.block->SetValue(pb_frameOffset, 0, 10);
-    EXPECT_EQ(At(1600 + 320).frameText.substr(0, 25), L" Frame: 12\n Index: 2\n Ver");
-    EXPECT_EQ(At(1600 * 2 + 160).frameText, L" Frame: 21\n No Cache Entry\n");
-    obj.link.outType = kRangeHold;
-    EXPECT_EQ(At(1600 * 2 + 160).frameText.substr(0, 25), L" Frame: 21\n Index: 9\n Ver");
-    cache.EntryAt(9).valid = 0;
-    EXPECT_EQ(At(1600 * 2 + 160).frameText, L" Frame: 21\n Invalid Entry\n");
+// The frame counts scene time; the index follows the object's time mapping and its in and
+// out types.
+TEST_F(FrameInfo, TheObjectMapsTheTimeItShows) {
+    qs_test::TestObject& o = *object;
+    Loaded();
+    qs_test::Editing editing(o);
+    o.Set(pb_frameOffset, 10);
+    o.object->UpdateFrameInfo(1600 + 320);
+    EXPECT_EQ(FrameText().substr(0, 21), L" Frame: 12\n Index: 2\n");
+    o.object->UpdateFrameInfo(1600 * 2 + 160);
+    EXPECT_EQ(FrameText(), L" Frame: 21\n No Cache Entry\n");
+    o.Set(pb_outType, kRangeHold);
+    o.object->UpdateFrameInfo(1600 * 2 + 160);
+    EXPECT_EQ(FrameText().substr(0, 21), L" Frame: 21\n Index: 9\n");
+}
+
+// A build hands what it played to the texts; a viewport showing every n-th tick names the
+// entry of the time itself, as the time mapping does.
+TEST_F(FrameInfo, ABuildShowsWhatItPlayed) {
+    qs_test::TestObject& o = *object;
+    Loaded();
+    qs_test::Editing editing(o);
+    ASSERT_EQ(o.Build(480), 1);
+    EXPECT_EQ(Played(), L" Frame: 3\n Index: 3\n");
+    o.Set(pb_showEveryNFrames, 320);
+    ASSERT_EQ(o.Build(800), 1);  // shows sample 4, the block from 640
+    EXPECT_EQ(Played(), L" Frame: 5\n Index: 5\n");
+    // Outside the cache the viewport shows nothing and the texts stay.
+    EXPECT_EQ(o.Build(4800), 0);
+    EXPECT_EQ(Played(), L" Frame: 5\n Index: 5\n");
 }
 
 TEST_F(FrameInfo, SizesChooseTheirUnits) {
     CacheHolder& cache = Loaded();
-    CacheLink link;
     CacheEntry& e = cache.EntryAt(0);
     const std::pair<std::uint64_t, const wchar_t*> frameSizes[] = {
         {0, L"0.0 KB\n"},
@@ -84,7 +99,7 @@ TEST_F(FrameInfo, SizesChooseTheirUnits) {
     };
     for (auto [bytes, tail] : frameSizes) {
         e.memSize = bytes;
-        std::wstring text = BuildFrameText(&cache, link, 0, 0);
+        std::wstring text = BuildFrameText(&cache, 0, 0);
         EXPECT_TRUE(text.ends_with(std::wstring(L"Frame Size: ") + tail)) << bytes;
     }
 

@@ -139,7 +139,7 @@ TEST_F(OpenCacheDialog, TheSummaryPanelFollowsTheSelection) {
                      t(IDC_SUMMARY_MESH_NAME), t(IDC_SUMMARY_ARTIST), t(IDC_SUMMARY_PROJECT),
                      t(IDC_SUMMARY_NOTES)};
     };
-    Panel onCache, onText, onNothing;
+    Panel onCache, onText, onMissing;
     headless::QueueDialogAnswer([&](HWND d) {
         const HWND panel = headless::OpenDialogPanel(d);
         ASSERT_NE(panel, nullptr);
@@ -148,8 +148,9 @@ TEST_F(OpenCacheDialog, TheSummaryPanelFollowsTheSelection) {
         onCache = read(panel);
         ASSERT_TRUE(headless::SelectFile(d, text));
         onText = read(panel);
-        ASSERT_TRUE(headless::SelectFile(d, qs_test::ScratchPath(L"missing.hmf")));
-        onNothing = read(panel);
+        // A file the folder does not hold cannot be selected: the panel stays as it was.
+        EXPECT_FALSE(headless::SelectFile(d, qs_test::ScratchPath(L"missing.hmf")));
+        onMissing = read(panel);
         headless::PressEscape(d);
     });
     TestObject o;
@@ -166,9 +167,27 @@ TEST_F(OpenCacheDialog, TheSummaryPanelFollowsTheSelection) {
     EXPECT_EQ(onCache.notes, L"windy");
     EXPECT_EQ(onText.notes, L"Invalid Format");
     EXPECT_EQ(onText.frames + onText.size + onText.version + onText.artist, L"");
-    EXPECT_EQ(onNothing.frames + onNothing.size + onNothing.version + onNothing.meshName +
-                  onNothing.artist + onNothing.project + onNothing.notes,
-              L"");
+    EXPECT_EQ(onMissing.notes, L"Invalid Format");
+}
+
+TEST_F(OpenCacheDialog, TheSummaryPanelShowsAFileWhosePathIsLongerThanItsFirstBuffer) {
+    // The dialog tells a buffer too small the size it needs, having filled it with the path's
+    // beginning: the summary is of the whole path, not of the part that fitted.
+    std::wstring folder = L"deep";
+    while (qs_test::ScratchPath(folder).size() < 600)
+        folder += L"/" + std::wstring(100, L'f');
+    const std::wstring cache = Folder(folder) + L"/long.hmf";
+    ASSERT_TRUE(cachewriter::WriteCacheFile(qs_test::TriangleCache(7), cache));
+    std::wstring frames;
+    headless::QueueDialogAnswer([&](HWND d) {
+        ASSERT_TRUE(headless::SelectFile(d, cache));
+        frames = headless::ControlText(headless::OpenDialogPanel(d), IDC_SUMMARY_FRAMES);
+        headless::PressEscape(d);
+    });
+    TestObject o;
+    qs_test::Editing editing(o);
+    PressLoad();
+    EXPECT_EQ(frames, L"7 (30 fps)");
 }
 
 }  // namespace

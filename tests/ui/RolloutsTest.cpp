@@ -55,7 +55,7 @@ TEST_F(Rollouts, OpenWithTheTextsOfTheObjectAndItsCache) {
     EXPECT_EQ(Text(IDD_PARAMETERS, IDC_PARAM_NOTES), L"two\nlines");
     EXPECT_EQ(Text(IDD_STATISTICS, IDC_STATS_TEXT), holder::StatsText(*o.Cache()));
     EXPECT_EQ(Text(IDD_STATISTICS, IDC_STATS_TEXT).rfind(L" Frames: 10, Steps: 1\n", 0), 0u);
-    const FrameInfoTexts texts = BuildFrameInfoTexts(TheCacheRegistry(), *o.object, 480);
+    const FrameInfoTexts texts = BuildFrameInfoTexts(o.Cache(), 480, 3);
     EXPECT_EQ(Text(IDD_STATISTICS, IDC_FRAME_TEXT), texts.frameText);
     EXPECT_EQ(Text(IDD_STATISTICS, IDC_FRAME_TEXT).rfind(L" Frame: 3\n Index: 3\n", 0), 0u);
     EXPECT_EQ(Text(IDD_CACHE, IDC_MEMORY), texts.memoryText);
@@ -234,8 +234,8 @@ TEST_F(Rollouts, TheTypeBoxesShowTheParametersAndWriteBoth) {
     ASSERT_TRUE(headless::ChooseLine(params, IDC_IN_TYPE, 0));
     EXPECT_EQ(o.block->GetInt(pb_inType), 0);
     EXPECT_EQ(o.block->GetInt(pb_outType), 2);
-    EXPECT_EQ(o.link.inType, 0);
-    EXPECT_EQ(o.link.outType, 2);
+    EXPECT_EQ(o.memo.inType, 0);
+    EXPECT_EQ(o.memo.outType, 2);
 
     ASSERT_TRUE(headless::ChooseLine(params, IDC_OUT_TYPE, 1));
     EXPECT_EQ(o.block->GetInt(pb_inType), 0);

@@ -10,12 +10,12 @@
 #include <fmt/format.h>
 
 #include "host/ClassDesc.h"
-#include "host/headless/HeadlessDialogs.h"
 #include "host/Interface.h"
 #include "host/Object.h"
 #include "host/OutputFile.h"
 #include "host/ParamBlockDesc.h"
 #include "host/TextConvert.h"
+#include "host/headless/HeadlessDialogs.h"
 
 namespace quillstream {
 
@@ -277,7 +277,7 @@ void DialogConsole::CloseRollouts() {
     edited_ = nullptr;
     object->EndEditParams(GetCOREInterface(), 0, nullptr);
     for (const Picture& p : pictures)
-        WritePicture(p.what, p.svg);
+        WritePicture(p.what, p.bytes);
 }
 
 HWND DialogConsole::RolloutWindow(const std::string& title, std::string* canonical) const {
@@ -383,7 +383,12 @@ bool DialogConsole::RunStep(HWND window, const std::string& where, const UserSte
         case Kind::Cancel:
             return headless::PressEscape(window);
         case Kind::Select:
-            return headless::SelectFile(window, Wide(s.text));
+            if (!headless::SelectFile(window, Wide(s.text))) {
+                problems_.push_back("the open-file dialog shows no file \"" + s.text +
+                                    "\" to select");
+                return false;
+            }
+            return true;
         case Kind::Open:
             if (!headless::ChooseFile(window, Wide(s.text))) {
                 problems_.push_back("the open-file dialog refused \"" + s.text +
@@ -447,16 +452,19 @@ std::vector<DialogConsole::Picture> DialogConsole::RolloutPictures() const {
     return pictures;
 }
 
-void DialogConsole::WritePicture(const std::string& what, const std::string& svg) {
+void DialogConsole::WritePicture(const std::string& what, const std::string& bytes) {
     // A dialog gone before it could be drawn closed has no picture: none is written, rather
     // than an empty file.
-    if (svg.empty())
+    if (bytes.empty())
         return;
-    const std::string name = fmt::format("{:02}-{}.svg", ++pictures_, FileNamePart(what));
+    const char* extension =
+        headless::DialogPictureFormat() == headless::PictureFormat::Png ? "png" : "svg";
+    const std::string name = fmt::format("{:02}-{}.{}", ++pictures_, FileNamePart(what), extension);
     const std::string path = pictureFolder_ + "/" + name;
     std::wstring error;
     if (!WriteOutputFile(Wide(path),
-                         {reinterpret_cast<const unsigned char*>(svg.data()), svg.size()}, error))
+                         {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()},
+                         error))
         throw ScriptError(Narrow(error));
 }
 

@@ -81,10 +81,10 @@ private:
     void Show(HWND window, const std::string& where, int control);
     struct Picture {
         std::string what;  // the name's words: node, title and kind
-        std::string svg;
+        std::string bytes;  // the picture file's
     };
     std::vector<Picture> RolloutPictures() const;
-    void WritePicture(const std::string& what, const std::string& svg);
+    void WritePicture(const std::string& what, const std::string& bytes);
 
     ClassDesc2* class_;
     std::ostream& out_;

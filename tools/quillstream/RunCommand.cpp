@@ -11,6 +11,7 @@
 #include "Command.h"
 #include "PluginHost.h"
 #include "ScriptConsole.h"
+#include "host/headless/HeadlessDialogs.h"
 #include "host/headless/HeadlessHost.h"
 
 namespace quillstream {
@@ -39,13 +40,22 @@ std::string ScriptFolder(const std::string& script) {
 
 int RunScript(const RunOptions& o) {
     const std::string who = "quillstream run";
-    if (!o.pngFolder.empty()) {
-        // The windows' own pixels need the system's window system; the headless one draws SVG.
+    // The headless window system draws its windows as SVG; the system's windows are pictured
+    // as the pixels the system draws, in PNG.
+    const bool pngWindows = headless::DialogPictureFormat() == headless::PictureFormat::Png;
+    if (!o.pngFolder.empty() && !pngWindows) {
         PrintError(who,
                    "--png needs the Windows build with the system's windows; use --svg DIR "
                    "for pictures of the headless windows");
         return kExitUsage;
     }
+    if (!o.svgFolder.empty() && pngWindows) {
+        PrintError(who,
+                   "--svg draws the headless windows, and this build shows the system's; use "
+                   "--png DIR for pictures of them");
+        return kExitUsage;
+    }
+    const std::string& pictureFolder = pngWindows ? o.pngFolder : o.svgFolder;
     std::ifstream file;
     std::istream* in = &std::cin;
     if (o.script != "-") {
@@ -59,11 +69,11 @@ int RunScript(const RunOptions& o) {
         }
         in = &file;
     }
-    if (!o.svgFolder.empty()) {
+    if (!pictureFolder.empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(Utf8Path(o.svgFolder), ec);
-        if (ec || !std::filesystem::is_directory(Utf8Path(o.svgFolder), ec)) {
-            PrintError(who, o.svgFolder + " is not a folder that can be written to");
+        std::filesystem::create_directories(Utf8Path(pictureFolder), ec);
+        if (ec || !std::filesystem::is_directory(Utf8Path(pictureFolder), ec)) {
+            PrintError(who, pictureFolder + " is not a folder that can be written to");
             return kExitFailure;
         }
     }
@@ -78,7 +88,7 @@ int RunScript(const RunOptions& o) {
         assets.push_back(WidePath(folder));
     headless::HeadlessHost::Get().SetAssetFolders(std::move(assets));
     ScriptConsole console(plugin.Class(), std::cout, std::cerr);
-    console.WritePicturesTo(o.svgFolder);
+    console.WritePicturesTo(pictureFolder);
     console.SetScriptFolder(ScriptFolder(o.script));
     return console.Run(*in, who, o.mode) ? kExitFailure : kExitOk;
 }
@@ -107,8 +117,8 @@ Command AddRunCommand(CLI::App& parent) {
                     "the order shown")
         ->type_name("DIR");
     app->add_option("--png", o->pngFolder,
-                    "Windows build: write every rollout and dialog the script shows as the window "
-                    "system draws it, as a PNG picture into DIR")
+                    "Windows build with the system's windows: write every rollout and dialog "
+                    "as --svg does, as the window system draws it, as a PNG picture into DIR")
         ->type_name("DIR");
     app->footer(
         "Statements, one a line (# starts a comment, double quotes keep blanks in a word,\n"
