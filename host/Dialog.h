@@ -306,6 +306,8 @@ struct OFNOTIFYW {
 // Runs the modal open-file dialog: 600 by 420 pixels at the screen's top-left corner, taller by
 // the panel's height under it. TRUE when the user chose a file (in lpstrFile, its name in
 // lpstrFileTitle when that fits, else empty there), FALSE on cancel or when the chosen path does
-// not fit in nMaxFile (lpstrFile is then left as it was, and CDN_FILEOK is not sent).
+// not fit in nMaxFile (lpstrFile is then left as it was, and CDN_FILEOK is not sent); FALSE at
+// once when lStructSize is not the structure's size, or a hook or template comes without
+// OFN_EXPLORER (the old-style dialog is not imitated).
 BOOL GetOpenFileNameW(OPENFILENAMEW* ofn);
 #endif

@@ -343,7 +343,12 @@ bool ChooseFile(HWND openDialog, const std::wstring& path) {
 
 BOOL GetOpenFileNameW(OPENFILENAMEW* ofn) {
     using namespace headless::windows;
-    if (!ofn || !ofn->lpstrFile || ofn->nMaxFile == 0)
+    // A structure of another size is refused, as the system refuses it. A hook or template
+    // without OFN_EXPLORER asks for the system's old-style dialog, whose template replaces the
+    // whole dialog: not imitated, refused.
+    if (!ofn || ofn->lStructSize != sizeof(OPENFILENAMEW) || !ofn->lpstrFile || ofn->nMaxFile == 0)
+        return FALSE;
+    if ((ofn->Flags & (OFN_ENABLEHOOK | OFN_ENABLETEMPLATE)) && !(ofn->Flags & OFN_EXPLORER))
         return FALSE;
     RecordRequest(*ofn);
     const HWND dialog =

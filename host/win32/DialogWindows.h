@@ -21,10 +21,10 @@ bool IsMessageBoxPending();
 
 // The system's open-file dialog (the top-level window, not the caller's panel in it).
 bool IsOpenFileDialog(HWND window);
-// Called as a dialog activates: true when it is the open-file dialog's message box refusing a
-// name the embedding program typed, which is then acknowledged from inside its modal loop and
-// the typing reported as refused.
-bool AcknowledgeOpenFileRefusal(HWND box);
+// Called as a top-level dialog is made with its owner: true when it is the open-file dialog's
+// message box refusing a name the embedding program typed, which is then acknowledged from
+// inside its modal loop and the typing reported as refused.
+bool AcknowledgeOpenFileRefusal(HWND box, HWND owner);
 
 // The id of the module template a window was built from: a rollout's as the host built it, a
 // modal dialog's found among the registered modules' dialog resources by its controls (and by

@@ -137,8 +137,8 @@ bool IsOpenFileDialog(HWND window) {
            reinterpret_cast<HMODULE>(GetWindowLongPtrW(window, GWLP_HINSTANCE)) == dialogs;
 }
 
-bool AcknowledgeOpenFileRefusal(HWND box) {
-    if (!g_pressing || GetWindow(box, GW_OWNER) != g_pressing)
+bool AcknowledgeOpenFileRefusal(HWND box, HWND owner) {
+    if (!g_pressing || owner != g_pressing)
         return false;
     g_refused = true;
     SetTimer(box, kRefusalTimer, 10, &AcknowledgeRefusal);

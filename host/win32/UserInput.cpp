@@ -3,8 +3,8 @@
 // user's input produces: BM_CLICK, an edit's text then EN_CHANGE, CB_SETCURSEL / LB_SETCURSEL
 // then the selection change, the spinner's own notifications, IDCANCEL for ESC (the open-file
 // dialog's own controls: OpenFileDialog.cpp). A modal dialog is answered from inside its own
-// modal loop: a thread hook sees it activate once shown and a timer on the dialog runs the
-// queued answer there.
+// modal loop: a thread hook sees it made and a timer on it runs the queued answer there once
+// the loop has shown it.
 #include "../headless/HeadlessDialogs.h"
 
 #include <algorithm>
@@ -21,7 +21,6 @@
 namespace headless {
 namespace {
 
-constexpr wchar_t kAnsweredProp[] = L"QuillstreamAnswered";
 constexpr UINT_PTR kAnswerTimer = 0x5157;
 
 struct Driver {
@@ -68,22 +67,28 @@ bool IsTopLevelDialog(HWND window) {
 
 void Answer(HWND dialog);
 
+// Runs in the dialog's own modal loop, which shows the dialog once it is idle: the answer waits
+// for that.
 void CALLBACK AnswerTimer(HWND dialog, UINT, UINT_PTR id, DWORD) {
+    if (!IsWindowVisible(dialog))
+        return;
     KillTimer(dialog, id);
     Answer(dialog);
 }
 
-// A modal dialog has been shown: its answer runs from its own modal loop.
+// A top-level dialog is made: its answer runs from its own modal loop once it shows. (Waiting
+// for it to activate instead would wait for ever where the system keeps another program's
+// window in front.)
 LRESULT CALLBACK WatchDialogs(int code, WPARAM wParam, LPARAM lParam) {
     const auto window = reinterpret_cast<HWND>(wParam);
-    if (code == HCBT_CREATEWND && ClassOf(window) == L"#32770")
-        State().made.push_back(window);
+    if (code != HCBT_CREATEWND || ClassOf(window) != L"#32770")
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    State().made.push_back(window);
+    const CREATESTRUCTW* made = reinterpret_cast<const CBT_CREATEWNDW*>(lParam)->lpcs;
     // The open-file dialog's message box refusing a typed name is its own, not a plug-in's.
-    if (code == HCBT_ACTIVATE && IsTopLevelDialog(window) && !win32::IsMessageBoxPending() &&
-        !GetPropW(window, kAnsweredProp) && !win32::AcknowledgeOpenFileRefusal(window)) {
-        SetPropW(window, kAnsweredProp, reinterpret_cast<HANDLE>(1));
+    if (!(made->style & WS_CHILD) && !win32::IsMessageBoxPending() &&
+        !win32::AcknowledgeOpenFileRefusal(window, made->hwndParent))
         SetTimer(window, kAnswerTimer, 10, &AnswerTimer);
-    }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 

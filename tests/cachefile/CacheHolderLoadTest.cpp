@@ -245,7 +245,10 @@ TEST_F(CacheLoad, EscCancelsKeepingWhatWasRead) {
                                          qs_test::ScratchPath(L"esc.hmf") +
                                          L" cancelled by user action.\n");
     EXPECT_TRUE(host().PromptStack().empty());
+#ifndef QS_REAL_WINDOWS
+    // The key's state is drained once (the system's own function is not counted).
     EXPECT_EQ(host().AsyncKeyQueries(), 1);
+#endif
 }
 
 TEST_F(CacheLoad, PromptsCountUpAndNeverPassNinetyPercent) {

@@ -796,6 +796,14 @@ TEST_F(OpenFileTest, WithoutAnAnswerTheDialogIsCancelledAndTheHookCentresIt) {
     EXPECT_EQ(r.left + r.right, screen.left + screen.right);
     EXPECT_EQ(hook.heard.back(), static_cast<UINT>(WM_DESTROY));
     // A request the dialog cannot serve opens nothing.
+    const size_t heard = hook.heard.size();
+    ofn.lStructSize = 0;
+    EXPECT_EQ(GetOpenFileNameW(&ofn), FALSE);
+    ofn.lStructSize = sizeof ofn;
+    ofn.Flags &= ~OFN_EXPLORER;
+    EXPECT_EQ(GetOpenFileNameW(&ofn), FALSE);
+    EXPECT_EQ(hook.heard.size(), heard) << "no panel was made";
+    ofn.Flags |= OFN_EXPLORER;
     ofn.lpstrFile = nullptr;
     EXPECT_EQ(GetOpenFileNameW(&ofn), FALSE);
     EXPECT_EQ(GetOpenFileNameW(nullptr), FALSE);

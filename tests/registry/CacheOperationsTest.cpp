@@ -243,7 +243,10 @@ TEST_F(CacheOps, FillAllReadsWholeFramesOrEverySample) {
     EXPECT_EQ(host().Cursor(), LoadStandardCursor(StandardCursor::Arrow));
     EXPECT_EQ(host().CursorChanges(), 4);
     EXPECT_TRUE(host().PromptStack().empty());
+#ifndef QS_REAL_WINDOWS
+    // The key's state is drained once a fill (the system's own function is not counted).
     EXPECT_EQ(host().AsyncKeyQueries(), 2);
+#endif
 }
 
 TEST_F(CacheOps, FillProgressChangesRowOnlyAtEachTenth) {

@@ -118,12 +118,13 @@ public:
         if (LOWORD(wParam) == kOpen) {
             wchar_t file[512] = L"";
             OPENFILENAMEW ofn{};
+            ofn.lStructSize = sizeof ofn;
             ofn.hwndOwner = h;
             ofn.hInstance = Module();
             ofn.lpstrFilter = L"Mesh Files (*.hmf)\0*.hmf\0";
             ofn.lpstrFile = file;
             ofn.nMaxFile = 512;
-            ofn.Flags = OFN_FILEMUSTEXIST | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+            ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
             ofn.lpfnHook = SummaryHook;
             ofn.lpTemplateName = MAKEINTRESOURCEW(602);
             SetDlgItemTextW(h, kStatus, GetOpenFileNameW(&ofn) ? file : L"cancelled");
@@ -269,7 +270,10 @@ TEST_F(DialogConsoleTest, QueuedAnswersPlayTheNextDialogs) {
 }
 
 TEST_F(DialogConsoleTest, FileAnswersSelectShowAndOpenOrAreRefused) {
-    const std::wstring file = qs_test::ScratchPath(L"mesh.hmf");
+    std::wstring file = qs_test::ScratchPath(L"mesh.hmf");
+#ifdef _WIN32
+    std::replace(file.begin(), file.end(), L'/', L'\\');  // as the system's dialog names it
+#endif
     std::ofstream(qs_test::FsPath(file)) << "x";
     const std::string path = WideToUtf8(file);
     console->OpenRollouts(*object, "Box01");
