@@ -67,21 +67,35 @@ bool IsTopLevelDialog(HWND window) {
 
 void Answer(HWND dialog);
 
+// Fires in the first message loop that runs once the dialog exists; the answer waits until
+// that loop has shown it (its modal loop; a loop run while it initialises finds it hidden).
 void CALLBACK AnswerTimer(HWND dialog, UINT, UINT_PTR id, DWORD) {
+    if (!IsWindowVisible(dialog))
+        return;
     KillTimer(dialog, id);
     Answer(dialog);
 }
 
-// A modal dialog has been shown: its answer runs from its own modal loop.
+void ArmAnswer(HWND dialog) {
+    if (GetPropW(dialog, kAnsweredProp))
+        return;
+    SetPropW(dialog, kAnsweredProp, reinterpret_cast<HANDLE>(1));
+    SetTimer(dialog, kAnswerTimer, 10, &AnswerTimer);
+}
+
+// A top-level dialog (not a message box of the host's) is answered once its modal loop shows
+// it. Armed when the dialog is made: the system need not activate a dialog it shows (under Wine
+// a dialog was seen to wait unanswered for an activation that never came).
 LRESULT CALLBACK WatchDialogs(int code, WPARAM wParam, LPARAM lParam) {
     const auto window = reinterpret_cast<HWND>(wParam);
-    if (code == HCBT_CREATEWND && ClassOf(window) == L"#32770")
+    if (code == HCBT_CREATEWND && ClassOf(window) == L"#32770") {
         State().made.push_back(window);
-    if (code == HCBT_ACTIVATE && IsTopLevelDialog(window) && !win32::IsMessageBoxPending() &&
-        !GetPropW(window, kAnsweredProp)) {
-        SetPropW(window, kAnsweredProp, reinterpret_cast<HANDLE>(1));
-        SetTimer(window, kAnswerTimer, 10, &AnswerTimer);
+        const CREATESTRUCTW* create = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
+        if (!(create->style & WS_CHILD) && !win32::IsMessageBoxPending())
+            ArmAnswer(window);
     }
+    if (code == HCBT_ACTIVATE && IsTopLevelDialog(window) && !win32::IsMessageBoxPending())
+        ArmAnswer(window);
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
