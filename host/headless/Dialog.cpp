@@ -442,11 +442,32 @@ BOOL IsWindow(HWND window) {
     return Find(window) || IsMainWindow(window) ? TRUE : FALSE;
 }
 
+namespace {
+
+// A rich edit keeps each line break as the end of a paragraph and gives its text back with
+// "\r\n" at each, whether it was given "\n", "\r" or "\r\n".
+std::wstring RichEditText(const wchar_t* text) {
+    std::wstring out;
+    for (const wchar_t* c = text; *c; ++c) {
+        if (*c == L'\r' && c[1] == L'\n')
+            continue;  // the "\n" that follows ends the line
+        if (*c == L'\r' || *c == L'\n')
+            out += L"\r\n";
+        else
+            out += *c;
+    }
+    return out;
+}
+
+}  // namespace
+
 BOOL SetWindowTextW(HWND window, const wchar_t* text) {
     Window* w = Find(window);
     if (!w)
         return FALSE;
-    w->text = text ? text : L"";
+    w->text = !text                                                ? L""
+              : w->IsControl() && w->kind == ControlKind::RichEdit ? RichEditText(text)
+                                                                   : text;
     // As the system's single-line edit does, it tells its dialog of the new text; a multi-line
     // one set through its text does not.
     if (w->IsControl() && w->kind == ControlKind::Edit && !(w->style & ES_MULTILINE))

@@ -8,6 +8,17 @@
 
 #include "host/headless/HeadlessHost.h"
 
+// The window system the tests' dialogs and rollouts are built by: the headless one, or on the
+// Windows build with QUILLSTREAM_REAL_WINDOWS the system's own (user32 under Wine). The tests
+// that drive dialogs and rollouts run on both; a test that looks at the headless system's own
+// workings (its SVG pictures, its layout, its records, its stand-in modules) is compiled for it
+// alone, inside `#if QS_HEADLESS_WINDOWS`.
+#ifdef QS_REAL_WINDOWS
+#define QS_HEADLESS_WINDOWS 0
+#else
+#define QS_HEADLESS_WINDOWS 1
+#endif
+
 namespace qs_test {
 
 // Resets the headless host before each test.

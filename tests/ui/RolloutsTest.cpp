@@ -7,8 +7,11 @@
 #include "host/INode.h"
 #include "host/TextConvert.h"
 #include "host/headless/HeadlessHost.h"
+#include "tests/support/TestHost.h"
+#if QS_HEADLESS_WINDOWS
 #include "host/headless/PictureText.h"
 #include "host/headless/WindowSystem.h"
+#endif
 #include "plugin/CacheCommands.h"
 #include "plugin/QuillstreamInterface.h"
 #include "registry/HolderAccess.h"
@@ -95,6 +98,7 @@ TEST_F(Rollouts, TemplatesCarryTheBoundControlsOfTheirMaps) {
     }
 }
 
+#if QS_HEADLESS_WINDOWS  // the headless window system's own layout and picture text
 struct PixelBox {
     int left, top, right, bottom;
 };
@@ -183,6 +187,8 @@ TEST_F(Rollouts, EveryTemplateTextFitsItsControlAndNoControlsOverlap) {
         }
     }
 }
+
+#endif  // QS_HEADLESS_WINDOWS
 
 TEST_F(Rollouts, AnObjectWithoutCacheShowsItEmpty) {
     TestObject o;

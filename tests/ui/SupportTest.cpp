@@ -138,8 +138,12 @@ TEST_F(SupportTest, SupportDialogShowsTheSystemInfoAndOpensTheMakersPages) {
     ASSERT_NE(about, nullptr);
     InSupportDialog(about, [&](HWND d) {
         EXPECT_EQ(headless::CaptionOf(d), L"Quillstream - Support");
-        EXPECT_EQ(ControlText(d, IDC_SUPPORT_INFO),
-                  kInfoHead + L"Windows 7 (6.1) Service Pack 1 (Build 7601)" + ProcessorLine());
+        // A rich edit gives its text back with "\r\n" at each line break, as it was set or not.
+        std::wstring info =
+            kInfoHead + L"Windows 7 (6.1) Service Pack 1 (Build 7601)" + ProcessorLine();
+        for (size_t at = 0; (at = info.find(L'\n', at)) != std::wstring::npos; at += 2)
+            info.insert(at, 1, L'\r');
+        EXPECT_EQ(ControlText(d, IDC_SUPPORT_INFO), info);
         EXPECT_EQ(ControlText(d, IDC_SUPPORT_BUY), L"Buy");
         EXPECT_EQ(ControlText(d, IDC_SUPPORT_MAIL), support_config::kSupportAddressLabel);
         EXPECT_EQ(ControlText(d, IDC_SUPPORT_HOMEPAGE), support_config::kHomePageLabel);
