@@ -22,8 +22,11 @@ std::wstring ScratchDir() {
         std::filesystem::create_directories(dir);
         last = dir.string();
     }
+    // Names are appended with the platform's separator too: the tests type these paths into the
+    // system's open-file dialog as a user would type them.
+    const char separator = std::filesystem::path::preferred_separator == '\\' ? '\\' : '/';
     std::wstring w;
-    Utf8ToWide(dir.string() + "/", w);
+    Utf8ToWide(dir.string() + separator, w);
     return w;
 }
 
