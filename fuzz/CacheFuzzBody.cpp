@@ -78,6 +78,22 @@ void BuildAtSomeTimes(CacheHolder& cache) {
             SampleValidity(memo, &cache, t, t, kTimeOffset);
         }
     }
+    // A render: a sample on disk that no other object plays is read straight into the mesh's
+    // arrays.
+    for (int i = 0; i < count; ++i)
+        cache.ReleaseEntry(cache.EntryAt(i));
+    EvalMemo rendered;
+    Mesh renderMesh;
+    cache.OnPreRender();
+    for (TimeValue t : times) {
+        BuildRequest request;
+        request.cacheTime = t;
+        request.sceneTime = t;
+        BuildFromCache(&cache, rendered, renderMesh, request);
+        RequireFacesInsideTheMesh(renderMesh);
+        cache.OnPostRenderFrame();
+    }
+    cache.OnPostRender();
 }
 
 [[noreturn]] void Broken(const char* what, int index) {
