@@ -62,7 +62,7 @@ test)
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-sanitize --output-on-failure
     # About a minute of fuzzing in all.
-    bash scripts/fuzz.sh 12  # five targets
+    bash scripts/fuzz.sh 12  # six targets
     bash scripts/windows-tests.sh
     ;;
 *)
