@@ -7,6 +7,7 @@
 #include "host/headless/HeadlessHost.h"
 #include "host/ParamBlock.h"
 #include "host/TextConvert.h"
+#include "plugin/Module.h"
 #include "plugin/ParamIds.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "plugin/ZirudadaVozaraObject.h"
