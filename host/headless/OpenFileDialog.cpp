@@ -6,6 +6,7 @@
 
 #include "../BinaryFile.h"
 #include "../MessageBox.h"
+#include "../PathParts.h"
 #include "../TextConvert.h"
 #include "HeadlessDialogs.h"
 #include "WindowSystem.h"
@@ -49,17 +50,6 @@ OpenFileRequest& Request() {
     return request;
 }
 
-bool IsSeparator(wchar_t c) {
-    return c == L'\\' || c == L'/';
-}
-
-size_t NameStart(const std::wstring& path) {
-    for (size_t i = path.size(); i > 0; --i)
-        if (IsSeparator(path[i - 1]) || path[i - 1] == L':')
-            return i;
-    return 0;
-}
-
 std::filesystem::path FsPath(const std::wstring& path) {
     const std::string utf8 = WideToUtf8(path);
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
@@ -69,19 +59,19 @@ std::filesystem::path FsPath(const std::wstring& path) {
 std::wstring WithoutLastSeparator(std::wstring folder) {
     const bool root =
         folder.size() <= 1 || (folder.size() <= 3 && folder.size() >= 2 && folder[1] == L':');
-    if (!root && IsSeparator(folder.back()))
+    if (!root && IsPathSeparator(folder.back()))
         folder.pop_back();
     return folder;
 }
 
 // The folder part of `path`; empty for a name alone.
 std::wstring FolderOf(const std::wstring& path) {
-    return WithoutLastSeparator(path.substr(0, NameStart(path)));
+    return WithoutLastSeparator(path.substr(0, PathNameStart(path)));
 }
 
 // A folder from a root or a drive on either system, which the dialog shows as it is given.
 bool IsFullFolder(const std::wstring& folder) {
-    return (!folder.empty() && IsSeparator(folder[0])) || (folder.size() >= 2 && folder[1] == L':');
+    return (!folder.empty() && IsPathSeparator(folder[0])) || (folder.size() >= 2 && folder[1] == L':');
 }
 
 // The folder as "Look in:" names it: in full, a relative one taken in the current folder, as
@@ -154,7 +144,7 @@ bool WriteResult(OPENFILENAMEW& ofn, const std::wstring& path) {
         return false;
     std::copy(path.begin(), path.end(), ofn.lpstrFile);
     ofn.lpstrFile[path.size()] = L'\0';
-    const size_t name = NameStart(path);
+    const size_t name = PathNameStart(path);
     const size_t dot = path.find_last_of(L'.');
     ofn.nFileOffset = static_cast<unsigned short>(std::min<size_t>(name, 0xFFFF));
     const size_t ext = dot != std::wstring::npos && dot >= name ? dot + 1 : path.size();
@@ -171,13 +161,13 @@ bool WriteResult(OPENFILENAMEW& ofn, const std::wstring& path) {
 
 // A name alone is in the dialog's folder, joined with the separator the folder uses.
 std::wstring InFolder(const OpenFileState& s, const std::wstring& path) {
-    if (NameStart(path) > 0 || s.folder.empty())
+    if (PathNameStart(path) > 0 || s.folder.empty())
         return path;
     const wchar_t* separator =
         s.folder.find(L'\\') == std::wstring::npos && s.folder.find(L'/') != std::wstring::npos
             ? L"/"
             : L"\\";
-    return s.folder + (IsSeparator(s.folder.back()) ? L"" : separator) + path;
+    return s.folder + (IsPathSeparator(s.folder.back()) ? L"" : separator) + path;
 }
 
 // OK on `typed`: refused (false, the dialog stays open) when the file must exist and does not.
@@ -187,14 +177,14 @@ bool Accept(HWND dialog, std::wstring path) {
         return false;
     OPENFILENAMEW& ofn = *s->ofn;
     path = InFolder(*s, path);
-    const std::wstring name = path.substr(NameStart(path));
+    const std::wstring name = path.substr(PathNameStart(path));
     if (name.empty())
         return false;
     if (name.find(L'.') == std::wstring::npos && ofn.lpstrDefExt && *ofn.lpstrDefExt)
         path += L"." + std::wstring(ofn.lpstrDefExt);
     if ((ofn.Flags & OFN_FILEMUSTEXIST) && !IsFile(path))
         return false;
-    if ((ofn.Flags & OFN_PATHMUSTEXIST) && !IsFolder(path.substr(0, NameStart(path))))
+    if ((ofn.Flags & OFN_PATHMUSTEXIST) && !IsFolder(path.substr(0, PathNameStart(path))))
         return false;
     if (!WriteResult(ofn, path)) {
         EndDialog(dialog, FALSE);
@@ -254,7 +244,7 @@ void FillStandardPart(HWND dialog, const OPENFILENAMEW& ofn, OpenFileState& s) {
     const OpenFileRequest& r = Request();
     s.folder = r.initialFolder.empty() ? FolderOf(r.initialFile) : r.initialFolder;
     ShowFolder(dialog, s.folder);
-    SetDlgItemTextW(dialog, kNameEdit, r.initialFile.substr(NameStart(r.initialFile)).c_str());
+    SetDlgItemTextW(dialog, kNameEdit, r.initialFile.substr(PathNameStart(r.initialFile)).c_str());
     const std::vector<std::wstring> filter = FilterStrings(ofn.lpstrFilter);
     for (size_t i = 0; i < filter.size(); i += 2)
         SendDlgItemMessageW(dialog, kTypeCombo, CB_ADDSTRING, 0,
@@ -318,11 +308,11 @@ bool SelectFile(HWND openDialog, const std::wstring& path) {
         return false;
     s->selected = InFolder(*s, path);
     // A file in another folder is selected in that folder's listing: the dialog is there now.
-    if (NameStart(path) > 0) {
+    if (PathNameStart(path) > 0) {
         s->folder = FolderOf(path);
         ShowFolder(openDialog, s->folder);
     }
-    const std::wstring name = path.substr(NameStart(path));
+    const std::wstring name = path.substr(PathNameStart(path));
     SetDlgItemTextW(openDialog, kNameEdit, name.c_str());
     SendDlgItemMessageW(openDialog, kFileList, LB_RESETCONTENT, 0, 0);
     SendDlgItemMessageW(openDialog, kFileList, LB_ADDSTRING, 0,

@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <string>
 
+#include "../PathParts.h"
 #include "DialogWindows.h"
 #include "SystemWindows.h"
 // After windows.h, which it needs.
@@ -36,18 +37,6 @@ std::wstring ClassOf(HWND window) {
 bool IsShown(HWND openDialog) {
     return win32::IsOpenFileDialog(openDialog) && IsWindowVisible(openDialog) &&
            IsWindowEnabled(openDialog);
-}
-
-bool IsSeparator(wchar_t c) {
-    return c == L'\\' || c == L'/';
-}
-
-// Where the name starts in `path`: after its last separator or its drive.
-size_t NameStart(const std::wstring& path) {
-    for (size_t i = path.size(); i > 0; --i)
-        if (IsSeparator(path[i - 1]) || path[i - 1] == L':')
-            return i;
-    return 0;
 }
 
 HWND FileNameBox(HWND openDialog) {
@@ -152,7 +141,7 @@ namespace headless {
 bool SelectFile(HWND openDialog, const std::wstring& path) {
     if (!IsShown(openDialog) || path.empty())
         return false;
-    const size_t nameStart = NameStart(path);
+    const size_t nameStart = PathNameStart(path);
     const std::wstring name = path.substr(nameStart);
     if (name.empty())
         return false;
