@@ -71,7 +71,8 @@ std::wstring FolderOf(const std::wstring& path) {
 
 // A folder from a root or a drive on either system, which the dialog shows as it is given.
 bool IsFullFolder(const std::wstring& folder) {
-    return (!folder.empty() && IsPathSeparator(folder[0])) || (folder.size() >= 2 && folder[1] == L':');
+    return (!folder.empty() && IsPathSeparator(folder[0])) ||
+           (folder.size() >= 2 && folder[1] == L':');
 }
 
 // The folder as "Look in:" names it: in full, a relative one taken in the current folder, as
