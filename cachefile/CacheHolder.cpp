@@ -580,8 +580,12 @@ void CacheHolder::ReadAheadFrom(int index) {
                                        [next](const ReadAheadRange& r) { return r.index == next; });
         if (asked || !e.valid || !e.deferred || e.memSize == 0)
             continue;
+        // Playback went elsewhere: the oldest request is forgotten, not withdrawn. Its pages are
+        // the system's cache like any file's, reclaimed first when memory runs short; dropping
+        // them would also evict what a warm file held before we asked, and scrubbing back to
+        // those samples would then read them from the disk again.
         if (readAhead_.size() == static_cast<size_t>(kReadAheadSamples))
-            DropReadAhead(readAhead_.front().index);  // the oldest: playback went elsewhere
+            readAhead_.erase(readAhead_.begin());
         const ReadAheadRange range{next, e.recordOffset, hmf::kRecordSize + e.memSize};
         readHandle_->ReadAhead(range.offset, range.bytes);
         readAhead_.push_back(range);

@@ -338,8 +338,13 @@ TEST_F(OnDemand, ReadAheadFollowsPlaybackAndIsGivenBack) {
     for (int i : {1, 9, 8})  // a jump, then backward
         play(i);
     EXPECT_EQ(advice, "+5 +6 +7 -6 +6 ");
+    for (int i : {1, 3, 4})  // a flush of samples nobody asked ahead for: nothing to give back
+        cache.ReleaseEntry(cache.EntryAt(i));
+    for (int i : {1, 2})  // playback elsewhere: the stale requests are forgotten, not dropped
+        play(i);
+    EXPECT_EQ(advice, "+5 +6 +7 -6 +6 +3 +4 ");
     cache.CloseReadHandle();  // given back all the same
     cache.Clear();
-    EXPECT_EQ(advice, "+5 +6 +7 -6 +6 -7 -6 ");
+    EXPECT_EQ(advice, "+5 +6 +7 -6 +6 +3 +4 -3 -4 ");
     EXPECT_EQ(cache.ReadAheadBytes(), 0u);
 }
