@@ -7,6 +7,9 @@
 //   ratio scrub_reverse_vs_read_copy_{250k,1m}  last frame to first / the same       (<= 1.3)
 //   ratio play_interp_vs_read2_blend_{250k,1m}  half frames / two preads and a blend (<= 1.5)
 //   ratio play_render_1m_vs_250k                per-frame cost by vertex count       (4)
+//     printed beside the same figure of the read-and-copy loop: four times the bytes cost more
+//     than four times the time once a 250k frame's 3 MB stays in the processor's caches and a
+//     1m frame's 12 MB does not, whoever reads them.
 #include <cstdio>
 #include <string>
 
@@ -29,8 +32,9 @@ std::string Named(const char* what, const PlaySize& size) {
     return std::string(what) + "_" + size.name;
 }
 
-// Render playback against the loops; the render side's median per frame, 0 when not run.
-double RenderCases(Steady& s) {
+// Render playback against the loops; both sides' medians per frame of the first, zeros when not
+// run.
+Measured RenderCases(Steady& s) {
     const PlaySize& size = s.size;
     const std::string names[] = {
         Named("play_render_vs_read_copy", size), Named("play_render_vs_pread", size),
@@ -39,11 +43,11 @@ double RenderCases(Steady& s) {
     for (const std::string& n : names)
         any = any || Selected(n) || Selected("play_render_1m_vs_250k");
     if (!any)
-        return 0.0;
+        return {};
     ModulePlayer player({s.path});
     PlainLoop loop(s.table);
     if (!player.Open() || !loop.Ok())
-        return 0.0;
+        return {};
     const FrameOrder forward = ForwardFrames(size.samples, size.frames);
     const FrameOrder reverse = ReverseFrames(size.samples, size.frames);
     const FrameOrder random = RandomFrames(size.samples, size.frames);
@@ -51,11 +55,10 @@ double RenderCases(Steady& s) {
     player.Play(forward);
     loop.ReadCopy(forward);
 
-    double renderMs = 0.0;
+    Measured render;
     if (Selected(names[0]) || Selected("play_render_1m_vs_250k"))
-        renderMs = CompareAlternately({names[0], "<= 1.3", [&] { return player.Play(forward); },
-                                       [&] { return loop.ReadCopy(forward); }})
-                       .playSeconds;
+        render = CompareAlternately({names[0], "<= 1.3", [&] { return player.Play(forward); },
+                                     [&] { return loop.ReadCopy(forward); }});
     if (Selected(names[1]))
         CompareAlternately({names[1], "<= 1.15", [&] { return player.Play(forward); },
                             [&] { return loop.ReadOnly(forward); }});
@@ -65,7 +68,7 @@ double RenderCases(Steady& s) {
     if (Selected(names[3]))
         CompareAlternately({names[3], "<= 1.3", [&] { return player.Play(reverse); },
                             [&] { return loop.ReadCopy(reverse); }});
-    return renderMs;
+    return render;
 }
 
 void InterpolatedCase(Steady& s) {
@@ -86,7 +89,7 @@ void InterpolatedCase(Steady& s) {
 }  // namespace
 
 void RunSteadyCases() {
-    double render[2] = {0, 0};
+    Measured render[2];
     for (int i = 0; i < 2; ++i) {
         Steady s(kPlaySizes[i]);
         std::string error;
@@ -97,9 +100,10 @@ void RunSteadyCases() {
         render[i] = RenderCases(s);
         InterpolatedCase(s);
     }
-    if (render[0] > 0 && render[1] > 0)
-        std::printf("ratio play_render_1m_vs_250k %.3f  (goal 4 within 20%%)\n",
-                    render[1] / render[0]);
+    if (render[0].playSeconds > 0 && render[1].playSeconds > 0)
+        std::printf("ratio play_render_1m_vs_250k %.3f  (goal 4 within 20%%)  read_copy %.3f\n",
+                    render[1].playSeconds / render[0].playSeconds,
+                    render[1].baselineSeconds / render[0].baselineSeconds);
 }
 
 }  // namespace bench
