@@ -18,42 +18,11 @@ cd "$here"
 build_dir="$(realpath -m "${QUILLSTREAM_WINDOWS_BUILD_DIR:-build-win}")"
 pictures="$(realpath -m "${1:-$build_dir/pictures}")"
 
-for tool in x86_64-w64-mingw32-g++-posix wineserver wineboot Xvfb; do
-    command -v "$tool" >/dev/null || { echo "windows-pictures: $tool not found" >&2; exit 1; }
-done
-wine="$(command -v wine64 || true)"
-[ -n "$wine" ] || wine=/usr/lib/wine/wine64
-[ -x "$wine" ] || { echo "windows-pictures: wine64 not found" >&2; exit 1; }
-
-export WINEPREFIX="$build_dir/wineprefix"
-export WINEDEBUG=-all
-unset DISPLAY WAYLAND_DISPLAY
-
-xvfb_pid=""
-stop_all() {
-    timeout 60 wineserver -k >/dev/null 2>&1 || true
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-}
-trap stop_all EXIT
-
-# Xvfb picks a free display number and writes it once it accepts connections.
-start_display() {
-    local fifo number
-    fifo="$(mktemp -u)"
-    mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    if ! read -r -t 30 number <"$fifo"; then
-        rm -f "$fifo"
-        echo "windows-pictures: Xvfb did not start" >&2
-        exit 1
-    fi
-    rm -f "$fifo"
-    export DISPLAY=":$number"
-}
+source scripts/wine-session.sh
+need_tools windows-pictures x86_64-w64-mingw32-g++-posix wineserver wineboot Xvfb
+find_wine windows-pictures
+use_build_prefix "$build_dir"
+trap stop_wine_session EXIT
 
 echo "== Windows build with the system's windows ($build_dir)"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/MingwW64Toolchain.cmake \
@@ -62,7 +31,7 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/MingwW64Toolcha
 cmake --build "$build_dir" --target quillstream QuillstreamReader
 
 echo "== The artist's session under Wine"
-start_display
+start_display windows-pictures
 mkdir -p "$WINEPREFIX"
 timeout 600 wineboot -i </dev/null >/dev/null 2>&1 || echo "windows-pictures: wineboot failed" >&2
 mkdir -p "$pictures"

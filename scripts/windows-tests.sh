@@ -20,46 +20,10 @@ build_dir="$(realpath -m "${QUILLSTREAM_WINDOWS_BUILD_DIR:-build-win}")"
 test_timeout="${QUILLSTREAM_WINDOWS_TEST_TIMEOUT:-600}"
 total_timeout="${QUILLSTREAM_WINDOWS_TOTAL_TIMEOUT:-2400}"
 
-for tool in x86_64-w64-mingw32-g++-posix wineserver wineboot Xvfb; do
-    command -v "$tool" >/dev/null || { echo "windows-tests: $tool not found" >&2; exit 1; }
-done
-
-# A prefix of this build's own (the toolchain file runs the programs in the same one). No
-# display while building; the tests get the virtual one started below.
-export WINEPREFIX="$build_dir/wineprefix"
-export WINEDEBUG=-all
-unset DISPLAY WAYLAND_DISPLAY
-
-stop_wine() {
-    timeout 60 wineserver -k >/dev/null 2>&1 || true
-}
-xvfb_pid=""
-stop_all() {
-    stop_wine
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-}
-trap stop_all EXIT
-
-# A display of our own: Xvfb picks a free number and writes it once it accepts connections,
-# so nothing waits on a guess.
-start_display() {
-    local fifo
-    fifo="$(mktemp -u)"
-    mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    local number
-    if ! read -r -t 30 number <"$fifo"; then
-        rm -f "$fifo"
-        echo "windows-tests: Xvfb did not start" >&2
-        exit 1
-    fi
-    rm -f "$fifo"
-    export DISPLAY=":$number"
-}
+source scripts/wine-session.sh
+need_tools windows-tests x86_64-w64-mingw32-g++-posix wineserver wineboot Xvfb
+use_build_prefix "$build_dir"
+trap stop_wine_session EXIT
 
 echo "== Windows build ($build_dir)"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/MingwW64Toolchain.cmake \
@@ -70,7 +34,7 @@ cmake --build "$build_dir"
 # The server and the prefix are started before CTest: started by the first test instead,
 # Wine's background processes would keep CTest waiting on their output.
 echo "== Windows tests under Wine"
-start_display
+start_display windows-tests
 mkdir -p "$WINEPREFIX"
 stop_wine  # a server left running in this prefix would refuse the persistent start
 timeout 60 wineserver -p </dev/null >/dev/null 2>&1 || echo "windows-tests: wineserver -p failed" >&2
