@@ -2,6 +2,7 @@
 // transparent huge pages, so that the kernel backs them with 2 MB pages where it can (one
 // fault per 2 MB instead of one per 4 KB).
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -10,6 +11,11 @@
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
+
+size_t RoundUpToPage(size_t bytes) {
+    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
 
 }  // namespace
 
@@ -27,12 +33,15 @@ void* MapLargeBlock(size_t bytes) {
         return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t aligned = (start + kHugePage - 1) & ~(std::uintptr_t{kHugePage} - 1);
+    // The block ends on the page after its last byte: the system unmaps whole pages only, and
+    // a tail starting inside a page would be refused and stay mapped for the process's life.
+    const std::uintptr_t end = aligned + RoundUpToPage(bytes);
     const size_t head = aligned - start;
-    const size_t tail = span - head - bytes;
+    const size_t tail = start + span - end;
     if (head != 0)
         ::munmap(raw, head);
     if (tail != 0)
-        ::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+        ::munmap(reinterpret_cast<void*>(end), tail);
     auto* block = reinterpret_cast<void*>(aligned);
     // Only advice: a kernel without transparent huge pages serves the block all the same.
     ::madvise(block, bytes, MADV_HUGEPAGE);

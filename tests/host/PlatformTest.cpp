@@ -3,8 +3,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#ifdef __linux__
+#include <unistd.h>
+#endif
+
+#include "host/LargeBlock.h"
 #include "host/Platform.h"
 #include "host/TextConvert.h"
 #include "tests/support/TestHost.h"
@@ -89,5 +95,33 @@ TEST_F(PlatformTest, ModuleLoadsFromNonAsciiPathAndExportsOnlyMarkedFunctions) {
     EXPECT_FALSE(platform::OpenModule(qs_test::ScratchPath(L"missing" QS_TEST_MODULE_SUFFIX)));
     EXPECT_FALSE(platform::ModuleError().empty());
 }
+
+#ifdef __linux__
+// The process's mapped address space in bytes.
+std::uint64_t MappedBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// A large block of any length is usable to its last byte and gives back all it mapped: a tail
+// left behind per block would add up over a long playback until the system refuses mappings.
+TEST_F(PlatformTest, LargeBlocksGiveBackEveryMappedByte) {
+    for (size_t bytes : {size_t{2} << 20, (size_t{2} << 20) + 12345, size_t{5000001}}) {
+        SCOPED_TRACE(bytes);
+        {
+            LargeBlock warm = AllocateLargeBlock(bytes);  // the heap's own first growth aside
+        }
+        const std::uint64_t before = MappedBytes();
+        for (int i = 0; i < 16; ++i) {
+            LargeBlock block = AllocateLargeBlock(bytes);
+            ASSERT_TRUE(block);
+            block[bytes - 1] = 1;
+        }
+        EXPECT_LT(MappedBytes(), before + (size_t{2} << 20));
+    }
+}
+#endif
 
 }  // namespace
