@@ -46,14 +46,15 @@ public:
         if (count > capacity_) {
             if (count > std::numeric_limits<size_t>::max() / sizeof(T))
                 return false;
-            // Fresh memory is zero-filled: only the old elements are written.
-            LargeBlock grown = AllocateLargeBlock(count * sizeof(T));
+            // Fresh memory is zero-filled: only the old elements are written. What the block
+            // has beyond the count is room to grow into.
+            LargeBlock grown = AllocateWholePages(count * sizeof(T));
             if (!grown)
                 return false;
             if (size_ != 0)
                 std::memcpy(grown.get(), data_.get(), size_ * sizeof(T));
+            capacity_ = grown.get_deleter().bytes / sizeof(T);
             data_ = std::move(grown);
-            capacity_ = count;
         } else if (count > size_) {
             std::memset(static_cast<void*>(data() + size_), 0, (count - size_) * sizeof(T));
         }

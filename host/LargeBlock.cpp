@@ -2,6 +2,7 @@
 // and what from the heap, and the count of the mapped bytes.
 #include "LargeBlock.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "LargePages.h"
@@ -41,6 +42,13 @@ LargeBlock AllocateLargeBlock(size_t bytes) {
     if (block)
         g_mappedBytes += bytes;
     return LargeBlock(block, {bytes});
+}
+
+LargeBlock AllocateWholePages(size_t bytes) {
+    const size_t page = platform::LargePageSize();
+    if (IsMapped(bytes) && page != 0 && bytes % page != 0 && bytes <= SIZE_MAX - page)
+        bytes += page - bytes % page;
+    return AllocateLargeBlock(bytes);
 }
 
 std::uint64_t LargeBlockBytesInUse() {

@@ -16,6 +16,13 @@ using LargeBlock = std::unique_ptr<unsigned char[], LargeBlockFree>;
 
 // `bytes` zero-filled bytes (at least one is allocated); null when the system refuses.
 LargeBlock AllocateLargeBlock(size_t bytes);
+// At least `bytes` zero-filled bytes; a block from the system's pages is rounded up to a whole
+// number of its large pages, so that no tail of it is faulted in four kilobytes at a time (on a
+// virtual machine a 4 KB fault was measured at about 10 microseconds: a 1 MB tail cost more than
+// reading 10 MB from the page cache). For arrays that grow into the rest (a mesh's), a few per
+// object; the block's length (get_deleter().bytes) says how many bytes it has. Samples' blocks,
+// of which a cache may hold many, keep their exact length.
+LargeBlock AllocateWholePages(size_t bytes);
 
 // Bytes of the large blocks in use now, those taken from the system's pages rather than the
 // heap (heap figures such as mallinfo do not see them).

@@ -9,6 +9,8 @@ namespace platform {
 
 // Null when the system refuses.
 void* MapLargeBlock(size_t bytes);
+// The size of the system's large pages for MapLargeBlock, 0 when it offers none.
+size_t LargePageSize();
 void UnmapLargeBlock(void* block, size_t bytes);
 
 }  // namespace platform

@@ -21,9 +21,13 @@ size_t RoundUpToPage(size_t bytes) {
 
 namespace platform {
 
+size_t LargePageSize() {
+    return kHugePage;
+}
+
 // A larger mapping is made and what lies before the boundary and after the block is given
 // back. Only the block's own length stays mapped, so its tail past the last whole huge page
-// uses ordinary pages.
+// uses ordinary pages (AllocateWholePages asks for none).
 void* MapLargeBlock(size_t bytes) {
     if (bytes > SIZE_MAX - kHugePage)
         return nullptr;

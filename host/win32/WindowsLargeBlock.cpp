@@ -24,6 +24,10 @@ void* MapLargeBlock(size_t bytes) {
     return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }
 
+size_t LargePageSize() {
+    return GetLargePageMinimum();
+}
+
 void UnmapLargeBlock(void* block, size_t /*bytes*/) {
     VirtualFree(block, 0, MEM_RELEASE);
 }
