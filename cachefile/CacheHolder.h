@@ -140,6 +140,10 @@ private:
     bool GrowFor(std::int32_t index);
     hmf::ReadFault ResolveSharing(int version);
     bool ReadSingleFileSample(CacheEntry& entry);
+    bool FailShortSample(const CacheEntry& entry);
+    bool HoldBlock(CacheEntry& entry, LargeBlock block, std::uint64_t size, std::uint64_t arraysAt);
+    bool ReadInPlace(const CacheEntry& entry, const PlaceArrays& place, CornerLimits& limits);
+    bool ReadStaged(const CacheEntry& entry, const PlaceArrays& place, CornerLimits& limits);
     bool SeekToCheckedBlock(const CacheEntry& entry);
     void ReportChangedFile();
     bool OpenSingleFile();
