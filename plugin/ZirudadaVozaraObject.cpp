@@ -217,6 +217,8 @@ void ZirudadaVozaraObject::ReactToParameter(ParamID id) {
         case pb_interpolateViewport:
         case pb_interpolateRender:
         case pb_showEveryNFrames:
+        case pb_renderCache:
+        case pb_keepHandle:
         case pb_nonselectedMax:
         case pb_playbbackAdaptiveType:
         case pb_playbackFaces:
@@ -465,12 +467,11 @@ int ZirudadaVozaraObject::DrawMesh(TimeValue t, INode* node, ViewExp* vpt, int f
 void ZirudadaVozaraObject::BuildMesh(TimeValue t) {
     BuildSettings settings;
     if (pblock_) {
-        Interval ignored = FOREVER;
         if (state_.rendering)
-            pblock_->GetValue(pb_renderCache, t, settings.renderCache, ignored);
+            settings.renderCache = mirror_.renderCache;
         settings.strengthValid = FOREVER;
         pblock_->GetValue(pb_strength, t, settings.strength, settings.strengthValid);
-        settings.keepHandle = pblock_->GetInt(pb_keepHandle, 0);
+        settings.keepHandle = mirror_.keepHandle;
     }
     CacheHolder* cache = Cache();
     if (CacheRegistry* registry = Registry(); cache && registry)
