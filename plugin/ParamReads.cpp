@@ -9,9 +9,8 @@ void ReadParamMirror(ParamMirror& m, const IParamBlock2& pb) {
     for (ParamID id :
          {pb_showGizmo, pb_showLabel, pb_frameOffset, pb_timeType, pb_strengthType, pb_showCache,
           pb_showEveryNFrames, pb_interpolateRender, pb_interpolateViewport, pb_renderCache,
-          pb_keepHandle,
-          pb_selectedAdaptiveType, pb_selectedDrawTime, pb_selectedFaces, pb_selectedVerts,
-          pb_selectedMax, pb_useSelectedNon, pb_useSelectedPlayback})
+          pb_keepHandle, pb_selectedAdaptiveType, pb_selectedDrawTime, pb_selectedFaces,
+          pb_selectedVerts, pb_selectedMax, pb_useSelectedNon, pb_useSelectedPlayback})
         CopyMirroredParam(m, pb, id);
     DeriveRegimes(m, ReadOwnRegimes(pb));
 }

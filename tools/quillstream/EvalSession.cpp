@@ -380,7 +380,8 @@ FrameReport EvalSession::Evaluate(TimeValue t) {
         BOOL needDelete = FALSE;
         o.object->GetRenderMesh(t, o.node, view, needDelete);
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     for (size_t i = 0; i < objects_.size(); ++i) {
         SceneObject& o = objects_[i];
