@@ -152,6 +152,8 @@ void CacheHolder::Clear() {
     sampleTimes_.reset();
     spares_.clear();
     spares_.shrink_to_fit();
+    renderHeld_.clear();
+    renderHeld_.shrink_to_fit();
     DropAllReadAhead();
     lastRead_ = -1;
     CloseReadHandle();
@@ -790,9 +792,10 @@ void CacheHolder::MarkHeld(int index, CacheEntry& entry) {
     entry.deferred = 0;
     if (renderTracking_) {
         renderLoaded_ = 1;
+        if (!entry.renderLoaded)
+            renderHeld_.push_back(index);
         entry.renderLoaded = 1;
         entry.renderPass = renderPass_;
-        renderMaxIndex_ = std::max(renderMaxIndex_, index);
     }
     loadedMemory_ += entry.memSize;
 }
@@ -853,7 +856,6 @@ int CacheHolder::ReleaseEntry(CacheEntry& entry) {
 
 void CacheHolder::OnPreRender() {
     renderTracking_ = 1;
-    renderMaxIndex_ = -1;
     renderPass_ = 0;
 }
 
@@ -874,12 +876,14 @@ void CacheHolder::OnPostRender() {
 }
 
 void CacheHolder::ReleaseRenderLoaded(bool onlyEarlierPasses) {
-    int last = std::min(renderMaxIndex_, EntryCount() - 1);
-    for (int i = 0; i <= last; ++i) {
+    std::erase_if(renderHeld_, [&](std::int32_t i) {
+        if (i >= EntryCount() || !entries_[i].renderLoaded)
+            return true;
         CacheEntry& e = entries_[i];
-        if (!e.renderLoaded || (onlyEarlierPasses && e.renderPass == renderPass_))
-            continue;
+        if (onlyEarlierPasses && e.renderPass == renderPass_)
+            return false;
         ReleaseEntry(e);
         e.renderLoaded = 0;
-    }
+        return true;
+    });
 }

@@ -176,7 +176,9 @@ private:
     std::uint32_t renderPass_ = 0;
     std::uint32_t renderTracking_ = 0;
     std::uint32_t renderLoaded_ = 0;
-    std::int32_t renderMaxIndex_ = -1;
+    // The samples read during a render and not released since, to release after their frame
+    // without a walk over the whole table.
+    std::vector<std::int32_t> renderHeld_;
     std::uint64_t totalMemory_ = 0;
     std::uint64_t loadedMemory_ = 0;
     hmf::ReadFault lastFault_ = hmf::ReadFault::None;
