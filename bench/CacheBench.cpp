@@ -149,7 +149,7 @@ void BM_GetEntry(benchmark::State& state) {
             state.SkipWithError("read failed");
             break;
         }
-        benchmark::DoNotOptimize(e->verts[0]);
+        benchmark::DoNotOptimize(e->Verts()[0]);
         state.PauseTiming();
         f.cache.ReleaseEntry(*e);
         i = i % (kReadSamples - 1) + 1;

@@ -56,7 +56,7 @@ struct LoadedCache {
     }
     ~LoadedCache() { Registry().Unregister(&link); }
     TimeValue SampleTime(int i) const { return cache->EntryAt(i).time; }
-    const float* Verts(int i) { return &cache->EntryAt(i).verts[0].x; }
+    const float* Verts(int i) { return &cache->EntryAt(i).Verts()[0].x; }
 };
 
 struct Build {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
+#include <span>
 
 #include "BlockAllocation.h"
 #include "ByteSource.h"
@@ -74,6 +77,53 @@ bool ReadOwnArrays(ByteSource& file, const CacheEntry& e, const CacheHolder::Arr
            ReadOrSkip(file, into.tverts, std::uint64_t{e.numTVerts} * hmf::kVertSize);
 }
 
+// Points `held` at the own arrays of `e` in `p`, the sample's block in the file's order, and
+// takes the largest corners of its faces.
+void PointArrays(const CacheEntry& e, unsigned char* p, HeldArrays& held) {
+    if (e.faceIndex == hmf::kOwnArray) {
+        held.faces = reinterpret_cast<MeshFace*>(p);
+        held.faceVertLimit = hmf::CornerLimit(p, e.numFaces, hmf::kFaceSize);
+        p += e.numFaces * hmf::kFaceSize;
+        if (e.numTVerts != 0) {
+            held.tvFaces = reinterpret_cast<TVFace*>(p);
+            held.tvFaceVertLimit = hmf::CornerLimit(p, e.numFaces, hmf::kTVFaceSize);
+            p += e.numFaces * hmf::kTVFaceSize;
+        }
+    }
+    if (e.vertIndex == hmf::kOwnArray) {
+        held.verts = reinterpret_cast<Point3*>(p);
+        p += e.numVerts * hmf::kVertSize;
+    }
+    if (e.tvertIndex == hmf::kOwnArray)
+        held.tverts = reinterpret_cast<Point3*>(p);
+}
+
+// Whether the record bytes before a sample's block still say what the load read there.
+bool RecordStillSays(const CacheEntry& e, const unsigned char* bytes) {
+    unsigned char record[hmf::kRecordSize];
+    std::memcpy(record, bytes, sizeof record);
+    const hmf::SampleRecord r = hmf::DecodeSampleRecord(record);
+    return r.faceIndex == e.faceIndex && r.numFaces == e.numFaces && r.vertIndex == e.vertIndex &&
+           r.numVerts == e.numVerts && r.numTVerts == e.numTVerts;
+}
+
+// A sample of up to this many bytes read for a mesh of its own is read with its record in one
+// call into this buffer, checked, and copied to its places: one system call instead of three
+// (record, size, arrays) costs less than the copy of so few bytes, and a changed or cut file
+// never touches the mesh. One buffer serves every cache of the thread.
+constexpr std::uint64_t kStagedSampleBytes = 64 * 1024;
+
+std::vector<unsigned char>& StagingBuffer() {
+    thread_local std::vector<unsigned char> buffer;
+    return buffer;
+}
+
+// The system's own read-ahead follows a file read forward and reads this much ahead of the
+// reads at least (Linux reads 128 KB ahead by default and more as a sequential read goes on):
+// a hint for a sample as small as this, one forward read after another, would only cost the
+// call.
+constexpr std::uint64_t kSystemReadAheadBytes = 128 * 1024;
+
 }  // namespace
 
 struct CacheHolder::LoadState {
@@ -102,6 +152,8 @@ void CacheHolder::Clear() {
     sampleTimes_.reset();
     spares_.clear();
     spares_.shrink_to_fit();
+    renderHeld_.clear();
+    renderHeld_.shrink_to_fit();
     DropAllReadAhead();
     lastRead_ = -1;
     CloseReadHandle();
@@ -361,7 +413,7 @@ bool CacheHolder::StoreRecord(hmf::ChunkWalker& walk, bool defer) {
         // vertices it shares is copied once that sample is known.
         if (version == hmf::kEagerArraysVersion) {
             if (read.vertIndex == hmf::kOwnArray)
-                read.bounds.IncludePoints(read.verts, static_cast<int>(read.numVerts));
+                read.bounds.IncludePoints(read.Verts(), static_cast<int>(read.numVerts));
             else if (frameFile)
                 read.bounds = entries_[read.vertIndex].bounds;
         }
@@ -399,28 +451,24 @@ int CacheHolder::ReadFrameArrays(ByteSource* file, CacheEntry& entry) {
         KeepSpare(std::move(block), entry.memSize);
         return Fail(ReadFault::ShortBlock);
     }
+    return HoldBlock(entry, std::move(block), entry.memSize, 0) ? 1 : 0;
+}
 
-    // The arrays are the block's bytes in place (see Format.h on the record arrays).
-    unsigned char* p = block.get();
-    entry.FreeArrays();
-    if (entry.faceIndex == hmf::kOwnArray) {
-        entry.faces = reinterpret_cast<MeshFace*>(p);
-        entry.faceVertLimit = hmf::CornerLimit(p, entry.numFaces, hmf::kFaceSize);
-        p += entry.numFaces * hmf::kFaceSize;
-        if (entry.numTVerts != 0) {
-            entry.tvFaces = reinterpret_cast<TVFace*>(p);
-            entry.tvFaceVertLimit = hmf::CornerLimit(p, entry.numFaces, hmf::kTVFaceSize);
-            p += entry.numFaces * hmf::kTVFaceSize;
-        }
+// Gives `entry` the arrays in `block` (of `size` bytes), which start `arraysAt` bytes into it:
+// the arrays are the block's bytes in place (see Format.h on the record arrays).
+bool CacheHolder::HoldBlock(CacheEntry& entry, LargeBlock block, std::uint64_t size,
+                            std::uint64_t arraysAt) {
+    std::unique_ptr<HeldArrays> held(new (std::nothrow) HeldArrays);
+    if (!held) {
+        KeepSpare(std::move(block), size);
+        observer_->Warn(L"Quillstream - ReadFrameArrays: Out of Memory!\n");
+        return false;
     }
-    if (entry.vertIndex == hmf::kOwnArray) {
-        entry.verts = reinterpret_cast<Point3*>(p);
-        p += entry.numVerts * hmf::kVertSize;
-    }
-    if (entry.tvertIndex == hmf::kOwnArray)
-        entry.tverts = reinterpret_cast<Point3*>(p);
-    entry.block = std::move(block);
-    return 1;
+    PointArrays(entry, block.get() + arraysAt, *held);
+    held->block = std::move(block);
+    held->blockSize = size;
+    entry.held = std::move(held);
+    return true;
 }
 
 // Once every record of a single file is known: the sharing rules, then the version 4 boxes
@@ -496,8 +544,42 @@ std::unique_ptr<ByteSource> CacheHolder::OpenOrResolve(const std::wstring& path)
     return moved.empty() ? nullptr : openFile_(moved);
 }
 
+// The sample's record and its block in one call, into one block that keeps the record ahead of
+// the arrays; the arrays are the entry's once the record still says what the load read there.
+// A file that no longer holds the whole sample is read as before, record first, to say how it
+// changed.
 bool CacheHolder::ReadSingleFileSample(CacheEntry& e) {
-    return SeekToCheckedBlock(e) && ReadFrameArrays(readHandle_.get(), e) != 0;
+    if (e.memSize != hmf::LayoutLength(e.faceIndex, e.vertIndex, e.tvertIndex, e.numFaces,
+                                       e.numVerts, e.numTVerts))
+        return Fail(ReadFault::BlockLayout);
+    const std::uint64_t total = hmf::kRecordSize + e.memSize;
+    if (!readHandle_->SeekTo(e.recordOffset) || readHandle_->Remaining() < total)
+        return SeekToCheckedBlock(e) && ReadFrameArrays(readHandle_.get(), e) != 0;
+    LargeBlock block = TakeBlock(total);
+    if (!block) {
+        observer_->Warn(L"Quillstream - ReadFrameArrays: Out of Memory!\n");
+        return false;
+    }
+    if (!readHandle_->Read(block.get(), total)) {
+        KeepSpare(std::move(block), total);
+        return FailShortSample(e);
+    }
+    if (!RecordStillSays(e, block.get())) {
+        KeepSpare(std::move(block), total);
+        ReportChangedFile();
+        return Fail(ReadFault::BlockLayout);
+    }
+    return HoldBlock(e, std::move(block), total, hmf::kRecordSize);
+}
+
+// A read of a sample that came short: the file was cut since it was opened. Cut inside the
+// record, it has changed as any changed file; inside the block, the read failed.
+bool CacheHolder::FailShortSample(const CacheEntry& e) {
+    if (readHandle_->SizeNow() < e.recordOffset + static_cast<std::int64_t>(hmf::kRecordSize)) {
+        ReportChangedFile();
+        return Fail(ReadFault::ShortRecord);
+    }
+    return Fail(ReadFault::ShortBlock);
 }
 
 // Leaves the read handle at the entry's block once the record before it still says what the
@@ -531,23 +613,11 @@ int CacheHolder::ReadArraysInto(int index, const PlaceArrays& place, CornerLimit
         return Fail(ReadFault::BlockLayout);
     if (!OpenSingleFile())
         return 0;
-    // The places are overwritten only when the whole block is there: a read that fails half
-    // way would leave them holding no sample's data.
-    if (!SeekToCheckedBlock(e)) {
-        CloseReadHandle();
+    const std::uint64_t total = hmf::kRecordSize + e.memSize;
+    const bool staged = total <= kStagedSampleBytes && readHandle_->SeekTo(e.recordOffset) &&
+                        readHandle_->Remaining() >= total;
+    if (!(staged ? ReadStaged(e, place, limits) : ReadInPlace(e, place, limits)))
         return 0;
-    }
-    if (readHandle_->SizeNow() < readHandle_->Position() + static_cast<std::int64_t>(e.memSize)) {
-        CloseReadHandle();
-        return Fail(ReadFault::ShortBlock);
-    }
-    ArrayTargets into;
-    if (!place(e, into))
-        return 0;
-    if (!ReadOwnArrays(*readHandle_, e, into, limits)) {
-        CloseReadHandle();
-        return Fail(ReadFault::ShortBlock);
-    }
     // Samples read straight into their places need no blocks: released ones kept to read
     // into (the sample that held the topology, say) would only add to the peak.
     spares_.clear();
@@ -557,6 +627,50 @@ int CacheHolder::ReadArraysInto(int index, const PlaceArrays& place, CornerLimit
         renderLoaded_ = 1;
     ReadAheadFrom(index);
     return 1;
+}
+
+// The places are overwritten only when the whole block is there: a read that fails half way
+// would leave them holding no sample's data.
+bool CacheHolder::ReadInPlace(const CacheEntry& e, const PlaceArrays& place, CornerLimits& limits) {
+    if (!SeekToCheckedBlock(e)) {
+        CloseReadHandle();
+        return false;
+    }
+    if (readHandle_->SizeNow() < readHandle_->Position() + static_cast<std::int64_t>(e.memSize)) {
+        CloseReadHandle();
+        return Fail(ReadFault::ShortBlock);
+    }
+    ArrayTargets into;
+    if (!place(e, into))
+        return false;
+    if (!ReadOwnArrays(*readHandle_, e, into, limits)) {
+        CloseReadHandle();
+        return Fail(ReadFault::ShortBlock);
+    }
+    return true;
+}
+
+// A small sample with its record into the staging buffer (the read handle stands at the record),
+// checked there, then copied to its places.
+bool CacheHolder::ReadStaged(const CacheEntry& e, const PlaceArrays& place, CornerLimits& limits) {
+    const std::uint64_t total = hmf::kRecordSize + e.memSize;
+    std::vector<unsigned char>& staging = StagingBuffer();
+    staging.resize(static_cast<size_t>(total));
+    if (!readHandle_->Read(staging.data(), total)) {
+        FailShortSample(e);
+        CloseReadHandle();
+        return false;
+    }
+    if (!RecordStillSays(e, staging.data())) {
+        ReportChangedFile();
+        CloseReadHandle();
+        return Fail(ReadFault::BlockLayout);
+    }
+    ArrayTargets into;
+    if (!place(e, into))
+        return false;
+    MemorySource block(std::span<const unsigned char>(staging).subspan(hmf::kRecordSize));
+    return ReadOwnArrays(block, e, into, limits) || Fail(ReadFault::ShortBlock);
 }
 
 // --- read-ahead ---
@@ -579,6 +693,8 @@ void CacheHolder::ReadAheadFrom(int index) {
         const bool asked = std::any_of(readAhead_.begin(), readAhead_.end(),
                                        [next](const ReadAheadRange& r) { return r.index == next; });
         if (asked || !e.valid || !e.deferred || e.memSize == 0)
+            continue;
+        if (step == 1 && hmf::kRecordSize + e.memSize <= kSystemReadAheadBytes)
             continue;
         // Playback went elsewhere: the oldest request is forgotten, not withdrawn. Its pages are
         // the system's cache like any file's, reclaimed first when memory runs short; dropping
@@ -676,9 +792,10 @@ void CacheHolder::MarkHeld(int index, CacheEntry& entry) {
     entry.deferred = 0;
     if (renderTracking_) {
         renderLoaded_ = 1;
+        if (!entry.renderLoaded)
+            renderHeld_.push_back(index);
         entry.renderLoaded = 1;
         entry.renderPass = renderPass_;
-        renderMaxIndex_ = std::max(renderMaxIndex_, index);
     }
     loadedMemory_ += entry.memSize;
 }
@@ -726,7 +843,8 @@ int CacheHolder::ReleaseEntry(CacheEntry& entry) {
     entry.deferred = 1;
     if (entry.memSize == 0)
         return 0;
-    KeepSpare(std::move(entry.block), entry.memSize);
+    if (entry.held)
+        KeepSpare(std::move(entry.held->block), entry.held->blockSize);
     entry.FreeArrays();
     if (wasDeferred)
         return 0;
@@ -738,7 +856,6 @@ int CacheHolder::ReleaseEntry(CacheEntry& entry) {
 
 void CacheHolder::OnPreRender() {
     renderTracking_ = 1;
-    renderMaxIndex_ = -1;
     renderPass_ = 0;
 }
 
@@ -747,7 +864,7 @@ void CacheHolder::OnPostRenderFrame() {
         return;
     ReleaseRenderLoaded(true);
     renderLoaded_ = 0;
-    ++renderPass_;
+    renderPass_ = (renderPass_ + 1) % CacheEntry::kRenderPasses;
 }
 
 void CacheHolder::OnPostRender() {
@@ -759,12 +876,14 @@ void CacheHolder::OnPostRender() {
 }
 
 void CacheHolder::ReleaseRenderLoaded(bool onlyEarlierPasses) {
-    int last = std::min(renderMaxIndex_, EntryCount() - 1);
-    for (int i = 0; i <= last; ++i) {
+    std::erase_if(renderHeld_, [&](std::int32_t i) {
+        if (i >= EntryCount() || !entries_[i].renderLoaded)
+            return true;
         CacheEntry& e = entries_[i];
-        if (!e.renderLoaded || (onlyEarlierPasses && e.renderPass == renderPass_))
-            continue;
+        if (onlyEarlierPasses && e.renderPass == renderPass_)
+            return false;
         ReleaseEntry(e);
         e.renderLoaded = 0;
-    }
+        return true;
+    });
 }

@@ -140,6 +140,10 @@ private:
     bool GrowFor(std::int32_t index);
     hmf::ReadFault ResolveSharing(int version);
     bool ReadSingleFileSample(CacheEntry& entry);
+    bool FailShortSample(const CacheEntry& entry);
+    bool HoldBlock(CacheEntry& entry, LargeBlock block, std::uint64_t size, std::uint64_t arraysAt);
+    bool ReadInPlace(const CacheEntry& entry, const PlaceArrays& place, CornerLimits& limits);
+    bool ReadStaged(const CacheEntry& entry, const PlaceArrays& place, CornerLimits& limits);
     bool SeekToCheckedBlock(const CacheEntry& entry);
     void ReportChangedFile();
     bool OpenSingleFile();
@@ -172,7 +176,9 @@ private:
     std::uint32_t renderPass_ = 0;
     std::uint32_t renderTracking_ = 0;
     std::uint32_t renderLoaded_ = 0;
-    std::int32_t renderMaxIndex_ = -1;
+    // The samples read during a render and not released since, to release after their frame
+    // without a walk over the whole table.
+    std::vector<std::int32_t> renderHeld_;
     std::uint64_t totalMemory_ = 0;
     std::uint64_t loadedMemory_ = 0;
     hmf::ReadFault lastFault_ = hmf::ReadFault::None;

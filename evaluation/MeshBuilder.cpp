@@ -230,7 +230,7 @@ Box3 WriteBoxed(Point3* out, int count, int stride, WriteChunk write) {
 // Entry 0 as the reference of a scale about the first sample, when it can serve for `count`
 // vertices taken every `stride`-th; null otherwise.
 const CacheEntry* UsableReference(const CacheEntry* r, int count, int stride) {
-    if (!r || !r->verts)
+    if (!r || !r->Verts())
         return nullptr;
     return std::int64_t{r->numVerts} / stride == count ? r : nullptr;
 }
@@ -468,7 +468,7 @@ bool SampleBuilder::Faces(CacheEntry& e) {
     if (!f)
         return false;
 
-    if (!f->faces) {
+    if (!f->Faces()) {
         mesh_.setNumFaces(0);
         facesChanged_ = true;
         memo_.faceSource = -1;
@@ -479,7 +479,7 @@ bool SampleBuilder::Faces(CacheEntry& e) {
     // that of all the source's faces, also when only every skip-th is shown.)
     if (Reach(count, stride) > std::int64_t{f->numFaces})
         return false;
-    if (f->faceVertLimit > e.numVerts)
+    if (f->FaceVertLimit() > e.numVerts)
         return false;
 
     memo_.faceSource = -1;
@@ -487,14 +487,14 @@ bool SampleBuilder::Faces(CacheEntry& e) {
         return false;
     MeshFace* out = mesh_.getFacePtr();
     if (stride == 1)
-        std::memcpy(out, f->faces, static_cast<size_t>(count) * sizeof(MeshFace));
+        std::memcpy(out, f->Faces(), static_cast<size_t>(count) * sizeof(MeshFace));
     else
         for (int i = 0; i < count; ++i)
-            out[i] = f->faces[static_cast<size_t>(i) * stride];
-    limits_.vertLimit = f->faceVertLimit;
+            out[i] = f->Faces()[static_cast<size_t>(i) * stride];
+    limits_.vertLimit = f->FaceVertLimit();
     facesChanged_ = true;
 
-    if (f->tvFaces) {
+    if (f->TVFaces()) {
         if (!mesh_.setNumTVFaces(count)) {
             // Texture faces that do not match the faces are dropped rather than kept.
             mesh_.setNumTVFaces(0);
@@ -502,11 +502,11 @@ bool SampleBuilder::Faces(CacheEntry& e) {
         }
         TVFace* tout = mesh_.getTVFacePtr();
         if (stride == 1)
-            std::memcpy(tout, f->tvFaces, static_cast<size_t>(count) * sizeof(TVFace));
+            std::memcpy(tout, f->TVFaces(), static_cast<size_t>(count) * sizeof(TVFace));
         else
             for (int i = 0; i < count; ++i)
-                tout[i] = f->tvFaces[static_cast<size_t>(i) * stride];
-        limits_.tvertLimit = f->tvFaceVertLimit;
+                tout[i] = f->TVFaces()[static_cast<size_t>(i) * stride];
+        limits_.tvertLimit = f->TVFaceVertLimit();
     } else {
         mesh_.setNumTVFaces(0);
         limits_.tvertLimit = 0;
@@ -568,7 +568,7 @@ bool SampleBuilder::Vertices(CacheEntry& e) {
         memo_.lastStrength == s)
         return true;
 
-    if (!v->verts) {
+    if (!v->Verts()) {
         mesh_.setNumVerts(0);
         vertsChanged_ = true;
         memo_.vertSource = -1;
@@ -583,7 +583,7 @@ bool SampleBuilder::Vertices(CacheEntry& e) {
     if (!FitsInt(v->numVerts) || Reach(count, stride) > std::int64_t{v->numVerts})
         return false;
     const CacheEntry* n = interp_ ? &cache_.EntryAt(next_) : nullptr;
-    if (n && (!n->verts || n->numVerts != v->numVerts)) {
+    if (n && (!n->Verts() || n->numVerts != v->numVerts)) {
         interp_ = false;
         n = nullptr;
     }
@@ -596,31 +596,31 @@ bool SampleBuilder::Vertices(CacheEntry& e) {
     if (n) {
         const float w = weight_;
         if (s == 1.0f || a_.strengthType != kStrengthAboutFirstSample) {
-            BlendVerts(out, v->verts, n->verts, count, stride, (1.0f - w) * s, w * s);
+            BlendVerts(out, v->Verts(), n->Verts(), count, stride, (1.0f - w) * s, w * s);
             box_ = Scaled(e.bounds + n->bounds, s);
         } else if (r) {
             box_ = WriteBoxed(out, count, stride, [&](Point3* o, size_t k, int m) {
-                BlendAboutVerts(o, v->verts + k, n->verts + k, r->verts + k, m, stride, w, s);
+                BlendAboutVerts(o, v->Verts() + k, n->Verts() + k, r->Verts() + k, m, stride, w, s);
             });
         } else {
-            BlendVerts(out, v->verts, n->verts, count, stride, 1.0f - w, w);
+            BlendVerts(out, v->Verts(), n->Verts(), count, stride, 1.0f - w, w);
             box_ = v->bounds + n->bounds;
         }
         // Interpolated positions are no sample's own: the next build writes them again.
         memo_.vertSource = -1;
     } else {
         if (s == 1.0f) {
-            CopyVerts(out, v->verts, count, stride);
+            CopyVerts(out, v->Verts(), count, stride);
             box_ = v->bounds;
         } else if (a_.strengthType != kStrengthAboutFirstSample) {
-            ScaleVerts(out, v->verts, count, stride, s);
+            ScaleVerts(out, v->Verts(), count, stride, s);
             box_ = Scaled(v->bounds, s);
         } else {
             box_ = WriteBoxed(out, count, stride, [&](Point3* o, size_t k, int m) {
                 if (r)
-                    ScaleAboutVerts(o, v->verts + k, r->verts + k, m, stride, s);
+                    ScaleAboutVerts(o, v->Verts() + k, r->Verts() + k, m, stride, s);
                 else
-                    CopyVerts(o, v->verts + k, m, stride);
+                    CopyVerts(o, v->Verts() + k, m, stride);
             });
         }
         memo_.lastStrengthType = a_.strengthType;
@@ -649,7 +649,7 @@ bool SampleBuilder::TextureVertices(CacheEntry& e) {
         return false;
 
     memo_.tvertSource = -1;
-    if (!t->tverts) {
+    if (!t->TVerts()) {
         mesh_.setNumTVerts(0);
         return true;
     }
@@ -659,7 +659,7 @@ bool SampleBuilder::TextureVertices(CacheEntry& e) {
     if (!mesh_.setNumTVerts(count))
         return false;
     if (count > 0)
-        std::memcpy(mesh_.getTVertPtr(), t->tverts, static_cast<size_t>(count) * sizeof(Point3));
+        std::memcpy(mesh_.getTVertPtr(), t->TVerts(), static_cast<size_t>(count) * sizeof(Point3));
     memo_.tvertSource = ti;
     return true;
 }

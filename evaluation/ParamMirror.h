@@ -46,6 +46,9 @@ struct ParamMirror {
     std::int32_t interpolateViewport = 0;
     std::int32_t showCache = 1;
     std::int32_t showEveryNFrames = 1;  // ticks
+    // Read by every build; neither is animatable.
+    std::int32_t renderCache = 1;
+    std::int32_t keepHandle = 1;
     AdaptiveGroup selected;
     AdaptiveGroup nonSelected;
     PlaybackGroup playback;

@@ -85,6 +85,8 @@ void ComputeStaticSpans(EvalMemo& memo, const CacheHolder* cache) {
         const std::int64_t end = IndexStartTime(*cache, count) - 1;
         spans.Append(Interval(Finite(start), static_cast<TimeValue>(std::min(end, kPos))));
     }
+    // Held by every object for as long as it plays: no room beyond the spans.
+    spans.Shrink();
     if (memo.inType == kRangeHold)
         spans[0].SetStart(TIME_NegInfinity);
     if (memo.outType == kRangeHold)

@@ -29,7 +29,7 @@ int ZirudadaVozaraObject::Display(TimeValue t, INode* inode, ViewExp* vpt, int f
 
     if (mirror_.showGizmo) {
         gw->setColor(LINE_COLOR, inode->Selected() ? kGizmoSelected : kGizmoNotSelected);
-        const Point3* p = gizmoPoints_.data();
+        const Point3* p = GizmoPoints().data();
         for (int n : kGizmoPolylineLengths) {
             gw->polyline(n, p, nullptr, FALSE, nullptr);
             p += n;

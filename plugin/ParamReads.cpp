@@ -8,9 +8,9 @@
 void ReadParamMirror(ParamMirror& m, const IParamBlock2& pb) {
     for (ParamID id :
          {pb_showGizmo, pb_showLabel, pb_frameOffset, pb_timeType, pb_strengthType, pb_showCache,
-          pb_showEveryNFrames, pb_interpolateRender, pb_interpolateViewport,
-          pb_selectedAdaptiveType, pb_selectedDrawTime, pb_selectedFaces, pb_selectedVerts,
-          pb_selectedMax, pb_useSelectedNon, pb_useSelectedPlayback})
+          pb_showEveryNFrames, pb_interpolateRender, pb_interpolateViewport, pb_renderCache,
+          pb_keepHandle, pb_selectedAdaptiveType, pb_selectedDrawTime, pb_selectedFaces,
+          pb_selectedVerts, pb_selectedMax, pb_useSelectedNon, pb_useSelectedPlayback})
         CopyMirroredParam(m, pb, id);
     DeriveRegimes(m, ReadOwnRegimes(pb));
 }
@@ -43,6 +43,12 @@ void CopyMirroredParam(ParamMirror& m, const IParamBlock2& pb, ParamID id) {
             break;
         case pb_showEveryNFrames:
             m.showEveryNFrames = pb.GetTimeValue(id);
+            break;
+        case pb_renderCache:
+            m.renderCache = pb.GetInt(id);
+            break;
+        case pb_keepHandle:
+            m.keepHandle = pb.GetInt(id);
             break;
         case pb_selectedAdaptiveType:
             m.selected.type = pb.GetInt(id);

@@ -154,13 +154,26 @@ void ZirudadaVozaraObject::RebuildGizmo() {
     radius_ = pblock_ ? pblock_->GetFloat(pb_radius, 0) : 3.0f;
     const float r = radius_;
     gizmoBox_ = Box3(Point3(-r, -r, 0.0f), Point3(r, r, 0.73216f * r));
+    if (gizmoPoints_)
+        FillGizmoPoints(*gizmoPoints_);
+}
+
+const std::array<Point3, kGizmoPoints>& ZirudadaVozaraObject::GizmoPoints() const {
+    if (!gizmoPoints_) {
+        gizmoPoints_ = std::make_unique<std::array<Point3, kGizmoPoints>>();
+        FillGizmoPoints(*gizmoPoints_);
+    }
+    return *gizmoPoints_;
+}
+
+void ZirudadaVozaraObject::FillGizmoPoints(std::array<Point3, kGizmoPoints>& points) const {
     const GizmoOutline& outline = UnitGizmoOutline();
-    const float s = 2.0f * r;
+    const float s = 2.0f * radius_;
     size_t k = 0;
     for (const Point3& p : outline.planar)
-        gizmoPoints_[k++] = Point3(p.x * s, p.y * s, 0.0f);
+        points[k++] = Point3(p.x * s, p.y * s, 0.0f);
     for (const Point3& p : outline.spatial)
-        gizmoPoints_[k++] = p * s;
+        points[k++] = p * s;
 }
 
 TimeValue ZirudadaVozaraObject::FrameTrackviewAt(TimeValue t, Interval& valid) const {
@@ -204,6 +217,8 @@ void ZirudadaVozaraObject::ReactToParameter(ParamID id) {
         case pb_interpolateViewport:
         case pb_interpolateRender:
         case pb_showEveryNFrames:
+        case pb_renderCache:
+        case pb_keepHandle:
         case pb_nonselectedMax:
         case pb_playbbackAdaptiveType:
         case pb_playbackFaces:
@@ -452,16 +467,15 @@ int ZirudadaVozaraObject::DrawMesh(TimeValue t, INode* node, ViewExp* vpt, int f
 void ZirudadaVozaraObject::BuildMesh(TimeValue t) {
     BuildSettings settings;
     if (pblock_) {
-        Interval ignored = FOREVER;
         if (state_.rendering)
-            pblock_->GetValue(pb_renderCache, t, settings.renderCache, ignored);
+            settings.renderCache = mirror_.renderCache;
         settings.strengthValid = FOREVER;
         pblock_->GetValue(pb_strength, t, settings.strength, settings.strengthValid);
-        settings.keepHandle = pblock_->GetInt(pb_keepHandle, 0);
+        settings.keepHandle = mirror_.keepHandle;
     }
     CacheHolder* cache = Cache();
     if (CacheRegistry* registry = Registry(); cache && registry)
-        settings.cacheShared = registry->LinkCount(registry->SlotOf(cache)) > 1;
+        settings.cacheShared = registry->IsShared(link_);
     try {
         const std::optional<BuildResult> built = BuildObjectMesh(*this, cache, t, settings);
         lastBuildFilled_ = built && built->filled;

@@ -115,7 +115,9 @@ public:
     bool LastBuildFilled() const { return lastBuildFilled_; }
     float RadiusMirror() const { return radius_; }
     const Box3& GizmoBox() const { return gizmoBox_; }
-    const std::array<Point3, kGizmoPoints>& GizmoPoints() const { return gizmoPoints_; }
+    // The gizmo's outline at the radius, made when first asked for: most objects of a crowd
+    // never draw theirs.
+    const std::array<Point3, kGizmoPoints>& GizmoPoints() const;
 
     // Rewrites the current-frame and memory texts for scene time t while the rollouts that
     // show them are open.
@@ -145,6 +147,7 @@ private:
     int AddObject(INode* node);
     void ReactToParameter(ParamID id);
     void ApplyRangeTypes(bool rebuildAlways);
+    void FillGizmoPoints(std::array<Point3, kGizmoPoints>& points) const;
     void InvalidateBuild();
     static void SelectionSetChanged(void* param, NotifyInfo* info);
 
@@ -155,7 +158,7 @@ private:
     bool edited_ = false;  // between BeginEditParams and EndEditParams
     INode* ownerNode_ = nullptr;
     Box3 gizmoBox_;
-    std::array<Point3, kGizmoPoints> gizmoPoints_{};
+    mutable std::unique_ptr<std::array<Point3, kGizmoPoints>> gizmoPoints_;
     CacheLink link_;
     EvalMemo memo_;
     ParamMirror mirror_;

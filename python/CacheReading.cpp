@@ -222,30 +222,30 @@ Sample Cache::Read(int index) {
     s.uvFaces = NoIndices();
     if (numFaces != 0) {
         const CacheEntry& f = fetch.Get(faceSource, i);
-        if (!f.faces || f.numFaces < numFaces)
+        if (!f.Faces() || f.numFaces < numFaces)
             throw corrupt("has more faces than the sample it shares them with");
-        if (f.faceVertLimit > numVerts)
+        if (f.FaceVertLimit() > numVerts)
             throw corrupt("has faces that name vertices it does not have");
-        s.faces = IndexArray(f.faces[0].v, numFaces, sizeof(MeshFace) / 4);
-        if (f.tvFaces && numTVerts != 0) {
-            if (f.tvFaceVertLimit > numTVerts)
+        s.faces = IndexArray(f.Faces()[0].v, numFaces, sizeof(MeshFace) / 4);
+        if (f.TVFaces() && numTVerts != 0) {
+            if (f.TVFaceVertLimit() > numTVerts)
                 throw corrupt("has texture faces that name texture vertices it does not have");
-            s.uvFaces = IndexArray(f.tvFaces[0].t, numFaces, sizeof(TVFace) / 4);
+            s.uvFaces = IndexArray(f.TVFaces()[0].t, numFaces, sizeof(TVFace) / 4);
         }
     }
     s.vertices = PointArray(nullptr, 0);
     if (numVerts != 0) {
         const CacheEntry& v = fetch.Get(vertSource, i);
-        if (!v.verts || v.numVerts < numVerts)
+        if (!v.Verts() || v.numVerts < numVerts)
             throw corrupt("has more vertices than the sample it shares them with");
-        s.vertices = PointArray(v.verts, numVerts);
+        s.vertices = PointArray(v.Verts(), numVerts);
     }
     s.uvs = PointArray(nullptr, 0);
     if (numTVerts != 0) {
         const CacheEntry& t = fetch.Get(tvertSource, i);
-        if (!t.tverts || t.numTVerts < numTVerts)
+        if (!t.TVerts() || t.numTVerts < numTVerts)
             throw corrupt("has more texture vertices than the sample it shares them with");
-        s.uvs = PointArray(t.tverts, numTVerts);
+        s.uvs = PointArray(t.TVerts(), numTVerts);
     }
     return s;
 }

@@ -75,6 +75,7 @@ void CacheRegistry::Teardown() {
     for (LinkRecord& r : links_)
         r.link->registry_ = nullptr;
     links_.ZeroCount();
+    slotLinksStale_ = true;
     missingFiles_.ZeroCount();
     for (auto& slot : caches_)
         slot.reset();
@@ -121,11 +122,26 @@ int CacheRegistry::SlotOf(const CacheHolder* cache) const {
 }
 
 int CacheRegistry::LinkCount(int slot) const {
-    int count = 0;
+    if (slotLinksStale_)
+        CountSlotLinks();
+    return slot >= 0 && static_cast<size_t>(slot) < slotLinks_.size()
+               ? slotLinks_[static_cast<size_t>(slot)]
+               : 0;
+}
+
+bool CacheRegistry::IsShared(CacheLink& link) {
+    const LinkRecord* record = FindLink(&link, link.linkHint);
+    return record && LinkCount(record->cacheIndex) > 1;
+}
+
+// Every object's build asks whether its cache is shared: the counts are taken once after the
+// links changed, not by a walk over every link for each object of a crowd.
+void CacheRegistry::CountSlotLinks() const {
+    slotLinks_.assign(static_cast<size_t>(caches_.Count()), 0);
     for (const LinkRecord& r : links_)
-        if (r.cacheIndex == slot)
-            ++count;
-    return count;
+        if (r.cacheIndex >= 0 && r.cacheIndex < caches_.Count())
+            ++slotLinks_[static_cast<size_t>(r.cacheIndex)];
+    slotLinksStale_ = false;
 }
 
 std::vector<CacheLink*> CacheRegistry::LinksOf(int slot) const {
@@ -161,6 +177,7 @@ void CacheRegistry::MoveLink(LinkRecord& record, int slot) {
     const int current = record.cacheIndex;
     record.cacheIndex = slot;
     record.joined = ++joins_;
+    slotLinksStale_ = true;
     if (current != slot)
         LeaveSlot(current);
 }
@@ -170,6 +187,7 @@ void CacheRegistry::Register(CacheLink* link) {
         return;
     const int slot = PlaceCache(NewCache());
     links_.Append(LinkRecord{link, slot, ++joins_});
+    slotLinksStale_ = true;
     link->registry_ = this;
 }
 
@@ -185,6 +203,7 @@ void CacheRegistry::Unregister(CacheLink* link) {
         return;
     const int slot = links_[at].cacheIndex;
     links_.Delete(at, 1);
+    slotLinksStale_ = true;
     link->registry_ = nullptr;
     DropMissingFiles(link);
 
@@ -277,6 +296,7 @@ int CacheRegistry::LoadJoining(ByteSource* file, const SharedLoad& request, Cach
         std::unique_ptr<CacheHolder> named = NewCache();
         named->LoadFile(nullptr, request.file, observer_);
         record->cacheIndex = -1;
+        slotLinksStale_ = true;
         LeaveSlot(current);
         MoveLink(*record, PlaceCache(std::move(named)));
         return 0;

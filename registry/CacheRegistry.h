@@ -94,6 +94,8 @@ public:
     // The objects that use the cache in `slot`, in the order they joined it; their number.
     std::vector<CacheLink*> LinksOf(int slot) const;
     int LinkCount(int slot) const;
+    // Whether other objects play the cache `link`'s object plays.
+    bool IsShared(CacheLink& link);
     // The objects that use the same cache as `link` (itself among them); none when the
     // registry does not know it.
     std::vector<CacheLink*> Sharing(CacheLink& link);
@@ -133,6 +135,7 @@ private:
     void LeaveSlot(int slot);
     int PlaceCache(std::unique_ptr<CacheHolder> cache);
     void DestroySlot(int slot);
+    void CountSlotLinks() const;
     void Subscribe();
     void Unsubscribe();
     static void SceneLoadedNotify(void* param, NotifyInfo* info);
@@ -145,4 +148,7 @@ private:
     MissingFilesHandler missingFilesHandler_ = nullptr;
     std::uint64_t joins_ = 0;
     bool subscribed_ = false;
+    // LinkCount's answer for each slot, taken again once the links changed.
+    mutable std::vector<int> slotLinks_;
+    mutable bool slotLinksStale_ = true;
 };

@@ -160,10 +160,10 @@ TEST_F(CacheLoad, NoTextureVerticesMeansNoTextureFaces) {
     CacheEntry* e = cache.GetEntry(0);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->memSize, 20u + 36u);
-    EXPECT_TRUE(e->faces && e->verts);
-    EXPECT_FALSE(e->tvFaces);
+    EXPECT_TRUE(e->Faces() && e->Verts());
+    EXPECT_FALSE(e->TVFaces());
     EXPECT_EQ(e->numTVerts, 0u);
-    EXPECT_EQ(e->verts[1].x, 1.0f);
+    EXPECT_EQ(e->Verts()[1].x, 1.0f);
 }
 
 TEST_F(CacheLoad, DecodedFacesKnowTheVertexCountTheyNeed) {
@@ -174,13 +174,13 @@ TEST_F(CacheLoad, DecodedFacesKnowTheVertexCountTheyNeed) {
     ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
     CacheEntry* e = cache.GetEntry(0);
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->faceVertLimit, 10u);
-    EXPECT_EQ(e->tvFaceVertLimit, 5u);
+    EXPECT_EQ(e->FaceVertLimit(), 10u);
+    EXPECT_EQ(e->TVFaceVertLimit(), 5u);
     e = cache.GetEntry(1);  // shares the faces: nothing of its own to bound
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->faceVertLimit, 0u);
+    EXPECT_EQ(e->FaceVertLimit(), 0u);
     ASSERT_EQ(cache.ReleaseEntry(cache.EntryAt(0)), 1);
-    EXPECT_EQ(cache.EntryAt(0).faceVertLimit, 0u);
+    EXPECT_EQ(cache.EntryAt(0).FaceVertLimit(), 0u);
 }
 
 TEST_F(CacheLoad, RecordsBeyondTheRangeExtendTheTable) {
@@ -199,7 +199,7 @@ TEST_F(CacheLoad, RecordsInAnyOrder) {
     for (int i = 0; i < 4; ++i) {
         CacheEntry* e = cache.GetEntry(i);
         ASSERT_TRUE(e);
-        EXPECT_EQ(e->verts[0].x, qs_test::TriangleX(i));
+        EXPECT_EQ(e->Verts()[0].x, qs_test::TriangleX(i));
     }
 }
 
@@ -230,7 +230,7 @@ TEST_F(CacheLoad, ASecondRecordForASampleReplacesTheFirstWithoutLeaking) {
     d.samples.push_back(again);
     ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
     EXPECT_EQ(cache.EntryAt(1).numVerts, 4u);
-    EXPECT_EQ(cache.EntryAt(1).verts[0].x, 7.0f);
+    EXPECT_EQ(cache.EntryAt(1).Verts()[0].x, 7.0f);
     EXPECT_EQ(cache.LoadedMemory(), cache.EntryAt(0).memSize + cache.EntryAt(1).memSize);
 }
 
@@ -379,7 +379,7 @@ TEST_F(CacheLoad, SharingFromALaterSampleLoads) {
             ASSERT_TRUE(e);
             EXPECT_EQ(e->vertIndex, 1);
             ASSERT_TRUE(cache.GetEntry(1));
-            EXPECT_EQ(cache.GetEntry(1)->verts[0].x, qs_test::TriangleX(1));
+            EXPECT_EQ(cache.GetEntry(1)->Verts()[0].x, qs_test::TriangleX(1));
             // Version 4 boxes of shared vertices are the box of the sample that holds them.
             if (version == 4) {
                 EXPECT_EQ(cache.EntryAt(0).bounds.pmin.x, cache.EntryAt(1).bounds.pmin.x);

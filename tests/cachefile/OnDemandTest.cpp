@@ -66,7 +66,7 @@ TEST_F(OnDemand, ReadsOnFirstUseAndCountsWhatIsHeld) {
     CacheEntry* e = cache.GetEntry(1);
     ASSERT_TRUE(e);
     EXPECT_FALSE(e->deferred);
-    EXPECT_EQ(e->verts[0].x, TriangleX(1));
+    EXPECT_EQ(e->Verts()[0].x, TriangleX(1));
     EXPECT_EQ(cache.LoadedMemory(), e->memSize);
     EXPECT_TRUE(cache.HasReadHandle());  // kept open for the next read
     EXPECT_EQ(cache.GetEntry(1), e);
@@ -82,7 +82,7 @@ TEST_F(OnDemand, ReleaseAndReadAgain) {
     std::uint64_t size = e->memSize;
     ASSERT_EQ(cache.ReleaseEntry(*e), 1);
     EXPECT_TRUE(e->deferred);
-    EXPECT_FALSE(e->Holds() || e->faces || e->verts || e->tverts || e->tvFaces);
+    EXPECT_FALSE(e->Holds() || e->Faces() || e->Verts() || e->TVerts() || e->TVFaces());
     EXPECT_EQ(cache.ReleaseEntry(*e), 0);  // nothing held any more
     ASSERT_TRUE(cache.GetEntry(0));
     EXPECT_EQ(cache.LoadedMemory(), size);
@@ -94,16 +94,17 @@ TEST_F(OnDemand, ReleasedBlocksAreReusedButNeverServeStaleData) {
     LoadSingle(4);
     CacheEntry* e = cache.GetEntry(1);
     ASSERT_TRUE(e);
-    const std::uint64_t size = e->memSize;
-    const unsigned char* block = e->block.get();
+    // The sample's record is read with its arrays, into the same block.
+    const std::uint64_t size = hmf::kRecordSize + e->memSize;
+    const unsigned char* block = e->held->block.get();
     ASSERT_EQ(cache.ReleaseEntry(*e), 1);
     EXPECT_EQ(cache.SpareMemory(), size);
     EXPECT_EQ(cache.LoadedMemory(), 0u);
 
     e = cache.GetEntry(2);  // the same size: read into the released block
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->block.get(), block);
-    EXPECT_EQ(e->verts[0].x, TriangleX(2));
+    EXPECT_EQ(e->held->block.get(), block);
+    EXPECT_EQ(e->Verts()[0].x, TriangleX(2));
     EXPECT_EQ(cache.SpareMemory(), 0u);
 
     ASSERT_EQ(cache.ReleaseEntry(*e), 1);
@@ -114,7 +115,7 @@ TEST_F(OnDemand, ReleasedBlocksAreReusedButNeverServeStaleData) {
     cache.CloseReadHandle();
     e = cache.GetEntry(2);
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->verts[0].z, 7.0f);
+    EXPECT_EQ(e->Verts()[0].z, 7.0f);
 
     for (int i : {0, 1, 2, 3})
         if (CacheEntry* held = cache.GetEntry(i))
@@ -178,7 +179,7 @@ TEST_F(OnDemand, MovedFileIsFoundThroughTheAssetFolders) {
     host().SetAssetFolders({qs_test::ScratchPath(L"assets")});
     CacheEntry* e = cache.GetEntry(0);
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->verts[0].x, TriangleX(0));
+    EXPECT_EQ(e->Verts()[0].x, TriangleX(0));
 }
 
 TEST_F(OnDemand, ClosedHandleIsOpenedAgain) {
@@ -203,7 +204,7 @@ TEST_F(OnDemand, MultiFileReadsTheFrameFileOfTheSample) {
     LoadMulti(5, 2);
     CacheEntry* e = cache.GetEntry(7);  // frame 3, step 1
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->verts[0].x, TriangleX(7));
+    EXPECT_EQ(e->Verts()[0].x, TriangleX(7));
     // The whole frame was read: its other sample is held and counted too.
     EXPECT_FALSE(cache.EntryAt(6).deferred);
     EXPECT_EQ(cache.LoadedMemory(), HeldBytes());
@@ -293,41 +294,59 @@ TEST_F(OnDemand, RenderReleasesSamplesOfEarlierFramesAndAllAtTheEnd) {
     EXPECT_FALSE(cache.EntryAt(3).deferred);
 }
 
+// The file is read from memory, and the read-ahead advice it is given is written down as "+i"
+// (sample i asked for) and "-i" (given back), each checked to cover the sample's record and
+// block.
+class ReadAheadAdvice : public OnDemand {
+protected:
+    void Record() {
+        bytes = BuildCacheBytes(desc);
+        for (int i = 0; i < cache.EntryCount(); ++i)
+            sampleAt[cache.EntryAt(i).recordOffset] = i;
+        sample = hmf::kRecordSize + cache.EntryAt(1).memSize;
+        cache.SetFileOpener(
+            [this](const std::wstring&) { return std::make_unique<Recording>(bytes, *this); });
+    }
+    void Play(int index) {
+        ASSERT_TRUE(cache.GetEntry(index));
+        EXPECT_LE(cache.ReadAheadBytes(), CacheHolder::kReadAheadSamples * sample);
+    }
+    void Note(char sign, std::int64_t offset, std::uint64_t n) {
+        EXPECT_EQ(n, sample);
+        advice += sign + std::to_string(sampleAt.at(offset)) + " ";
+    }
+
+    class Recording : public MemorySource {
+    public:
+        Recording(std::span<const unsigned char> b, ReadAheadAdvice& test)
+            : MemorySource(b), test_(test) {}
+        void ReadAhead(std::int64_t o, std::uint64_t n) override { test_.Note('+', o, n); }
+        void DropReadAhead(std::int64_t o, std::uint64_t n) override { test_.Note('-', o, n); }
+
+    private:
+        ReadAheadAdvice& test_;
+    };
+
+    std::vector<unsigned char> bytes;
+    std::map<std::int64_t, int> sampleAt;
+    std::uint64_t sample = 0;
+    std::string advice;
+};
+
 // Playback one sample after another asks the system to read the next samples ahead, forward or
 // backward, never more than a few; a sample read settles its request, a flushed one and a
 // cleared cache give theirs back, and scrubbing at random asks for nothing.
-TEST_F(OnDemand, ReadAheadFollowsPlaybackAndIsGivenBack) {
-    LoadSingle(10);
-    const std::vector<unsigned char> bytes = BuildCacheBytes(desc);
-    std::map<std::int64_t, int> sampleAt;
-    for (int i = 0; i < cache.EntryCount(); ++i)
-        sampleAt[cache.EntryAt(i).recordOffset] = i;
-    const std::uint64_t sample = hmf::kRecordSize + cache.EntryAt(1).memSize;
-    std::string advice;  // "+i" asked for sample i, "-i" given back
-    class Recording : public MemorySource {
-    public:
-        Recording(std::span<const unsigned char> b,
-                  std::function<void(char, std::int64_t, std::uint64_t)> note)
-            : MemorySource(b), note_(std::move(note)) {}
-        void ReadAhead(std::int64_t o, std::uint64_t n) override { note_('+', o, n); }
-        void DropReadAhead(std::int64_t o, std::uint64_t n) override { note_('-', o, n); }
+TEST_F(ReadAheadAdvice, FollowsPlaybackAndIsGivenBack) {
+    path = qs_test::ScratchPath(L"large.hmf");
+    desc = TriangleCache(10);
+    for (SampleDesc& s : desc.samples)
+        s.verts.resize(12000);  // 144 KB: more than the system reads ahead by itself
+    ASSERT_TRUE(WriteCacheFile(desc, path));
+    ASSERT_NE(qs_test::LoadPath(cache, path), 0);
+    Record();
 
-    private:
-        std::function<void(char, std::int64_t, std::uint64_t)> note_;
-    };
-    const auto note = [&](char sign, std::int64_t offset, std::uint64_t n) {
-        EXPECT_EQ(n, sample);
-        advice += sign + std::to_string(sampleAt.at(offset)) + " ";
-    };
-    cache.SetFileOpener(
-        [&](const std::wstring&) { return std::make_unique<Recording>(bytes, note); });
-
-    const auto play = [&](int index) {
-        ASSERT_TRUE(cache.GetEntry(index));
-        EXPECT_LE(cache.ReadAheadBytes(), CacheHolder::kReadAheadSamples * sample);
-    };
     for (int i : {3, 4, 5})
-        play(i);
+        Play(i);
     EXPECT_EQ(advice, "+5 +6 +7 ");
     EXPECT_EQ(cache.ReadAheadBytes(), 2 * sample);  // 5 was read
 
@@ -336,15 +355,28 @@ TEST_F(OnDemand, ReadAheadFollowsPlaybackAndIsGivenBack) {
     EXPECT_EQ(cache.ReadAheadBytes(), sample);
 
     for (int i : {1, 9, 8})  // a jump, then backward
-        play(i);
+        Play(i);
     EXPECT_EQ(advice, "+5 +6 +7 -6 +6 ");
     for (int i : {1, 3, 4})  // a flush of samples nobody asked ahead for: nothing to give back
         cache.ReleaseEntry(cache.EntryAt(i));
     for (int i : {1, 2})  // playback elsewhere: the stale requests are forgotten, not dropped
-        play(i);
+        Play(i);
     EXPECT_EQ(advice, "+5 +6 +7 -6 +6 +3 +4 ");
     cache.CloseReadHandle();  // given back all the same
     cache.Clear();
     EXPECT_EQ(advice, "+5 +6 +7 -6 +6 +3 +4 -3 -4 ");
     EXPECT_EQ(cache.ReadAheadBytes(), 0u);
+}
+
+// Small samples played forward are in the system's own read-ahead already: nothing is asked.
+// Backward, where the system reads nothing ahead, they are asked for as large ones are.
+TEST_F(ReadAheadAdvice, SmallSamplesAreAskedForOnlyBackward) {
+    LoadSingle(10);
+    Record();
+    for (int i : {3, 4, 5})
+        Play(i);
+    EXPECT_EQ(advice, "");
+    for (int i : {9, 8})
+        Play(i);
+    EXPECT_EQ(advice, "+7 +6 ");
 }

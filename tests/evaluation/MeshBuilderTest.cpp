@@ -586,35 +586,40 @@ TEST_F(MeshBuild, CountsBeyondTheSharedArraysFailLikeAnUnreadableSample) {
 
 // A render shows each sample once and releases it after the frame: a sample only this object
 // plays goes from the file into the mesh's arrays, the cache holding nothing of it. What arrives
-// is the file's bytes, faces read in more than one piece.
+// is the file's bytes, of small samples (staged with their record) and large ones (faces read
+// in more than one piece) alike.
 TEST_F(MeshBuild, ARenderReadsSamplesStraightIntoTheMesh) {
-    constexpr int kRing = 40000;  // more faces than one read of them takes
-    const CacheDesc d = RingCache(kRing, 3);
-    ASSERT_NE(obj->Load(d), 0);
-    const Mesh& m = obj->mesh;
-    const auto same = [](const void* a, const auto& expected) {
-        return std::memcmp(a, expected.data(), expected.size() * sizeof expected[0]) == 0;
-    };
-    static_assert(sizeof(FaceRecord) == sizeof(MeshFace) && sizeof(TVFaceRecord) == sizeof(TVFace));
-    BroadcastNotification(NOTIFY_PRE_RENDER);
-    for (int k = 0; k < 3; ++k) {
-        SCOPED_TRACE(k);
-        ASSERT_EQ(Build(160 * k), 1);
-        EXPECT_EQ(facesChanged, k == 0 ? 1 : 0);
-        ASSERT_EQ(m.getNumVerts(), kRing);
-        ASSERT_EQ(m.getNumFaces(), kRing);
-        ASSERT_EQ(m.getNumTVFaces(), kRing);
-        ASSERT_EQ(m.getNumTVerts(), kRing);
-        EXPECT_TRUE(same(m.getVertPtr(), d.samples[static_cast<size_t>(k)].verts));
-        EXPECT_TRUE(same(m.getFacePtr(), d.samples[0].faces));
-        EXPECT_TRUE(same(m.getTVFacePtr(), d.samples[0].tvFaces));
-        EXPECT_TRUE(same(m.getTVertPtr(), d.samples[0].tverts));
-        EXPECT_EQ(box, Entry(k).bounds);
-        EXPECT_TRUE(Entry(k).deferred);
-        EXPECT_EQ(obj->Cache()->LoadedMemory(), 0u);
-        BroadcastNotification(NOTIFY_POST_RENDERFRAME);
+    for (const int ring : {100, 40000}) {
+        SCOPED_TRACE(ring);
+        obj = std::make_unique<TestObject>();
+        const CacheDesc d = RingCache(ring, 3);
+        ASSERT_NE(obj->Load(d, L"ring" + std::to_wstring(ring) + L".hmf"), 0);
+        const Mesh& m = obj->mesh;
+        const auto same = [](const void* a, const auto& expected) {
+            return std::memcmp(a, expected.data(), expected.size() * sizeof expected[0]) == 0;
+        };
+        static_assert(sizeof(FaceRecord) == sizeof(MeshFace) &&
+                      sizeof(TVFaceRecord) == sizeof(TVFace));
+        BroadcastNotification(NOTIFY_PRE_RENDER);
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(Build(160 * k), 1);
+            EXPECT_EQ(facesChanged, k == 0 ? 1 : 0);
+            ASSERT_EQ(m.getNumVerts(), ring);
+            ASSERT_EQ(m.getNumFaces(), ring);
+            ASSERT_EQ(m.getNumTVFaces(), ring);
+            ASSERT_EQ(m.getNumTVerts(), ring);
+            EXPECT_TRUE(same(m.getVertPtr(), d.samples[static_cast<size_t>(k)].verts));
+            EXPECT_TRUE(same(m.getFacePtr(), d.samples[0].faces));
+            EXPECT_TRUE(same(m.getTVFacePtr(), d.samples[0].tvFaces));
+            EXPECT_TRUE(same(m.getTVertPtr(), d.samples[0].tverts));
+            EXPECT_EQ(box, Entry(k).bounds);
+            EXPECT_TRUE(Entry(k).deferred);
+            EXPECT_EQ(obj->Cache()->LoadedMemory(), 0u);
+            BroadcastNotification(NOTIFY_POST_RENDERFRAME);
+        }
+        BroadcastNotification(NOTIFY_POST_RENDER);
     }
-    BroadcastNotification(NOTIFY_POST_RENDER);
 }
 
 // The sample that holds the topology, read for the first frame, goes after the next rendered
@@ -641,55 +646,68 @@ TEST_F(MeshBuild, ARenderOfACacheTwoObjectsPlayHoldsItsSamples) {
     BroadcastNotification(NOTIFY_POST_RENDER);
 }
 
-// A face past the vertices in the first piece of the faces read counts as in the last.
+// A face past the vertices in the first piece of the faces read counts as in the last; in a
+// small sample's one piece too.
 TEST_F(MeshBuild, ARenderNeverShowsFacesNamingMissingVertices) {
-    constexpr std::uint32_t kRing = 40000;
-    CacheDesc d = RingCache(kRing, 2);
-    d.samples[0].faces[10].v[2] = kRing + 5;
-    ASSERT_NE(obj->Load(d), 0);
-    BroadcastNotification(NOTIFY_PRE_RENDER);
-    EXPECT_EQ(Build(0), 0);
-    EXPECT_EQ(obj->mesh.getNumFaces(), 0);
-    EXPECT_EQ(obj->mesh.getNumTVFaces(), 0);
-    BroadcastNotification(NOTIFY_POST_RENDER);
+    for (const std::uint32_t ring : {100u, 40000u}) {
+        SCOPED_TRACE(ring);
+        CacheDesc d = RingCache(static_cast<int>(ring), 2);
+        d.samples[0].faces[10].v[2] = ring + 5;
+        obj = std::make_unique<TestObject>();
+        ASSERT_NE(obj->Load(d, L"bad" + std::to_wstring(ring) + L".hmf"), 0);
+        BroadcastNotification(NOTIFY_PRE_RENDER);
+        EXPECT_EQ(Build(0), 0);
+        EXPECT_EQ(obj->mesh.getNumFaces(), 0);
+        EXPECT_EQ(obj->mesh.getNumTVFaces(), 0);
+        BroadcastNotification(NOTIFY_POST_RENDER);
+    }
 }
 
 // A file changed or cut short since the load fails the frame like any unreadable sample,
-// before anything reaches the mesh, and once the file is back the frame plays.
+// before anything reaches the mesh, and once the file is back the frame plays: small samples
+// (read with their record in one call and checked before they are copied) and large ones (read
+// straight into the mesh once the record and the file's size were checked) alike.
 TEST_F(MeshBuild, ARenderOfAChangedFileFailsTheFrameAndPlaysItOnceTheFileIsBack) {
-    const CacheDesc d = RingCache(8, 3);
-    ASSERT_NE(obj->Load(d, L"render.hmf"), 0);
-    const std::wstring path = qs_test::ScratchPath(L"render.hmf");
-    const std::vector<unsigned char> bytes = cachewriter::BuildCacheBytes(d);
-    CacheDesc changed = d;
-    changed.samples[2].verts.pop_back();
-    const std::vector<unsigned char> changedBytes = cachewriter::BuildCacheBytes(changed);
-    struct Case {
-        const char* name;
-        std::span<const unsigned char> file;
-    };
-    const Case cases[] = {
-        {"cut inside the sample's vertices", std::span(bytes).first(bytes.size() - 40)},
-        {"another vertex count", changedBytes},
-    };
-    BroadcastNotification(NOTIFY_PRE_RENDER);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(Build(160), 1);
-        ASSERT_TRUE(cachewriter::WriteBytesToFile(path, c.file));
-        EXPECT_EQ(Build(320), 0);
-        EXPECT_TRUE(Entry(2).deferred);
-        // The frame before stays, as the cache's own read leaves it.
-        ASSERT_EQ(obj->mesh.getNumVerts(), 8);
-        EXPECT_EQ(Verts()[3], Point3(3, 1, 0));
-        EXPECT_EQ(obj->mesh.getNumFaces(), 8);
-        ASSERT_TRUE(cachewriter::WriteBytesToFile(path, bytes));
-        ASSERT_EQ(Build(320), 1);
-        ASSERT_EQ(obj->mesh.getNumVerts(), 8);
-        EXPECT_EQ(Verts()[3], Point3(3, 2, 0));
-        EXPECT_EQ(obj->mesh.getNumFaces(), 8);
+    for (const int ring : {8, 8000}) {
+        SCOPED_TRACE(ring);
+        obj = std::make_unique<TestObject>();
+        const CacheDesc d = RingCache(ring, 3);
+        const std::wstring name = L"render" + std::to_wstring(ring) + L".hmf";
+        ASSERT_NE(obj->Load(d, name), 0);
+        const std::wstring path = qs_test::ScratchPath(name);
+        const std::vector<unsigned char> bytes = cachewriter::BuildCacheBytes(d);
+        CacheDesc changed = d;
+        changed.samples[2].verts.pop_back();
+        const std::vector<unsigned char> changedBytes = cachewriter::BuildCacheBytes(changed);
+        const auto record = static_cast<size_t>(Entry(2).recordOffset);
+        struct Case {
+            const char* name;
+            std::span<const unsigned char> file;
+        };
+        const Case cases[] = {
+            {"cut inside the sample's vertices", std::span(bytes).first(bytes.size() - 40)},
+            {"cut inside the sample's record", std::span(bytes).first(record + 10)},
+            {"another vertex count", changedBytes},
+        };
+        BroadcastNotification(NOTIFY_PRE_RENDER);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_EQ(Build(160), 1);
+            ASSERT_TRUE(cachewriter::WriteBytesToFile(path, c.file));
+            EXPECT_EQ(Build(320), 0);
+            EXPECT_TRUE(Entry(2).deferred);
+            // The frame before stays, as the cache's own read leaves it.
+            ASSERT_EQ(obj->mesh.getNumVerts(), ring);
+            EXPECT_EQ(Verts()[3], Point3(3, 1, 0));
+            EXPECT_EQ(obj->mesh.getNumFaces(), ring);
+            ASSERT_TRUE(cachewriter::WriteBytesToFile(path, bytes));
+            ASSERT_EQ(Build(320), 1);
+            ASSERT_EQ(obj->mesh.getNumVerts(), ring);
+            EXPECT_EQ(Verts()[3], Point3(3, 2, 0));
+            EXPECT_EQ(obj->mesh.getNumFaces(), ring);
+        }
+        BroadcastNotification(NOTIFY_POST_RENDER);
     }
-    BroadcastNotification(NOTIFY_POST_RENDER);
 }
 
 // --- the host's mesh request ---

@@ -51,9 +51,9 @@ void ExpectPositions(CacheHolder& cache, int index, const std::vector<Point3>& w
     ASSERT_TRUE(e && e->valid) << "sample " << index;
     ASSERT_EQ(e->numVerts, want.size());
     for (size_t i = 0; i < want.size(); ++i) {
-        EXPECT_EQ(e->verts[i].x, want[i].x) << "sample " << index;
-        EXPECT_EQ(e->verts[i].y, want[i].y) << "sample " << index;
-        EXPECT_EQ(e->verts[i].z, want[i].z) << "sample " << index;
+        EXPECT_EQ(e->Verts()[i].x, want[i].x) << "sample " << index;
+        EXPECT_EQ(e->Verts()[i].y, want[i].y) << "sample " << index;
+        EXPECT_EQ(e->Verts()[i].z, want[i].z) << "sample " << index;
     }
 }
 
@@ -84,8 +84,8 @@ TEST_F(ShotConverterTest, ObjWithPc2PlaysThePointCacheOverTheObjTopologyStoredOn
     EXPECT_EQ(last->numFaces, 3u);
     EXPECT_EQ(last->numTVerts, 5u);
     CacheEntry* first = cache.GetEntry(0);
-    EXPECT_EQ(first->faces[1].v[2], 3u);
-    EXPECT_EQ(first->tvFaces[2].t[1], 4u);
+    EXPECT_EQ(first->Faces()[1].v[2], 3u);
+    EXPECT_EQ(first->TVFaces()[2].t[1], 4u);
 
     // Five samples at two a frame: the third frame's second step holds its first.
     const std::string five = WriteScratchFile(
@@ -164,7 +164,7 @@ TEST_F(ShotConverterTest, ASequenceStoresTopologyAndPositionsOnlyWhereTheyChange
         EXPECT_EQ(e->numFaces, want[i].numFaces) << i;
         EXPECT_EQ(e->numTVerts, want[i].numTVerts) << i;
     }
-    EXPECT_EQ(cache.GetEntry(1)->verts[4].x, 3.0f);
+    EXPECT_EQ(cache.GetEntry(1)->Verts()[4].x, 3.0f);
     // One warning for the sequence: the first file's, and how many more had one.
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("(this line's first); 2 more files of the sequence warned too"),

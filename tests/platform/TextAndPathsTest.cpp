@@ -117,7 +117,7 @@ TEST_F(PlatformPaths, FrameFilesAreReadThroughAbsoluteWidePaths) {
     ASSERT_NE(qs_test::LoadPath(cache, FrameFilePath(base, 0)), 0);
     CacheEntry* e = cache.GetEntry(5);  // frame 2, step 1
     ASSERT_TRUE(e) << WideToUtf8(host().ListenerText());
-    EXPECT_EQ(e->verts[0].x, qs_test::TriangleX(5));
+    EXPECT_EQ(e->Verts()[0].x, qs_test::TriangleX(5));
     EXPECT_EQ(cache.FramePath(5), base + L"0002.hmf");
 }
 
@@ -143,6 +143,6 @@ TEST_F(PlatformPaths, SingleFilesOpenFromNonAsciiPathsAndAreFoundWhenMoved) {
     host().SetAssetFolders({assets});
     CacheEntry* e = cache.GetEntry(2);
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->verts[0].x, qs_test::TriangleX(2));
+    EXPECT_EQ(e->Verts()[0].x, qs_test::TriangleX(2));
     EXPECT_EQ(IFileResolutionManager::GetInstance()->GetFullFilePath(path, kAssetTypeOther), moved);
 }

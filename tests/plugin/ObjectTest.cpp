@@ -239,7 +239,8 @@ TEST_F(ObjectTest, ALoadReachesEveryObjectSharingTheCache) {
 }
 
 // A render reads a sample straight into the mesh of the one object playing its cache; once
-// another object plays the same cache, the cache holds the samples it reads for both.
+// another object plays the same cache, the cache holds the samples it reads for both, and once
+// that object is gone the samples go straight into the mesh again.
 TEST_F(ObjectTest, ARenderReadsStraightIntoTheMeshOnlyOfAnObjectAloneOnItsCache) {
     const std::wstring path = WriteCache(L"rendered.hmf");
     TestObject a;
@@ -248,10 +249,13 @@ TEST_F(ObjectTest, ARenderReadsStraightIntoTheMeshOnlyOfAnObjectAloneOnItsCache)
     a.object->RenderBegin(0, 0);
     ASSERT_EQ(a.Build(160), 1);
     EXPECT_TRUE(a.Cache()->EntryAt(1).deferred);
-    TestObject b;
-    ASSERT_NE(LoadInto(b, path), 0);
+    auto b = std::make_unique<TestObject>();
+    ASSERT_NE(LoadInto(*b, path), 0);
     ASSERT_EQ(a.Build(320), 1);
     EXPECT_FALSE(a.Cache()->EntryAt(2).deferred);
+    b.reset();
+    ASSERT_EQ(a.Build(480), 1);
+    EXPECT_TRUE(a.Cache()->EntryAt(3).deferred);
     a.object->RenderEnd(0);
     BroadcastNotification(NOTIFY_POST_RENDER);
 }

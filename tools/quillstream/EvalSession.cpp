@@ -366,25 +366,30 @@ void EvalSession::EndRun(TimeValue last) {
 FrameReport EvalSession::Evaluate(TimeValue t) {
     headless::HeadlessHost::Get().SetTime(t);
     reports_.resize(objects_.size());
-    double seconds = 0.0;
-    for (size_t i = 0; i < objects_.size(); ++i) {
-        SceneObject& o = objects_[i];
-        const Mesh& mesh = o.object->mesh;
-        const int geom = mesh.GeomCacheInvalidations();
-        const int topo = mesh.TopologyCacheInvalidations();
 
-        // The host asks for the mesh; the object rebuilds it only outside its validity.
-        const auto start = std::chrono::steady_clock::now();
-        const bool rebuilt = !o.object->ivalid.InInterval(t);
+    // The host asks every object for its mesh; an object rebuilds it only outside its validity.
+    // The builds of the frame are timed together: a clock read around each object's would
+    // weigh on a crowd's frame as much as the work of a small object.
+    const auto start = std::chrono::steady_clock::now();
+    for (SceneObject& o : objects_) {
+        const Mesh& mesh = o.object->mesh;
+        o.geomInvalidations = mesh.GeomCacheInvalidations();
+        o.topoInvalidations = mesh.TopologyCacheInvalidations();
+        o.rebuilt = !o.object->ivalid.InInterval(t);
         View view;
         BOOL needDelete = FALSE;
         o.object->GetRenderMesh(t, o.node, view, needDelete);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        SceneObject& o = objects_[i];
+        const Mesh& mesh = o.object->mesh;
         FrameReport& r = reports_[i];
-        r = Report(t, rebuilt, o);
-        r.facesChanged = mesh.TopologyCacheInvalidations() != topo;
-        r.vertsChanged = r.facesChanged || mesh.GeomCacheInvalidations() != geom;
+        r = Report(t, o.rebuilt, o);
+        r.facesChanged = mesh.TopologyCacheInvalidations() != o.topoInvalidations;
+        r.vertsChanged = r.facesChanged || mesh.GeomCacheInvalidations() != o.geomInvalidations;
     }
     peakLoaded_ = std::max(peakLoaded_, LoadedMemory());
 

@@ -145,6 +145,11 @@ private:
         std::string file;
         bool countsMemory = true;  // the first object on its file
         bool lastBuilt = false;
+        // What the mesh was before the frame's build: whether it was rebuilt, and the counts of
+        // its invalidated caches.
+        bool rebuilt = false;
+        int geomInvalidations = 0;
+        int topoInvalidations = 0;
     };
 
     bool AddObject(const std::string& file, std::string& error);
