@@ -299,6 +299,8 @@ TEST_F(OnDemand, RenderReleasesSamplesOfEarlierFramesAndAllAtTheEnd) {
 // block.
 class ReadAheadAdvice : public OnDemand {
 protected:
+    // Requests still open are given back while the recording can still hear of it.
+    void TearDown() override { cache.Clear(); }
     void Record() {
         bytes = BuildCacheBytes(desc);
         for (int i = 0; i < cache.EntryCount(); ++i)
