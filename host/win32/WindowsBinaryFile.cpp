@@ -1,8 +1,6 @@
 // Cache files read on Windows: a file handle read at offsets of our own (ReadFile with an
 // OVERLAPPED position on a synchronous handle), so that a seek is free and a read is one
 // system call with no runtime buffer between the file cache and the caller's array.
-// Read-ahead asks the memory manager to bring a range of the file into the file cache through
-// a view mapped for that moment only; the system reads it while playback goes on.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -43,29 +41,6 @@ int ErrnoFor(DWORD error) {
     }
 }
 
-using PrefetchCall = BOOL(WINAPI*)(HANDLE, ULONG_PTR, PWIN32_MEMORY_RANGE_ENTRY, ULONG);
-
-// PrefetchVirtualMemory came with Windows 8: looked up, so that an older system plays the
-// same files without read-ahead.
-PrefetchCall PrefetchFunction() {
-    static const PrefetchCall call = [] {
-        HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-        return kernel ? reinterpret_cast<PrefetchCall>(reinterpret_cast<void*>(
-                            GetProcAddress(kernel, "PrefetchVirtualMemory")))
-                      : nullptr;
-    }();
-    return call;
-}
-
-DWORD AllocationGranularity() {
-    static const DWORD granularity = [] {
-        SYSTEM_INFO info{};
-        GetSystemInfo(&info);
-        return info.dwAllocationGranularity ? info.dwAllocationGranularity : DWORD{65536};
-    }();
-    return granularity;
-}
-
 class WindowsFile : public BinaryFile {
 public:
     explicit WindowsFile(HANDLE h) : h_(h) {}
@@ -102,45 +77,21 @@ public:
         LARGE_INTEGER size{};
         return GetFileSizeEx(h_, &size) ? static_cast<std::int64_t>(size.QuadPart) : -1;
     }
-    void WillNeed(std::int64_t offset, std::uint64_t length) override;
-    // The system has no call that drops a range of one file from its cache. Nothing of ours
-    // holds the bytes (the view is gone once the request is made); the pages asked for are the
-    // file cache's, reclaimed first when memory runs short.
+    // Read-ahead is the file cache's own: it reads ahead of a handle read forward (the system
+    // follows each handle's reads), which is how playback reads a cache forward, record and
+    // block after block. Nothing of ours is asked for or held. Asking for a range (a view of
+    // the file mapped for the request, then PrefetchVirtualMemory) costs a mapping per sample,
+    // measured at 0.3 to 1 ms under Wine, more than reading a warm sample of 250,000 vertices;
+    // a mapping kept open instead would stop another program from rewriting the cache while it
+    // plays. FILE_FLAG_SEQUENTIAL_SCAN is not set either: the system documents it for files read
+    // from beginning to end, and playback scrubs backward too.
+    void WillNeed(std::int64_t, std::uint64_t) override {}
     void DontNeed(std::int64_t, std::uint64_t) override {}
 
 private:
     HANDLE h_;
     std::int64_t pos_ = 0;
 };
-
-// Bytes after the ones last read need no request: the file cache reads ahead of a handle read
-// forward on its own (the system tracks each handle's reads), and a request costs a mapping and
-// a view. Bytes before them are read ahead by nobody else: playback backward asks for them.
-// The mapping and the view are made for the request and closed at once: a mapping kept open
-// would stop another program from cutting or rewriting the file while it plays.
-void WindowsFile::WillNeed(std::int64_t offset, std::uint64_t length) {
-    const PrefetchCall prefetch = PrefetchFunction();
-    const std::int64_t size = Size();
-    if (!prefetch || offset < 0 || offset >= pos_ || length == 0 || offset >= size)
-        return;
-    const auto from = static_cast<std::uint64_t>(offset);
-    const std::uint64_t end = from + std::min(length, static_cast<std::uint64_t>(size) - from);
-    // A view starts on the system's allocation granularity.
-    const std::uint64_t start = from / AllocationGranularity() * AllocationGranularity();
-    if (end - start > SIZE_MAX)
-        return;
-    HANDLE mapping = CreateFileMappingW(h_, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    if (!mapping)
-        return;
-    const auto viewBytes = static_cast<SIZE_T>(end - start);
-    if (void* view = MapViewOfFile(mapping, FILE_MAP_READ, static_cast<DWORD>(start >> 32),
-                                   static_cast<DWORD>(start), viewBytes)) {
-        WIN32_MEMORY_RANGE_ENTRY range{view, viewBytes};
-        prefetch(GetCurrentProcess(), 1, &range, 0);
-        UnmapViewOfFile(view);
-    }
-    CloseHandle(mapping);
-}
 
 }  // namespace
 
