@@ -21,10 +21,6 @@
 #include "PlaySides.h"
 #include "host/Mesh.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace bench {
 namespace {
 
@@ -112,7 +108,7 @@ void CompareCrowd(const std::string& name, int caches) {
         {name, "<= 1.5", [&] { return player.Play(frames); }, [&] { return loop.Round(frames); }});
 }
 
-#if defined(__GLIBC__)
+#if defined(QS_BENCH_HEAP_IN_USE)
 std::uint64_t MeshArrayBytes(const Mesh& mesh) {
     return std::uint64_t{static_cast<std::uint64_t>(mesh.getNumVerts())} * sizeof(Point3) +
            std::uint64_t{static_cast<std::uint64_t>(mesh.getNumFaces())} * sizeof(MeshFace) +
@@ -123,7 +119,7 @@ std::uint64_t MeshArrayBytes(const Mesh& mesh) {
 // Heap held by a scene of `objects` objects on `caches` caches after a rendered frame, beyond
 // the heap before, less the samples still held and the meshes' arrays.
 double CrowdHeap(int objects, int caches) {
-    malloc_trim(0);
+    TrimHeap();
     const double before = bench::HeapInUse();
     ModulePlayer player(CrowdFiles(objects, caches));
     if (!player.Open() || player.Play({1}) < 0)

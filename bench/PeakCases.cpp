@@ -6,7 +6,8 @@
 //                                                cache was loaded / the topology plus three
 //                                                samples' vertex arrays (<= 1.0)
 //
-// glibc tells the heap in use; elsewhere the case prints a `skip` line.
+// Where the platform does not tell the heap in use (bench/HeapInUse.h), the case prints a
+// `skip` line.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -18,9 +19,7 @@
 #include "PlayCases.h"
 #include "PlaySides.h"
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-
+#if defined(QS_BENCH_HEAP_IN_USE)
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheHolder.h"
 #include "cachefile/Format.h"
@@ -38,7 +37,7 @@
 
 namespace bench {
 
-#if defined(__GLIBC__)
+#if defined(QS_BENCH_HEAP_IN_USE)
 namespace {
 
 // The benchmark's registry; its caches report their reads through the host, as the plug-in's do.
@@ -57,7 +56,8 @@ public:
         std::wstring path;
         Utf8ToWide(file, path);
         std::unique_ptr<FileSource> source = FileSource::Open(path);
-        loaded_ = source && cache_->LoadFile(source.get(), LoadRequest{path}, Registry().Observer());
+        loaded_ =
+            source && cache_->LoadFile(source.get(), LoadRequest{path}, Registry().Observer());
         ComputeStaticSpans(memo_, cache_);
         BroadcastNotification(NOTIFY_PRE_RENDER);
     }
@@ -96,7 +96,7 @@ private:
 double PeakVsThreeSamples(const PlaySize& size) {
     const std::string path = DenseCachePath(size.samples, size.grid);
     headless::HeadlessHost::Get().ClearOutputs();
-    malloc_trim(0);
+    TrimHeap();
     const double before = bench::HeapInUse();
     double peak = 0;
     std::uint64_t topology = 0, verts = 0;

@@ -47,12 +47,23 @@ bool PlainFile::Ok() const {
     return handle_ != nullptr;
 }
 
+// The file pointer is moved only when the read does not start where the last one ended: a
+// plain ReadFile from the pointer costs less than one at an OVERLAPPED offset (under Wine, by
+// about half the crowd's frame), and the library reads the same way.
 bool PlainFile::ReadAt(std::uint64_t offset, void* into, std::uint32_t bytes) {
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const auto h = static_cast<HANDLE>(handle_);
+    if (offset != pointer_) {
+        LARGE_INTEGER to{};
+        to.QuadPart = static_cast<LONGLONG>(offset);
+        pointer_ = ~std::uint64_t{0};
+        if (!SetFilePointerEx(h, to, nullptr, FILE_BEGIN))
+            return false;
+        pointer_ = offset;
+    }
     DWORD got = 0;
-    return ReadFile(static_cast<HANDLE>(handle_), into, bytes, &got, &at) && got == bytes;
+    const bool ok = ReadFile(h, into, bytes, &got, nullptr) && got == bytes;
+    pointer_ = ok ? offset + bytes : ~std::uint64_t{0};
+    return ok;
 }
 
 std::string EvictFromPageCache(const std::string&) {

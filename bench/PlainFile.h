@@ -1,5 +1,6 @@
 // The system's own file calls, as plainly as a baseline loop uses them: pread on POSIX systems,
-// ReadFile at an offset on Windows; and asking the system to drop a file from its page cache.
+// ReadFile on Windows, the file pointer moved only for a jump; and asking the system to drop a file
+// from its page cache.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,8 @@ public:
     bool ReadAt(std::uint64_t offset, void* into, std::uint32_t bytes);
 
 private:
-    void* handle_ = nullptr;  // the Windows handle
+    void* handle_ = nullptr;     // the Windows handle
+    std::uint64_t pointer_ = 0;  // its file pointer; all bits set when not known
     int fd_ = -1;
     std::uint64_t size_ = 0;
 };

@@ -14,12 +14,18 @@
 namespace platform {
 
 void* MapLargeBlock(size_t bytes) {
-    // Large pages are asked for only for a whole number of them; the answer is the system's.
+    // Large pages are asked for only for a whole number of them. Once the system refuses the
+    // request itself (most accounts lack the right; Wine takes no such flag), they are not
+    // asked for again: that answer would not change. Too little contiguous memory may, so that
+    // refusal is not kept. Blocks are mapped on the host's main thread only.
+    static bool refused = false;
     const size_t page = GetLargePageMinimum();
-    if (page != 0 && bytes % page == 0) {
+    if (!refused && page != 0 && bytes % page == 0) {
         if (void* block = VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES,
                                        PAGE_READWRITE))
             return block;
+        const DWORD why = GetLastError();
+        refused = why == ERROR_PRIVILEGE_NOT_HELD || why == ERROR_INVALID_PARAMETER;
     }
     return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 }

@@ -1,5 +1,6 @@
-// Platform services on Windows: the Win32 calls behind host/Platform.h, files by wide path
-// through the runtime's _wfopen family, and UTF-8 conversion by the system.
+// Platform services on Windows: the Win32 calls behind host/Platform.h, files written by wide
+// path through the runtime's _wfopen family, and UTF-8 conversion by the system. Files are
+// read in WindowsBinaryFile.cpp.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -21,29 +22,6 @@
 #include "../TextConvert.h"
 
 namespace {
-
-class WindowsFile : public BinaryFile {
-public:
-    explicit WindowsFile(FILE* f) : f_(f) {}
-    ~WindowsFile() override { std::fclose(f_); }
-    size_t Read(void* dst, size_t n) override { return n == 0 ? 0 : std::fread(dst, 1, n, f_); }
-    bool Seek(std::int64_t offset) override {
-        return offset >= 0 && _fseeki64(f_, offset, SEEK_SET) == 0;
-    }
-    std::int64_t Tell() override { return _ftelli64(f_); }
-    std::int64_t Size() override {
-        std::int64_t here = _ftelli64(f_);
-        if (here < 0 || _fseeki64(f_, 0, SEEK_END) != 0)
-            return -1;
-        std::int64_t size = _ftelli64(f_);
-        if (_fseeki64(f_, here, SEEK_SET) != 0)
-            return -1;
-        return size;
-    }
-
-private:
-    FILE* f_;
-};
 
 class WindowsOutFile : public BinaryOutFile {
 public:
@@ -80,15 +58,6 @@ std::wstring SystemErrorText(DWORD code) {
 DWORD g_moduleError = 0;
 
 }  // namespace
-
-std::unique_ptr<BinaryFile> BinaryFile::OpenRead(const std::wstring& path) {
-    if (path.empty())
-        return nullptr;
-    FILE* f = _wfopen(path.c_str(), L"rb");
-    if (!f)
-        return nullptr;
-    return std::make_unique<WindowsFile>(f);
-}
 
 std::unique_ptr<BinaryOutFile> BinaryOutFile::Create(const std::wstring& path) {
     if (path.empty()) {
