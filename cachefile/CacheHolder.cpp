@@ -682,8 +682,9 @@ bool CacheHolder::ReadStaged(const CacheEntry& e, const PlaceArrays& place, Corn
 void CacheHolder::ReadAheadFrom(int index) {
     std::erase_if(readAhead_, [index](const ReadAheadRange& r) { return r.index == index; });
     const int step = index - lastRead_;
+    const bool followsRead = lastRead_ >= 0 && (step == 1 || step == -1);
     lastRead_ = index;
-    if ((step != 1 && step != -1) || !readHandle_)
+    if (!followsRead || !readHandle_)
         return;
     for (int k = 1; k <= kReadAheadSamples; ++k) {
         const int next = index + k * step;

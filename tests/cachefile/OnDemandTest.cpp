@@ -347,6 +347,9 @@ TEST_F(ReadAheadAdvice, FollowsPlaybackAndIsGivenBack) {
     ASSERT_NE(qs_test::LoadPath(cache, path), 0);
     Record();
 
+    Play(0);  // the first read of all: nothing read before it, so no direction yet
+    EXPECT_EQ(advice, "");
+    cache.ReleaseEntry(cache.EntryAt(0));
     for (int i : {3, 4, 5})
         Play(i);
     EXPECT_EQ(advice, "+5 +6 +7 ");
