@@ -33,6 +33,10 @@ struct EvalMemo {
 
     // Spans of cache time over which the vertices do not change.
     Tab<Interval> staticSpans;
+    // The span the last validity lookup found: playback asks for it or the one after it
+    // again, which is then found without a search over spans long evicted from the caches.
+    // Only a starting point; any value is safe.
+    mutable std::int32_t spanHint = 0;
 
     // The entries whose vertices, texture vertices and faces the mesh holds (-1: none), and
     // the strength they were written with.

@@ -45,6 +45,23 @@ const Interval* FindSpan(const Tab<Interval>& spans, std::int64_t t) {
     return t <= s.End() ? &s : nullptr;
 }
 
+// The span that holds t when it is the hinted one or the one after it (forward playback);
+// null otherwise. A hit becomes the next hint.
+const Interval* HintedSpan(const EvalMemo& memo, std::int64_t t) {
+    const Tab<Interval>& spans = memo.staticSpans;
+    const int n = spans.Count();
+    for (int i = memo.spanHint; i >= 0 && i < n && i <= memo.spanHint + 1; ++i) {
+        const Interval& s = spans[i];
+        if (t < s.Start())
+            return nullptr;
+        if (t <= s.End()) {
+            memo.spanHint = i;
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
 // The entry whose vertices entry `i` shows; -1 for an entry that shows nothing.
 int ShownVertices(const CacheHolder& cache, int i) {
     const CacheEntry& e = cache.EntryAt(i);
@@ -87,6 +104,7 @@ void ComputeStaticSpans(EvalMemo& memo, const CacheHolder* cache) {
     }
     // Held by every object for as long as it plays: no room beyond the spans.
     spans.Shrink();
+    memo.spanHint = 0;
     if (memo.inType == kRangeHold)
         spans[0].SetStart(TIME_NegInfinity);
     if (memo.outType == kRangeHold)
@@ -99,6 +117,14 @@ Interval SampleValidity(const EvalMemo& memo, const CacheHolder* cache, TimeValu
     const int n = spans.Count();
     if (n == 0)
         return FOREVER;
+    const std::int64_t c = cacheTime;
+    const std::int64_t d = std::int64_t{sceneTime} - c;
+    // A time inside one of the spans is neither before nor after the cache: its span is the
+    // answer (the one span over all time included, which stays all time when shifted).
+    if (timeType == kTimeOffset)
+        if (const Interval* s = HintedSpan(memo, c))
+            return Shifted(*s, d);
+
     const std::int64_t first = spans[0].Start();
     const std::int64_t lastStart = spans[n - 1].Start();
     const std::int64_t lastEnd = spans[n - 1].End();
@@ -111,8 +137,6 @@ Interval SampleValidity(const EvalMemo& memo, const CacheHolder* cache, TimeValu
     if (timeType != kTimeOffset)
         return instant;
 
-    const std::int64_t c = cacheTime;
-    const std::int64_t d = std::int64_t{sceneTime} - c;
     const std::int64_t tpf = cache ? cache->TicksPerFrame() : GetTicksPerFrame();
     const std::int64_t steps = cache ? std::max<std::int64_t>(cache->Steps(), 1) : 1;
     // Times less than this before a sample's time already map to it.
@@ -137,8 +161,10 @@ Interval SampleValidity(const EvalMemo& memo, const CacheHolder* cache, TimeValu
     }
 
     if (!repeatBefore && !repeatAfter) {
-        if (const Interval* s = FindSpan(spans, c))
+        if (const Interval* s = FindSpan(spans, c)) {
+            memo.spanHint = static_cast<std::int32_t>(s - &spans[0]);
             return Shifted(*s, d);
+        }
         // Less than a sample before the first sample, which already shows there.
         return Interval(Shift(first - lead + 1, d), Shift(spans[0].End(), d));
     }

@@ -229,6 +229,28 @@ TEST_F(StaticSpans, ASampleSharingAnotherFramesVerticesStartsASpan) {
     }
 }
 
+// The lookup starts at the span found last: whatever that was (playback forward, backward or
+// jumping, the spans recomputed for other in and out types), the answer is the full search's.
+TEST_F(StaticSpans, ValidityDoesNotDependOnTheSpanFoundLast) {
+    ASSERT_NE(obj->Load(TriangleCache(6)), 0);
+    const int types[] = {kRangeHide, kRangeHold, kRangeRepeat};
+    for (int in : types) {
+        for (int out : types) {
+            SCOPED_TRACE(testing::Message() << "in " << in << ", out " << out);
+            Types(in, out);
+            const int spans = obj->memo.staticSpans.Count();
+            for (TimeValue c = -400; c <= 1400; ++c) {
+                obj->memo.spanHint = spans;  // out of range: the full search
+                const Interval expected = Validity(c, c + 7);
+                for (int hint = 0; hint < spans; ++hint) {
+                    obj->memo.spanHint = hint;
+                    ASSERT_EQ(Validity(c, c + 7), expected) << "at " << c << ", hint " << hint;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(StaticSpans, AnAnimatedTimeMappingGetsTheRequestedInstantOnly) {
     ASSERT_NE(obj->Load(SharedVertsCache()), 0);
     obj->Set(pb_timeType, kTimeScale);
