@@ -465,6 +465,10 @@ int ZirudadaVozaraObject::DrawMesh(TimeValue t, INode* node, ViewExp* vpt, int f
 }
 
 void ZirudadaVozaraObject::BuildMesh(TimeValue t) {
+    // A crowd's frame evicts every object's spans; the build looks at the one found last (or
+    // the next) only late, so its fetch starts now, beside the parameter block's.
+    if (memo_.spanHint < memo_.staticSpans.Count())
+        __builtin_prefetch(memo_.staticSpans.Addr(memo_.spanHint));
     BuildSettings settings;
     if (pblock_) {
         if (state_.rendering)
