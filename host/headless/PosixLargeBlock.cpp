@@ -27,7 +27,7 @@ size_t LargePageSize() {
 
 // A larger mapping is made and what lies before the boundary and after the block is given
 // back. Only the block's own length stays mapped, so its tail past the last whole huge page
-// uses ordinary pages (AllocateWholePages asks for none).
+// uses ordinary pages (the rounding in LargeBlock.cpp leaves none where it applies).
 void* MapLargeBlock(size_t bytes) {
     if (bytes > SIZE_MAX - kHugePage)
         return nullptr;
