@@ -14,6 +14,10 @@ namespace {
 // serves it.
 constexpr size_t kMappedFrom = size_t{2} << 20;
 
+// From here up to a large page, a mesh's array has its pages faulted in at once: such an
+// array is written whole as soon as it is sized.
+constexpr size_t kPrefaultedFrom = size_t{256} << 10;
+
 // A sample's block is rounded up to whole large pages only while that adds at most this
 // fraction of it: a cache filled with samples grows by no more than a sixteenth.
 constexpr size_t kSampleWasteDivisor = 16;
@@ -44,12 +48,20 @@ LargeBlock AllocateExactly(size_t bytes) {
     return LargeBlock(block, {bytes});
 }
 
+// Null where the platform has no such call or the system refuses: the heap serves the block.
+LargeBlock AllocatePrefaulted(size_t bytes) {
+    auto* block = static_cast<unsigned char*>(platform::MapPrefaulted(bytes));
+    if (block)
+        g_mappedBytes += bytes;
+    return LargeBlock(block, {bytes, true});
+}
+
 }  // namespace
 
 void LargeBlockFree::operator()(unsigned char* p) const {
     if (!p)
         return;
-    if (IsMapped(bytes)) {
+    if (prefaulted || IsMapped(bytes)) {
         platform::UnmapLargeBlock(p, bytes);
         g_mappedBytes -= bytes;
     } else {
@@ -73,6 +85,10 @@ LargeBlock AllocateWholePages(size_t bytes) {
     // From half a large page on, what the rounding adds never exceeds the array itself.
     if (extra != 0 && extra <= bytes)
         bytes += extra;
+    if (bytes >= kPrefaultedFrom && !IsMapped(bytes)) {
+        if (LargeBlock block = AllocatePrefaulted(bytes))
+            return block;
+    }
     return AllocateExactly(bytes);
 }
 

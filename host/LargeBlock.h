@@ -10,6 +10,7 @@
 
 struct LargeBlockFree {
     size_t bytes = 0;
+    bool prefaulted = false;  // mapped, its pages faulted in at once, though under kMappedFrom
     void operator()(unsigned char* p) const;
 };
 using LargeBlock = std::unique_ptr<unsigned char[], LargeBlockFree>;
@@ -24,8 +25,10 @@ LargeBlock AllocateLargeBlock(size_t bytes);
 // from half a large page on, so that what the rounding adds never exceeds the array itself: no
 // part of the array is faulted in four kilobytes at a time (on a virtual machine a 4 KB fault
 // was measured at about 10 microseconds, a whole 2 MB page at about 0.2 ms: a 1 MB tail cost
-// more than reading 10 MB from the page cache). For arrays that grow into the rest (a mesh's),
-// a few per object; smaller arrays (a crowd's) come from the heap. The block's length
+// more than reading 10 MB from the page cache). From a quarter of a megabyte to half a large
+// page, an array keeps its length but its pages are faulted in by one call where the system
+// offers it, at about half the cost; smaller arrays (a crowd's) come from the heap. For arrays
+// that grow into the rest (a mesh's), a few per object. The block's length
 // (get_deleter().bytes) says how many bytes it has.
 LargeBlock AllocateWholePages(size_t bytes);
 

@@ -28,6 +28,11 @@ size_t LargePageSize() {
     return GetLargePageMinimum();
 }
 
+// Committed pages are faulted in as they are first written; the heap serves such blocks here.
+void* MapPrefaulted(size_t /*bytes*/) {
+    return nullptr;
+}
+
 void UnmapLargeBlock(void* block, size_t /*bytes*/) {
     VirtualFree(block, 0, MEM_RELEASE);
 }

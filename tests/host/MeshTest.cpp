@@ -83,8 +83,9 @@ TEST_F(HostMesh, AnArrayFromTheSystemsPagesGrowsIntoItsLastLargePage) {
         {
             Mesh m;
             ASSERT_TRUE(m.setNumVerts(count));
-            if (mapped >= (size_t{2} << 20))
+            if (mapped >= (size_t{2} << 20)) {
                 EXPECT_EQ(LargeBlockBytesInUse() - before, mapped);
+            }
             const Point3* block = m.getVertPtr();
             m.getVertPtr()[count - 1] = {1, 2, 3};
 
