@@ -10,13 +10,13 @@
 
 namespace {
 
-// Below this a block cannot hold a whole large page of either platform once aligned: the heap
-// serves it.
-constexpr size_t kMappedFrom = size_t{2} << 20;
-
-// From here up to a large page, a mesh's array has its pages faulted in at once: such an
-// array is written whole as soon as it is sized.
-constexpr size_t kPrefaultedFrom = size_t{256} << 10;
+// From here on a block is mapped from the system's pages, all of them faulted in by the one
+// mapping call where the platform offers it (about half the cost of a fault per page): such a
+// block is written whole as soon as it is had. The heap serves smaller ones (a crowd's).
+constexpr size_t kMappedFrom = size_t{256} << 10;
+// From here on a block can hold a whole large page of either platform once aligned, and is
+// mapped in large pages.
+constexpr size_t kLargePagesFrom = size_t{2} << 20;
 
 // A sample's block is rounded up to whole large pages only while that adds at most this
 // fraction of it: a cache filled with samples grows by no more than a sixteenth.
@@ -25,8 +25,14 @@ constexpr size_t kSampleWasteDivisor = 16;
 // Everything runs on the host's main thread.
 std::uint64_t g_mappedBytes = 0;
 
+// Decided by the length alone, so that the deleter, held by every array and sample, is one
+// word.
 bool IsMapped(size_t bytes) {
     return bytes >= kMappedFrom;
+}
+
+bool InLargePages(size_t bytes) {
+    return bytes >= kLargePagesFrom;
 }
 
 // The bytes that take `bytes` up to a whole number of large pages (0 without large pages or
@@ -42,18 +48,11 @@ size_t ToWholePages(size_t bytes) {
 LargeBlock AllocateExactly(size_t bytes) {
     if (!IsMapped(bytes))
         return LargeBlock(static_cast<unsigned char*>(std::calloc(bytes, 1)), {bytes});
-    auto* block = static_cast<unsigned char*>(platform::MapLargeBlock(bytes));
-    if (block)
+    void* mapped =
+        InLargePages(bytes) ? platform::MapLargeBlock(bytes) : platform::MapPrefaulted(bytes);
+    if (mapped)
         g_mappedBytes += bytes;
-    return LargeBlock(block, {bytes});
-}
-
-// Null where the platform has no such call or the system refuses: the heap serves the block.
-LargeBlock AllocatePrefaulted(size_t bytes) {
-    auto* block = static_cast<unsigned char*>(platform::MapPrefaulted(bytes));
-    if (block)
-        g_mappedBytes += bytes;
-    return LargeBlock(block, {bytes, true});
+    return LargeBlock(static_cast<unsigned char*>(mapped), {bytes});
 }
 
 }  // namespace
@@ -61,7 +60,7 @@ LargeBlock AllocatePrefaulted(size_t bytes) {
 void LargeBlockFree::operator()(unsigned char* p) const {
     if (!p)
         return;
-    if (prefaulted || IsMapped(bytes)) {
+    if (IsMapped(bytes)) {
         platform::UnmapLargeBlock(p, bytes);
         g_mappedBytes -= bytes;
     } else {
@@ -73,7 +72,7 @@ LargeBlock AllocateLargeBlock(size_t bytes) {
     if (bytes == 0)
         bytes = 1;
     const size_t extra = ToWholePages(bytes);
-    if (IsMapped(bytes) && extra <= bytes / kSampleWasteDivisor)
+    if (InLargePages(bytes) && extra <= bytes / kSampleWasteDivisor)
         bytes += extra;
     return AllocateExactly(bytes);
 }
@@ -85,10 +84,6 @@ LargeBlock AllocateWholePages(size_t bytes) {
     // From half a large page on, what the rounding adds never exceeds the array itself.
     if (extra != 0 && extra <= bytes)
         bytes += extra;
-    if (bytes >= kPrefaultedFrom && !IsMapped(bytes)) {
-        if (LargeBlock block = AllocatePrefaulted(bytes))
-            return block;
-    }
     return AllocateExactly(bytes);
 }
 
