@@ -1,13 +1,21 @@
 // From the load of the file to the first built mesh, the module loaded beforehand (a scene
 // opened in a running host), against the plain reads of the same bytes:
 //
-//   ratio first_frame_vs_warm_read_copy_{250k,1m}   / open, read the header, every record
+//   ratio first_frame_vs_warm_read_copy_{40k,250k,1m} / open, read the header, every record
 //                                                   and the first sample's block, copy it into
 //                                                   a mesh-sized array, all into memory mapped
 //                                                   and touched before                  (<= 3)
-//   ratio first_frame_vs_fresh_read_copy_{250k,1m}  / the same into fresh allocations (shown)
+//   ratio first_frame_vs_fresh_read_copy_{40k,250k,1m} / the same into fresh allocations
+//                                                   (shown)
+//
+// 40k (a 200 x 200 grid) is a mid-size mesh whose arrays are each under a large page: the size
+// at which fresh memory costs the most per vertex.
 #include <cstring>
 #include <memory>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -23,7 +31,29 @@ namespace {
 
 constexpr std::uint32_t kRecordRead = hmf::kChunkHeaderSize + hmf::kRecordSize;
 
+struct FirstFrameSize {
+    const char* name;
+    int grid;
+    int samples;
+};
+// Only the first sample is read; the 250k and 1m caches are the steady cases' own.
+constexpr FirstFrameSize kFirstFrameSizes[] = {
+    {"40k", 200, 40},
+    {kPlaySizes[0].name, kPlaySizes[0].grid, kPlaySizes[0].samples},
+    {kPlaySizes[1].name, kPlaySizes[1].grid, kPlaySizes[1].samples}};
+
+// The heap's free memory given back to the system: the next round's allocations meet fresh
+// pages, as a scene opened in a host that has not yet played meshes of this size does (else a
+// mid-size mesh's arrays would reuse the previous round's pages and only the first round would
+// pay for them).
+void ReturnFreeHeap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 double PlayFirstFrame(const std::string& path) {
+    ReturnFreeHeap();
     ModulePlayer player({path});
     if (!player.Open())
         return -1.0;
@@ -68,6 +98,7 @@ private:
 };
 
 double FreshRound(const SampleTable& table) {
+    ReturnFreeHeap();
     const double started = Now();
     std::unique_ptr<unsigned char[]> start(new unsigned char[table.startBytes]);
     std::unique_ptr<unsigned char[]> record(new unsigned char[kRecordRead]);
@@ -83,7 +114,7 @@ double FreshRound(const SampleTable& table) {
 }  // namespace
 
 void RunFirstFrameCases() {
-    for (const PlaySize& size : kPlaySizes) {
+    for (const FirstFrameSize& size : kFirstFrameSizes) {
         const std::string warm = std::string("first_frame_vs_warm_read_copy_") + size.name;
         const std::string fresh = std::string("first_frame_vs_fresh_read_copy_") + size.name;
         if (!Selected(warm) && !Selected(fresh))

@@ -1,6 +1,6 @@
 // Large blocks on Linux: anonymous mappings started on a huge-page boundary and advised for
 // transparent huge pages, so that the kernel backs them with 2 MB pages where it can (one
-// fault per 2 MB instead of one per 4 KB).
+// fault per 2 MB instead of one per 4 KB); smaller ones populated by the mapping call.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -27,7 +27,7 @@ size_t LargePageSize() {
 
 // A larger mapping is made and what lies before the boundary and after the block is given
 // back. Only the block's own length stays mapped, so its tail past the last whole huge page
-// uses ordinary pages (AllocateWholePages asks for none).
+// uses ordinary pages (the rounding in LargeBlock.cpp leaves none where it applies).
 void* MapLargeBlock(size_t bytes) {
     if (bytes > SIZE_MAX - kHugePage)
         return nullptr;
@@ -50,6 +50,12 @@ void* MapLargeBlock(size_t bytes) {
     // Only advice: a kernel without transparent huge pages serves the block all the same.
     ::madvise(block, bytes, MADV_HUGEPAGE);
     return block;
+}
+
+void* MapPrefaulted(size_t bytes) {
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
 }
 
 void UnmapLargeBlock(void* block, size_t bytes) {

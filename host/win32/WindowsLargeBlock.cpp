@@ -34,6 +34,12 @@ size_t LargePageSize() {
     return GetLargePageMinimum();
 }
 
+// Committed pages are faulted in as they are first written: there is no call that faults them
+// in at once.
+void* MapPrefaulted(size_t bytes) {
+    return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
 void UnmapLargeBlock(void* block, size_t /*bytes*/) {
     VirtualFree(block, 0, MEM_RELEASE);
 }

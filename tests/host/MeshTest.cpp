@@ -70,31 +70,37 @@ TEST_F(HostMesh, ResizesZeroNewElementsWhereverTheMemoryComesFrom) {
 
 // An array whose bytes end inside a large page gets that page whole (its tail is not faulted
 // in four kilobytes at a time) and grows into the rest of it without moving, up to the last
-// element that fits and no further.
+// element that fits and no further; so does a mid-size mesh's array of at least half a page.
 TEST_F(HostMesh, AnArrayFromTheSystemsPagesGrowsIntoItsLastLargePage) {
     const size_t page = platform::LargePageSize();
-    const size_t asked = 250000 * sizeof(Point3);  // 3,000,000 bytes: no whole number of pages
-    const size_t mapped = page == 0 ? asked : (asked + page - 1) / page * page;
-    const int fits = static_cast<int>(mapped / sizeof(Point3));
-    const std::uint64_t before = LargeBlockBytesInUse();
-    {
-        Mesh m;
-        ASSERT_TRUE(m.setNumVerts(250000));
-        EXPECT_EQ(LargeBlockBytesInUse() - before, mapped);
-        const Point3* block = m.getVertPtr();
-        m.getVertPtr()[249999] = {1, 2, 3};
+    // 3,000,000 bytes, no whole number of pages; 1,200,000, more than half of one.
+    for (int count : {250000, 100000}) {
+        SCOPED_TRACE(count);
+        const size_t asked = count * sizeof(Point3);
+        const size_t mapped = page == 0 ? asked : (asked + page - 1) / page * page;
+        const int fits = static_cast<int>(mapped / sizeof(Point3));
+        const std::uint64_t before = LargeBlockBytesInUse();
+        {
+            Mesh m;
+            ASSERT_TRUE(m.setNumVerts(count));
+            if (mapped >= (size_t{2} << 20)) {
+                EXPECT_EQ(LargeBlockBytesInUse() - before, mapped);
+            }
+            const Point3* block = m.getVertPtr();
+            m.getVertPtr()[count - 1] = {1, 2, 3};
 
-        ASSERT_TRUE(m.setNumVerts(fits));
-        EXPECT_EQ(m.getVertPtr(), block);
-        EXPECT_EQ(m.getVertPtr()[249999], Point3(1, 2, 3));
-        EXPECT_EQ(m.getVertPtr()[fits - 1], Point3(0, 0, 0));
+            ASSERT_TRUE(m.setNumVerts(fits));
+            EXPECT_EQ(m.getVertPtr(), block);
+            EXPECT_EQ(m.getVertPtr()[count - 1], Point3(1, 2, 3));
+            EXPECT_EQ(m.getVertPtr()[fits - 1], Point3(0, 0, 0));
 
-        ASSERT_TRUE(m.setNumVerts(fits + 1));
-        EXPECT_NE(m.getVertPtr(), block);
-        EXPECT_EQ(m.getVertPtr()[249999], Point3(1, 2, 3));
-        EXPECT_EQ(m.getVertPtr()[fits], Point3(0, 0, 0));
+            ASSERT_TRUE(m.setNumVerts(fits + 1));
+            EXPECT_NE(m.getVertPtr(), block);
+            EXPECT_EQ(m.getVertPtr()[count - 1], Point3(1, 2, 3));
+            EXPECT_EQ(m.getVertPtr()[fits], Point3(0, 0, 0));
+        }
+        EXPECT_EQ(LargeBlockBytesInUse(), before);
     }
-    EXPECT_EQ(LargeBlockBytesInUse(), before);
 }
 
 TEST_F(HostMesh, TheCachedBoundingBoxFollowsInvalidation) {

@@ -11,6 +11,7 @@
 #endif
 
 #include "host/LargeBlock.h"
+#include "host/LargePages.h"
 #include "host/Platform.h"
 #include "host/TextConvert.h"
 #include "tests/support/TestHost.h"
@@ -94,6 +95,40 @@ TEST_F(PlatformTest, ModuleLoadsFromNonAsciiPathAndExportsOnlyMarkedFunctions) {
 
     EXPECT_FALSE(platform::OpenModule(qs_test::ScratchPath(L"missing" QS_TEST_MODULE_SUFFIX)));
     EXPECT_FALSE(platform::ModuleError().empty());
+}
+
+// How far a block is rounded up to whole large pages: a mesh's array from half a page on (the
+// rounding never adds more than the array), a sample's block only where the rounding adds at
+// most a sixteenth of it (a cache of many samples stays near its size). Either way the block
+// is usable to the end of its stated length and gives all of it back.
+TEST_F(PlatformTest, BlocksAreRoundedToWholeLargePagesWithinTheirBounds) {
+    const size_t page = platform::LargePageSize();
+    if (page == 0)
+        GTEST_SKIP() << "the system offers no large pages";
+    struct Case {
+        size_t asked, array, sample;
+    };
+    const Case cases[] = {
+        {page / 2 - 1, page / 2 - 1, page / 2 - 1},  // the heap's
+        {page / 2, page, page / 2},
+        {page + 1, 2 * page, page + 1},
+        {3 * page, 3 * page, 3 * page},
+        {15 * page + 1, 16 * page, 15 * page + 1},  // a sixteenth is less than the page's rest
+        {16 * page + 1, 17 * page, 17 * page},
+    };
+    const std::uint64_t before = LargeBlockBytesInUse();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        LargeBlock array = AllocateWholePages(c.asked);
+        LargeBlock sample = AllocateLargeBlock(c.asked);
+        ASSERT_TRUE(array && sample);
+        EXPECT_EQ(array.get_deleter().bytes, c.array);
+        EXPECT_EQ(sample.get_deleter().bytes, c.sample);
+        array[c.array - 1] = 1;
+        sample[c.sample - 1] = 1;
+        EXPECT_EQ(array[c.array - 2], 0);
+    }
+    EXPECT_EQ(LargeBlockBytesInUse(), before);
 }
 
 #ifdef __linux__
