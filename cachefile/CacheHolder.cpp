@@ -590,10 +590,7 @@ bool CacheHolder::SeekToCheckedBlock(const CacheEntry& e) {
         ReportChangedFile();
         return Fail(ReadFault::ShortRecord);
     }
-    hmf::SampleRecord r = hmf::DecodeSampleRecord(bytes);
-    bool same = r.faceIndex == e.faceIndex && r.numFaces == e.numFaces &&
-                r.vertIndex == e.vertIndex && r.numVerts == e.numVerts &&
-                r.numTVerts == e.numTVerts;
+    const bool same = RecordStillSays(e, bytes);
     if (!same || readHandle_->Remaining() < e.memSize) {
         ReportChangedFile();
         return Fail(same ? ReadFault::ShortBlock : ReadFault::BlockLayout);
