@@ -5,102 +5,109 @@
 #include "host/ParamBlock.h"
 #include "plugin/ParamIds.h"
 
+namespace {
+
+using Reaction = MirroredParam::Reaction;
+
+// Every mirrored parameter once: where the block's value goes in the mirror and what the object
+// does after it changed.
+constexpr MirroredParam kMirrored[] = {
+    {pb_showGizmo, Reaction::None,
+     [](ParamMirror& m, const IParamBlock2& pb) { m.showGizmo = pb.GetInt(pb_showGizmo); }},
+    {pb_showLabel, Reaction::None,
+     [](ParamMirror& m, const IParamBlock2& pb) { m.showLabel = pb.GetInt(pb_showLabel); }},
+    {pb_timeType, Reaction::None,
+     [](ParamMirror& m, const IParamBlock2& pb) { m.timeType = pb.GetInt(pb_timeType); }},
+    {pb_frameOffset, Reaction::None,
+     [](ParamMirror& m, const IParamBlock2& pb) { m.frameOffset = pb.GetInt(pb_frameOffset); }},
+    {pb_strengthType, Reaction::ResetEvaluation,
+     [](ParamMirror& m, const IParamBlock2& pb) {
+         m.strengthType = ClampStrengthType(pb.GetInt(pb_strengthType));
+     }},
+    {pb_interpolateRender, Reaction::None,
+     [](ParamMirror& m, const IParamBlock2& pb) {
+         m.interpolateRender = pb.GetInt(pb_interpolateRender);
+     }},
+    {pb_interpolateViewport, Reaction::None,
+     [](ParamMirror& m, const IParamBlock2& pb) {
+         m.interpolateViewport = pb.GetInt(pb_interpolateViewport);
+     }},
+    {pb_showCache, Reaction::None,
+     [](ParamMirror& m, const IParamBlock2& pb) { m.showCache = pb.GetInt(pb_showCache); }},
+    {pb_showEveryNFrames, Reaction::None,
+     [](ParamMirror& m, const IParamBlock2& pb) {
+         m.showEveryNFrames = pb.GetTimeValue(pb_showEveryNFrames);
+     }},
+    {pb_renderCache, Reaction::None,
+     [](ParamMirror& m, const IParamBlock2& pb) { m.renderCache = pb.GetInt(pb_renderCache); }},
+    {pb_keepHandle, Reaction::None,
+     [](ParamMirror& m, const IParamBlock2& pb) { m.keepHandle = pb.GetInt(pb_keepHandle); }},
+    {pb_selectedAdaptiveType, Reaction::RegimesAndSelection,
+     [](ParamMirror& m, const IParamBlock2& pb) {
+         m.selected.type = pb.GetInt(pb_selectedAdaptiveType);
+     }},
+    {pb_selectedDrawTime, Reaction::Regimes,
+     [](ParamMirror& m, const IParamBlock2& pb) {
+         m.selected.drawTime = pb.GetFloat(pb_selectedDrawTime);
+     }},
+    {pb_selectedFaces, Reaction::RegimesAndSelection,
+     [](ParamMirror& m, const IParamBlock2& pb) { m.selected.faces = pb.GetInt(pb_selectedFaces); }},
+    {pb_selectedVerts, Reaction::RegimesAndSelection,
+     [](ParamMirror& m, const IParamBlock2& pb) { m.selected.verts = pb.GetInt(pb_selectedVerts); }},
+    {pb_selectedMax, Reaction::Regimes,
+     [](ParamMirror& m, const IParamBlock2& pb) { m.selected.max = pb.GetInt(pb_selectedMax); }},
+    {pb_nonselectedAdaptiveType, Reaction::Selection,
+     [](ParamMirror& m, const IParamBlock2& pb) {
+         m.nonSelected.type = pb.GetInt(pb_nonselectedAdaptiveType);
+     }},
+    {pb_nonselectedDrawTime, Reaction::None,
+     [](ParamMirror& m, const IParamBlock2& pb) {
+         m.nonSelected.drawTime = pb.GetFloat(pb_nonselectedDrawTime);
+     }},
+    {pb_nonselectedFaces, Reaction::Selection,
+     [](ParamMirror& m, const IParamBlock2& pb) {
+         m.nonSelected.faces = pb.GetInt(pb_nonselectedFaces);
+     }},
+    {pb_nonselectedVerts, Reaction::Selection,
+     [](ParamMirror& m, const IParamBlock2& pb) {
+         m.nonSelected.verts = pb.GetInt(pb_nonselectedVerts);
+     }},
+    {pb_nonselectedMax, Reaction::None,
+     [](ParamMirror& m, const IParamBlock2& pb) {
+         m.nonSelected.max = pb.GetInt(pb_nonselectedMax);
+     }},
+    {pb_playbbackAdaptiveType, Reaction::None,
+     [](ParamMirror& m, const IParamBlock2& pb) {
+         m.playback.type = pb.GetInt(pb_playbbackAdaptiveType);
+     }},
+    {pb_playbackFaces, Reaction::None,
+     [](ParamMirror& m, const IParamBlock2& pb) { m.playback.faces = pb.GetInt(pb_playbackFaces); }},
+    {pb_playbackVerts, Reaction::None,
+     [](ParamMirror& m, const IParamBlock2& pb) { m.playback.verts = pb.GetInt(pb_playbackVerts); }},
+    {pb_playbackMax, Reaction::None,
+     [](ParamMirror& m, const IParamBlock2& pb) { m.playback.max = pb.GetInt(pb_playbackMax); }},
+    {pb_useSelectedNon, Reaction::RegimesRolloutAndSelection,
+     [](ParamMirror& m, const IParamBlock2& pb) { m.useSelectedNon = pb.GetInt(pb_useSelectedNon); }},
+    {pb_useSelectedPlayback, Reaction::RegimesRolloutAndSelection,
+     [](ParamMirror& m, const IParamBlock2& pb) {
+         m.useSelectedPlayback = pb.GetInt(pb_useSelectedPlayback);
+     }},
+};
+
+}  // namespace
+
 void ReadParamMirror(ParamMirror& m, const IParamBlock2& pb) {
-    for (ParamID id :
-         {pb_showGizmo, pb_showLabel, pb_frameOffset, pb_timeType, pb_strengthType, pb_showCache,
-          pb_showEveryNFrames, pb_interpolateRender, pb_interpolateViewport, pb_renderCache,
-          pb_keepHandle, pb_selectedAdaptiveType, pb_selectedDrawTime, pb_selectedFaces,
-          pb_selectedVerts, pb_selectedMax, pb_useSelectedNon, pb_useSelectedPlayback})
-        CopyMirroredParam(m, pb, id);
+    for (const MirroredParam& p : kMirrored)
+        p.copy(m, pb);
+    // The non-selected and playback groups copied above are replaced as their switches say.
     DeriveRegimes(m, ReadOwnRegimes(pb));
 }
 
-void CopyMirroredParam(ParamMirror& m, const IParamBlock2& pb, ParamID id) {
-    switch (id) {
-        case pb_showGizmo:
-            m.showGizmo = pb.GetInt(id);
-            break;
-        case pb_showLabel:
-            m.showLabel = pb.GetInt(id);
-            break;
-        case pb_timeType:
-            m.timeType = pb.GetInt(id);
-            break;
-        case pb_frameOffset:
-            m.frameOffset = pb.GetInt(id);
-            break;
-        case pb_strengthType:
-            m.strengthType = ClampStrengthType(pb.GetInt(id));
-            break;
-        case pb_interpolateRender:
-            m.interpolateRender = pb.GetInt(id);
-            break;
-        case pb_interpolateViewport:
-            m.interpolateViewport = pb.GetInt(id);
-            break;
-        case pb_showCache:
-            m.showCache = pb.GetInt(id);
-            break;
-        case pb_showEveryNFrames:
-            m.showEveryNFrames = pb.GetTimeValue(id);
-            break;
-        case pb_renderCache:
-            m.renderCache = pb.GetInt(id);
-            break;
-        case pb_keepHandle:
-            m.keepHandle = pb.GetInt(id);
-            break;
-        case pb_selectedAdaptiveType:
-            m.selected.type = pb.GetInt(id);
-            break;
-        case pb_selectedDrawTime:
-            m.selected.drawTime = pb.GetFloat(id);
-            break;
-        case pb_selectedFaces:
-            m.selected.faces = pb.GetInt(id);
-            break;
-        case pb_selectedVerts:
-            m.selected.verts = pb.GetInt(id);
-            break;
-        case pb_selectedMax:
-            m.selected.max = pb.GetInt(id);
-            break;
-        case pb_nonselectedAdaptiveType:
-            m.nonSelected.type = pb.GetInt(id);
-            break;
-        case pb_nonselectedDrawTime:
-            m.nonSelected.drawTime = pb.GetFloat(id);
-            break;
-        case pb_nonselectedFaces:
-            m.nonSelected.faces = pb.GetInt(id);
-            break;
-        case pb_nonselectedVerts:
-            m.nonSelected.verts = pb.GetInt(id);
-            break;
-        case pb_nonselectedMax:
-            m.nonSelected.max = pb.GetInt(id);
-            break;
-        case pb_playbbackAdaptiveType:
-            m.playback.type = pb.GetInt(id);
-            break;
-        case pb_playbackFaces:
-            m.playback.faces = pb.GetInt(id);
-            break;
-        case pb_playbackVerts:
-            m.playback.verts = pb.GetInt(id);
-            break;
-        case pb_playbackMax:
-            m.playback.max = pb.GetInt(id);
-            break;
-        case pb_useSelectedNon:
-            m.useSelectedNon = pb.GetInt(id);
-            break;
-        case pb_useSelectedPlayback:
-            m.useSelectedPlayback = pb.GetInt(id);
-            break;
-        default:
-            break;
-    }
+const MirroredParam* FindMirroredParam(ParamID id) {
+    for (const MirroredParam& p : kMirrored)
+        if (p.id == id)
+            return &p;
+    return nullptr;
 }
 
 OwnRegimes ReadOwnRegimes(const IParamBlock2& pb) {

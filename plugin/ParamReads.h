@@ -3,6 +3,7 @@
 // what the rollouts show (the file's texts, the range types, the adaptive groups' settings).
 #pragma once
 
+#include <cstdint>
 #include <span>
 
 #include "evaluation/ParamMirror.h"
@@ -11,11 +12,26 @@
 
 class IParamBlock2;
 
+// A mirrored parameter: how its value reaches the mirror (at time 0, "strengthType" clamped to
+// 0 or 1) and what the object does after the user or a script changed it.
+struct MirroredParam {
+    enum class Reaction : std::uint8_t {
+        None,
+        Regimes,                     // the groups derived from the selected one again
+        RegimesAndSelection,         // ... and the adaptive state of the selection applied
+        Selection,                   // the adaptive state of the selection applied
+        RegimesRolloutAndSelection,  // derived again, the adaptive rollout shown, applied
+        ResetEvaluation,             // a strength change: nothing built so far holds
+    };
+    ParamID id;
+    Reaction reaction;
+    void (*copy)(ParamMirror& mirror, const IParamBlock2& block);
+};
+
 // Every mirrored parameter at time 0, then the derived groups.
 void ReadParamMirror(ParamMirror& mirror, const IParamBlock2& block);
-// The mirror field of parameter `id` from the block at time 0 ("strengthType" clamped to 0
-// or 1); an id that is not mirrored changes nothing.
-void CopyMirroredParam(ParamMirror& mirror, const IParamBlock2& block, ParamID id);
+// The mirrored parameter `id`; null for one that is not mirrored.
+const MirroredParam* FindMirroredParam(ParamID id);
 // The non-selected and playback groups' own parameters at time 0.
 OwnRegimes ReadOwnRegimes(const IParamBlock2& block);
 

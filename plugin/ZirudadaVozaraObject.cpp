@@ -205,60 +205,17 @@ RefResult ZirudadaVozaraObject::NotifyRefChanged(const Interval& changeInt, RefT
 
 void ZirudadaVozaraObject::ReactToParameter(ParamID id) {
     IParamBlock2& pb = *pblock_;
+    if (const MirroredParam* mirrored = FindMirroredParam(id)) {
+        mirrored->copy(mirror_, pb);
+        ReactToMirroredParam(mirrored->reaction);
+        return;
+    }
     switch (id) {
         case pb_radius:
             RebuildGizmo();
             break;
-        case pb_showGizmo:
-        case pb_showCache:
-        case pb_showLabel:
-        case pb_timeType:
-        case pb_frameOffset:
-        case pb_interpolateViewport:
-        case pb_interpolateRender:
-        case pb_showEveryNFrames:
-        case pb_renderCache:
-        case pb_keepHandle:
-        case pb_nonselectedMax:
-        case pb_playbbackAdaptiveType:
-        case pb_playbackFaces:
-        case pb_playbackVerts:
-        case pb_playbackMax:
-        case pb_nonselectedDrawTime:
-            CopyMirroredParam(mirror_, pb, id);
-            break;
-        case pb_selectedMax:
-        case pb_selectedDrawTime:
-            CopyMirroredParam(mirror_, pb, id);
-            DeriveRegimes(mirror_, ReadOwnRegimes(pb));
-            break;
-        case pb_selectedAdaptiveType:
-        case pb_selectedFaces:
-        case pb_selectedVerts:
-            CopyMirroredParam(mirror_, pb, id);
-            DeriveRegimes(mirror_, ReadOwnRegimes(pb));
-            ApplySelectionState(*this, 1);
-            break;
-        case pb_nonselectedAdaptiveType:
-        case pb_nonselectedFaces:
-        case pb_nonselectedVerts:
-            CopyMirroredParam(mirror_, pb, id);
-            ApplySelectionState(*this, 1);
-            break;
-        case pb_useSelectedNon:
-        case pb_useSelectedPlayback:
-            CopyMirroredParam(mirror_, pb, id);
-            DeriveRegimes(mirror_, ReadOwnRegimes(pb));
-            RefreshAdaptiveRollout(*this);
-            ApplySelectionState(*this, 1);
-            break;
-        case pb_strengthType:
-            CopyMirroredParam(mirror_, pb, id);
-            [[fallthrough]];
         case pb_strength:
-            memo_.ResetEvaluationState();
-            ivalid.SetEmpty();
-            state_.lastBuildTime = TIME_NegInfinity;
+            ResetEvaluation();
             break;
         case pb_inType:
         case pb_outType:
@@ -279,6 +236,37 @@ void ZirudadaVozaraObject::ReactToParameter(ParamID id) {
         default:
             break;
     }
+}
+
+void ZirudadaVozaraObject::ReactToMirroredParam(MirroredParam::Reaction reaction) {
+    using Reaction = MirroredParam::Reaction;
+    switch (reaction) {
+        case Reaction::None:
+            break;
+        case Reaction::Regimes:
+        case Reaction::RegimesAndSelection:
+            DeriveRegimes(mirror_, ReadOwnRegimes(*pblock_));
+            if (reaction == Reaction::RegimesAndSelection)
+                ApplySelectionState(*this, 1);
+            break;
+        case Reaction::Selection:
+            ApplySelectionState(*this, 1);
+            break;
+        case Reaction::RegimesRolloutAndSelection:
+            DeriveRegimes(mirror_, ReadOwnRegimes(*pblock_));
+            RefreshAdaptiveRollout(*this);
+            ApplySelectionState(*this, 1);
+            break;
+        case Reaction::ResetEvaluation:
+            ResetEvaluation();
+            break;
+    }
+}
+
+void ZirudadaVozaraObject::ResetEvaluation() {
+    memo_.ResetEvaluationState();
+    ivalid.SetEmpty();
+    state_.lastBuildTime = TIME_NegInfinity;
 }
 
 // Takes "inType" and "outType" as they are now; the spans are rebuilt when the pair changed

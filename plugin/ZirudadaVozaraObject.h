@@ -17,6 +17,7 @@
 #include "host/Object.h"
 #include "host/ParamBlockDesc.h"
 #include "host/SaveLoad.h"
+#include "plugin/ParamReads.h"
 #include "plugin/Rollouts.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheLinkOwner.h"
@@ -146,6 +147,9 @@ private:
     int Call(FunctionID fid, FPParams* p, FPValue& result);
     int AddObject(INode* node);
     void ReactToParameter(ParamID id);
+    void ReactToMirroredParam(MirroredParam::Reaction reaction);
+    // Nothing built so far holds (the strength changed).
+    void ResetEvaluation();
     void ApplyRangeTypes(bool rebuildAlways);
     void FillGizmoPoints(std::array<Point3, kGizmoPoints>& points) const;
     void InvalidateBuild();
