@@ -21,17 +21,21 @@ namespace {
 
 using FuzzRegressions = qs_test::HostTest;
 
-// Calls `run` with the bytes of every file kept for `target`.
+// Calls `run` with the bytes of every file kept for `target`. A folder that keeps none fails:
+// its inputs were lost, not passed.
 template <class Run>
 void Replay(const char* target, Run run) {
     const std::filesystem::path dir = std::filesystem::path(QS_FUZZ_REGRESSIONS_DIR) / target;
+    int kept = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
         SCOPED_TRACE(entry.path().filename().string());
         run(bytes);
+        kept += entry.path().filename() != ".gitkeep";
     }
+    EXPECT_GT(kept, 0) << "no inputs kept in " << dir;
 }
 
 TEST_F(FuzzRegressions, CacheInputsRunCleanly) {
