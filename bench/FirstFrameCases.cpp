@@ -113,6 +113,15 @@ double FreshRound(const SampleTable& table) {
 
 }  // namespace
 
+double ModuleFirstFrame(const std::string& path) {
+    return PlayFirstFrame(path);
+}
+
+double PlainFirstFrame(const SampleTable& table) {
+    WarmBuffers buffers(table);
+    return buffers.Round(table);
+}
+
 void RunFirstFrameCases() {
     for (const FirstFrameSize& size : kFirstFrameSizes) {
         const std::string warm = std::string("first_frame_vs_warm_read_copy_") + size.name;

@@ -60,6 +60,9 @@ int main(int argc, char** argv) {
         bench::RunCrowdCases();
         bench::RunColdCases();
         bench::RunPeakCases();
+#ifdef QS_SHARE_CASES
+        bench::RunShareCases();
+#endif
     } catch (const std::exception& e) {
         std::fprintf(stderr, "qs_play_bench: %s\n", e.what());
         return 1;

@@ -26,5 +26,13 @@ void RunCrowdCases();
 void RunFrameFileCases();
 // The heap at playback's peak (glibc only).
 void RunPeakCases();
+// Playback and a render farm reading from a network share (where FUSE can be mounted).
+void RunShareCases();
+
+struct SampleTable;
+// A load of `path` to its first mesh through the loaded module, and the plain reads of the
+// same bytes: seconds, negative on failure.
+double ModuleFirstFrame(const std::string& path);
+double PlainFirstFrame(const SampleTable& table);
 
 }  // namespace bench

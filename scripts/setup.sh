@@ -15,7 +15,7 @@ export CCACHE_BASEDIR="$here"
 # binutils-mingw-w64-x86-64: its windres compiles the dialogs' resource script on Linux too.
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libfmt-dev libcli11-dev nlohmann-json3-dev pybind11-dev python3-dev python3-numpy
-          binutils-mingw-w64-x86-64 ccache)
+          binutils-mingw-w64-x86-64 ccache fuse3 libfuse3-dev)
 # The tests that check our files against another application (the test command only): the
 # Blender add-on, and shots written by Blender's own exporters.
 check_packages=(blender)
