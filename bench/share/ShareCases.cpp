@@ -53,13 +53,9 @@ SampleTable OnShare(const SampleTable& local, const ShareMount& share) {
     return t;
 }
 
-// One read of the bytes from the first sample's block to the end of the last one's, in large
-// requests: the share's floor for playing those samples in order. Seconds per sample.
-double SequentialRead(const SampleTable& table, const FrameOrder& frames) {
-    const auto [lo, hi] = std::minmax_element(frames.begin(), frames.end());
-    const std::uint64_t begin = table.samples[*lo].offset;
-    const std::uint64_t end = table.samples[*hi].offset + table.samples[*hi].bytes;
-    PlainFile file(table.samples[*lo].path);
+// Bytes `begin` to `end` of `path` read in order in large requests; seconds, negative on failure.
+double ReadRange(const std::string& path, std::uint64_t begin, std::uint64_t end) {
+    PlainFile file(path);
     static std::vector<unsigned char> buffer(4u << 20, 1);
     const double start = Now();
     for (std::uint64_t at = begin; at < end; at += buffer.size()) {
@@ -67,7 +63,16 @@ double SequentialRead(const SampleTable& table, const FrameOrder& frames) {
         if (!file.ReadAt(at, buffer.data(), n))
             return -1.0;
     }
-    return SecondsSince(start) / static_cast<double>(frames.size());
+    return SecondsSince(start);
+}
+
+// One read of the bytes from the first sample's block to the end of the last one's: the share's
+// floor for playing those samples in order. Seconds per sample.
+double SequentialRead(const SampleTable& table, const FrameOrder& frames) {
+    const auto [lo, hi] = std::minmax_element(frames.begin(), frames.end());
+    const SampleSpan &first = table.samples[*lo], &last = table.samples[*hi];
+    const double seconds = ReadRange(first.path, first.offset, last.offset + last.bytes);
+    return seconds < 0.0 ? seconds : seconds / static_cast<double>(frames.size());
 }
 
 // `quillstream play` over frames [from, to] of `path`, started without waiting.
@@ -101,15 +106,7 @@ double Farm(const std::string& path, int samples) {
 }
 
 double WholeFile(const std::string& path) {
-    PlainFile file(path);
-    static std::vector<unsigned char> buffer(4u << 20, 1);
-    const double start = Now();
-    for (std::uint64_t at = 0; at < file.Size(); at += buffer.size()) {
-        const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(buffer.size(), file.Size() - at));
-        if (!file.ReadAt(at, buffer.data(), n))
-            return -1.0;
-    }
-    return SecondsSince(start);
+    return ReadRange(path, 0, PlainFile(path).Size());
 }
 
 void PrintShareCounts(const std::string& name, const ShareStats& s) {
