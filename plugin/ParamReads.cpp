@@ -51,9 +51,13 @@ constexpr MirroredParam kMirrored[] = {
          m.selected.drawTime = pb.GetFloat(pb_selectedDrawTime);
      }},
     {pb_selectedFaces, Reaction::RegimesAndSelection,
-     [](ParamMirror& m, const IParamBlock2& pb) { m.selected.faces = pb.GetInt(pb_selectedFaces); }},
+     [](ParamMirror& m, const IParamBlock2& pb) {
+         m.selected.faces = pb.GetInt(pb_selectedFaces);
+     }},
     {pb_selectedVerts, Reaction::RegimesAndSelection,
-     [](ParamMirror& m, const IParamBlock2& pb) { m.selected.verts = pb.GetInt(pb_selectedVerts); }},
+     [](ParamMirror& m, const IParamBlock2& pb) {
+         m.selected.verts = pb.GetInt(pb_selectedVerts);
+     }},
     {pb_selectedMax, Reaction::Regimes,
      [](ParamMirror& m, const IParamBlock2& pb) { m.selected.max = pb.GetInt(pb_selectedMax); }},
     {pb_nonselectedAdaptiveType, Reaction::Selection,
@@ -81,13 +85,19 @@ constexpr MirroredParam kMirrored[] = {
          m.playback.type = pb.GetInt(pb_playbbackAdaptiveType);
      }},
     {pb_playbackFaces, Reaction::None,
-     [](ParamMirror& m, const IParamBlock2& pb) { m.playback.faces = pb.GetInt(pb_playbackFaces); }},
+     [](ParamMirror& m, const IParamBlock2& pb) {
+         m.playback.faces = pb.GetInt(pb_playbackFaces);
+     }},
     {pb_playbackVerts, Reaction::None,
-     [](ParamMirror& m, const IParamBlock2& pb) { m.playback.verts = pb.GetInt(pb_playbackVerts); }},
+     [](ParamMirror& m, const IParamBlock2& pb) {
+         m.playback.verts = pb.GetInt(pb_playbackVerts);
+     }},
     {pb_playbackMax, Reaction::None,
      [](ParamMirror& m, const IParamBlock2& pb) { m.playback.max = pb.GetInt(pb_playbackMax); }},
     {pb_useSelectedNon, Reaction::RegimesRolloutAndSelection,
-     [](ParamMirror& m, const IParamBlock2& pb) { m.useSelectedNon = pb.GetInt(pb_useSelectedNon); }},
+     [](ParamMirror& m, const IParamBlock2& pb) {
+         m.useSelectedNon = pb.GetInt(pb_useSelectedNon);
+     }},
     {pb_useSelectedPlayback, Reaction::RegimesRolloutAndSelection,
      [](ParamMirror& m, const IParamBlock2& pb) {
          m.useSelectedPlayback = pb.GetInt(pb_useSelectedPlayback);

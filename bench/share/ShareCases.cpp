@@ -95,8 +95,8 @@ double Farm(const std::string& path, int samples) {
     const double start = Now();
     std::vector<pid_t> nodes;
     for (int n = 0; n < kFarmNodes; ++n)
-        nodes.push_back(StartNode(path, samples * n / kFarmNodes,
-                                  samples * (n + 1) / kFarmNodes - 1));
+        nodes.push_back(
+            StartNode(path, samples * n / kFarmNodes, samples * (n + 1) / kFarmNodes - 1));
     bool ok = true;
     for (pid_t pid : nodes) {
         int status = 0;
@@ -166,23 +166,25 @@ void RunAtLatency(const Latency& latency, const std::string& localPath, const Sa
         const FrameOrder random = RandomFrames(samples, samples - 2);
         if (Selected(play)) {
             share.ResetStats();
-            CompareAlternately({play, "<= 1.2", [&] { return dropped([&] { return player.Play(forward); }); },
-                                [&] { return dropped([&] { return SequentialRead(table, forward); }); }},
-                               5);
+            CompareAlternately(
+                {play, "<= 1.2", [&] { return dropped([&] { return player.Play(forward); }); },
+                 [&] { return dropped([&] { return SequentialRead(table, forward); }); }},
+                5);
             PrintShareCounts(play, share.Stats());
         }
         if (Selected(scrub)) {
             share.ResetStats();
-            CompareAlternately({scrub, "<= 1.2", [&] { return dropped([&] { return player.Play(random); }); },
-                                [&] { return dropped([&] { return loop.ReadCopy(random); }); }},
-                               5);
+            CompareAlternately(
+                {scrub, "<= 1.2", [&] { return dropped([&] { return player.Play(random); }); },
+                 [&] { return dropped([&] { return loop.ReadCopy(random); }); }},
+                5);
             PrintShareCounts(scrub, share.Stats());
         }
         if (Selected(peak)) {
             const std::int64_t bytes = ReadAheadPeak(player, table, share, path, forward);
-            const std::string budget = "<= 2 samples (" +
-                                       std::to_string(2 * static_cast<std::int64_t>(table.samples[1].bytes)) +
-                                       " bytes)";
+            const std::string budget =
+                "<= 2 samples (" +
+                std::to_string(2 * static_cast<std::int64_t>(table.samples[1].bytes)) + " bytes)";
             if (bytes < 0)
                 PrintSkip(peak, "a frame of the forward pass could not be built");
             else
@@ -191,16 +193,18 @@ void RunAtLatency(const Latency& latency, const std::string& localPath, const Sa
     }
     if (Selected(first)) {
         share.ResetStats();
-        CompareAlternately({first, "<= 1.5", [&] { return dropped([&] { return ModuleFirstFrame(path); }); },
-                            [&] { return dropped([&] { return PlainFirstFrame(table); }); }},
-                           5);
+        CompareAlternately(
+            {first, "<= 1.5", [&] { return dropped([&] { return ModuleFirstFrame(path); }); },
+             [&] { return dropped([&] { return PlainFirstFrame(table); }); }},
+            5);
         PrintShareCounts(first, share.Stats());
     }
     if (Selected(farm)) {
         share.ResetStats();
-        CompareAlternately({farm, "<= 1.2", [&] { return dropped([&] { return Farm(path, samples); }); },
-                            [&] { return dropped([&] { return WholeFile(path); }); }},
-                           5);
+        CompareAlternately(
+            {farm, "<= 1.2", [&] { return dropped([&] { return Farm(path, samples); }); },
+             [&] { return dropped([&] { return WholeFile(path); }); }},
+            5);
         PrintShareCounts(farm, share.Stats());
     }
 }

@@ -22,7 +22,7 @@ bool Exited(pid_t pid, int& status) {
 }
 
 dev_t DeviceOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_dev : 0;
 }
 

@@ -3,9 +3,9 @@
 // /dev/fuse, no permission, the program missing) Why() says so and nothing is mounted.
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 
 namespace bench {
 

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -28,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -60,14 +60,17 @@ struct Link {
 };
 Link g_link;
 
-std::string SourcePath(const char* path) { return g_settings.folder + path; }
-bool IsStats(const char* path) { return std::strcmp(path + 1, kStatsName) == 0; }
+std::string SourcePath(const char* path) {
+    return g_settings.folder + path;
+}
+bool IsStats(const char* path) {
+    return std::strcmp(path + 1, kStatsName) == 0;
+}
 
 std::string StatsText() {
     std::lock_guard<std::mutex> lock(g_link.mutex);
     char text[256];
-    std::snprintf(text, sizeof text,
-                  "requests %lld\nbytes %lld\nlargest %lld\nmost_in_flight %d\n",
+    std::snprintf(text, sizeof text, "requests %lld\nbytes %lld\nlargest %lld\nmost_in_flight %d\n",
                   g_link.requests, g_link.bytes, g_link.largest, g_link.mostInFlight);
     return text;
 }
@@ -166,7 +169,9 @@ int Write(const char* path, const char*, std::size_t size, off_t, fuse_file_info
     return IsStats(path) ? static_cast<int>(size) : -EROFS;
 }
 
-int Truncate(const char* path, off_t, fuse_file_info*) { return IsStats(path) ? 0 : -EROFS; }
+int Truncate(const char* path, off_t, fuse_file_info*) {
+    return IsStats(path) ? 0 : -EROFS;
+}
 
 int Release(const char* path, fuse_file_info* fi) {
     if (!IsStats(path))
@@ -202,7 +207,8 @@ int main(int argc, char** argv) {
         else if (arg == "--mbps" && i + 1 < argc)
             g_settings.bytesPerSecond = std::max(1e3, Number("--mbps", argv[++i]) * 1e6);
         else if (arg == "--readahead-kb" && i + 1 < argc)
-            g_settings.readaheadBytes = static_cast<unsigned>(Number("--readahead-kb", argv[++i])) * 1024;
+            g_settings.readaheadBytes =
+                static_cast<unsigned>(Number("--readahead-kb", argv[++i])) * 1024;
         else if (!arg.empty() && arg[0] != '-')
             places.push_back(arg);
         else
@@ -228,8 +234,7 @@ int main(int argc, char** argv) {
     ops.truncate = Truncate;
     ops.release = Release;
     // Foreground, several threads (requests wait side by side), the mount point last.
-    std::vector<std::string> args = {argv[0], "-f", "-o", "fsname=qs_slow_share",
-                                      places[1]};
+    std::vector<std::string> args = {argv[0], "-f", "-o", "fsname=qs_slow_share", places[1]};
     std::vector<char*> fuseArgv;
     for (std::string& a : args)
         fuseArgv.push_back(a.data());
