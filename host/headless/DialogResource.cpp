@@ -1,8 +1,7 @@
 // Reading an extended dialog template.
 #include "DialogResource.h"
 
-#include <cwctype>
-
+#include "../ControlKinds.h"
 #include "ResourceReader.h"
 
 namespace {
@@ -12,89 +11,9 @@ constexpr std::uint16_t kExtendedSignature = 0xFFFF;
 // The style bits that say a font follows the caption (DS_SETFONT; DS_SHELLFONT includes it).
 constexpr DWORD kSetFont = 0x0040;
 
-// The system's control classes as templates name them by number.
-enum ClassAtom : std::uint16_t {
-    kButton = 0x0080,
-    kEdit = 0x0081,
-    kStatic = 0x0082,
-    kListBox = 0x0083,
-    kComboBox = 0x0085,
-};
-
-bool SameName(const std::wstring& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::towlower(static_cast<wint_t>(a[i])) !=
-            std::towlower(static_cast<wint_t>(static_cast<unsigned char>(b[i]))))
-            return false;
-    return i == a.size() && !b[i];
-}
-
-// A class given by name, as the number the system gives it (0 for the host's own classes).
-bool AtomOfName(const std::wstring& name, std::uint16_t& atom) {
-    const struct {
-        const char* name;
-        std::uint16_t atom;
-    } kNames[] = {{"Button", kButton},   {"Edit", kEdit},         {"Static", kStatic},
-                  {"ListBox", kListBox}, {"ComboBox", kComboBox}, {QS_RICHEDIT_CLASS, 1},
-                  {QS_SPINNER_CLASS, 2}};
-    for (const auto& n : kNames) {
-        if (SameName(name, n.name)) {
-            atom = n.atom;
-            return true;
-        }
-    }
-    return false;
-}
-
-ControlKind ButtonKind(DWORD style) {
-    switch (style & BS_TYPEMASK) {
-        case BS_DEFPUSHBUTTON:
-            return ControlKind::DefPushButton;
-        case BS_CHECKBOX:
-        case BS_AUTOCHECKBOX:
-        case BS_3STATE:
-        case BS_AUTO3STATE:
-            return ControlKind::CheckBox;
-        case BS_RADIOBUTTON:
-        case BS_AUTORADIOBUTTON:
-            return ControlKind::RadioButton;
-        case BS_GROUPBOX:
-            return ControlKind::GroupBox;
-        default:
-            return ControlKind::PushButton;
-    }
-}
-
 bool KindOfClass(const ResourceReader::NameOrNumber& cls, DWORD style, ControlKind& kind) {
-    std::uint16_t atom = cls.number;
-    if (!cls.isNumber && !AtomOfName(cls.name, atom))
-        return false;
-    switch (atom) {
-        case kButton:
-            kind = ButtonKind(style);
-            return true;
-        case kEdit:
-            kind = ControlKind::Edit;
-            return true;
-        case kStatic:
-            kind = (style & SS_TYPEMASK) == SS_BITMAP ? ControlKind::Bitmap : ControlKind::Static;
-            return true;
-        case kListBox:
-            kind = ControlKind::ListBox;
-            return true;
-        case kComboBox:
-            kind = ControlKind::ComboBox;
-            return true;
-        case 1:
-            kind = ControlKind::RichEdit;
-            return !cls.isNumber;
-        case 2:
-            kind = ControlKind::Spinner;
-            return !cls.isNumber;
-        default:
-            return false;
-    }
+    return cls.isNumber ? ControlKindOfClassAtom(cls.number, style, kind)
+                        : ControlKindOfClassName(cls.name, style, kind);
 }
 
 bool Short(ResourceReader& r, short& value) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "../ControlKinds.h"
 #include "../headless/DialogResource.h"
 #include "SpinnerWindow.h"
 
@@ -108,37 +109,9 @@ int TemplateOfWindow(HWND window) {
 }
 
 ControlKind KindOfControl(HWND control) {
-    const std::wstring kind = ClassOf(control);
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
-    if (kind == L"Button") {
-        switch (style & BS_TYPEMASK) {
-            case BS_DEFPUSHBUTTON:
-                return ControlKind::DefPushButton;
-            case BS_CHECKBOX:
-            case BS_AUTOCHECKBOX:
-                return ControlKind::CheckBox;
-            case BS_RADIOBUTTON:
-            case BS_AUTORADIOBUTTON:
-                return ControlKind::RadioButton;
-            case BS_GROUPBOX:
-                return ControlKind::GroupBox;
-            default:
-                return ControlKind::PushButton;
-        }
-    }
-    if (kind == L"Static")
-        return (style & SS_TYPEMASK) == SS_BITMAP ? ControlKind::Bitmap : ControlKind::Static;
-    if (kind == L"Edit")
-        return ControlKind::Edit;
-    if (kind == L"ComboBox")
-        return ControlKind::ComboBox;
-    if (kind == L"ListBox")
-        return ControlKind::ListBox;
-    if (kind == kSpinnerClassName)
-        return ControlKind::Spinner;
-    if (_wcsicmp(kind.c_str(), L"RichEdit20W") == 0)
-        return ControlKind::RichEdit;
-    return ControlKind::Static;
+    ControlKind kind = ControlKind::Static;
+    return ControlKindOfClassName(ClassOf(control), style, kind) ? kind : ControlKind::Static;
 }
 
 }  // namespace win32
