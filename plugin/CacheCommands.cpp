@@ -59,10 +59,12 @@ int RunCacheCommand(ZirudadaVozaraObject& object, HWND parent, bool fill,
         cache = CacheOf(object);
         if (cache && holder::EntryCount(*cache) > 0) {
             if (fill) {
+                ReadObserver& observer = object.Registry()->Observer();
                 if (record.mode == FillFlushExchange::kRange)
-                    FillRange(*cache, record.includeSubframes, record.startFrame, record.endFrame);
+                    FillRange(*cache, record.includeSubframes, record.startFrame, record.endFrame,
+                              observer);
                 else
-                    FillAll(*cache, record.includeSubframes);
+                    FillAll(*cache, record.includeSubframes, observer);
             } else if (record.mode == FillFlushExchange::kRange) {
                 FlushRange(*cache, record.startFrame, record.endFrame);
             } else if (record.mode == FillFlushExchange::kSubframesOnly) {

@@ -1,7 +1,7 @@
 // Reading reported through the host.
 #include "HostReadObserver.h"
 
-#include "cachefile/EscWatch.h"
+#include "plugin/EscWatch.h"
 #include "cachefile/LoadingPrompts.h"
 #include "host/Interface.h"
 #include "host/Listener.h"

@@ -135,11 +135,12 @@ int ZirudadaVozaraObject::Call(FunctionID fid, FPParams* p, FPValue& result) {
         case qs_flushSubframes:
             return withCache([](CacheHolder& c) { FlushSubframes(c); });
         case qs_fillAll:
-            return withCache([](CacheHolder& c) { FillAll(c, 0); });
+            return withCache([&](CacheHolder& c) { FillAll(c, 0, registry->Observer()); });
         case qs_fillRange: {
             const int start = Arg(p, 0);
             const int end = Arg(p, 1);
-            return withCache([&](CacheHolder& c) { FillRange(c, 0, start, end); });
+            return withCache(
+                [&](CacheHolder& c) { FillRange(c, 0, start, end, registry->Observer()); });
         }
         case qs_addObject:
             return AddObject(NodeArg(p, 0));

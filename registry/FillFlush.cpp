@@ -7,11 +7,10 @@
 #include <utility>
 
 #include "HolderAccess.h"
-#include "cachefile/EscWatch.h"
 #include "cachefile/LoadingPrompts.h"
+#include "cachefile/ReadObserver.h"
 #include "host/Cursor.h"
 #include "host/Interface.h"
-#include "host/MessageFilter.h"
 
 namespace {
 
@@ -41,15 +40,13 @@ private:
 // Reads entries first to last (inclusive, inside the table): every one, or only whole frames;
 // stops after the entry during which the user pressed ESC.
 void FillEntries(CacheHolder& cache, int includeSubframes, std::int64_t first, std::int64_t last,
-                 FillProgress& progress) {
-    MaxSDK::WindowsMessageFilter& filter = EscWatch();
+                 FillProgress& progress, ReadObserver& observer) {
     const std::int64_t steps = holder::Steps(cache);
     const std::int64_t total = last - first + 1;
     for (std::int64_t k = first; k <= last; ++k) {
         if (includeSubframes || k % steps == 0)
             cache.GetEntry(static_cast<int>(k));
-        filter.RunNow();
-        if (filter.Aborted())
+        if (observer.CancelRequested())
             return;
         progress.Show(k - first, total);
     }
@@ -65,18 +62,17 @@ void ReleaseEntries(CacheHolder& cache, std::int64_t first, std::int64_t last) {
 
 }  // namespace
 
-void FillAll(CacheHolder& cache, int includeSubframes) {
+void FillAll(CacheHolder& cache, int includeSubframes, ReadObserver& observer) {
     FillProgress progress;
-    EscWatch();  // the host's main window joins the filter on the first use
-    // Clears a key press from before the fill; only presses during it stop it.
-    GetAsyncKeyState(VK_ESCAPE_KEY);
+    observer.WatchForCancel();
     const int count = holder::EntryCount(cache);
     if (count < 1)
         return;
-    FillEntries(cache, includeSubframes, 0, count - 1, progress);
+    FillEntries(cache, includeSubframes, 0, count - 1, progress, observer);
 }
 
-void FillRange(CacheHolder& cache, int includeSubframes, int startFrame, int endFrame) {
+void FillRange(CacheHolder& cache, int includeSubframes, int startFrame, int endFrame,
+               ReadObserver& observer) {
     FillProgress progress;
     if (startFrame > endFrame)
         std::swap(startFrame, endFrame);
@@ -91,7 +87,7 @@ void FillRange(CacheHolder& cache, int includeSubframes, int startFrame, int end
     const std::int64_t last = std::min<std::int64_t>(steps * end, holder::EntryCount(cache) - 1);
     if (first > last)
         return;
-    FillEntries(cache, includeSubframes, first, last, progress);
+    FillEntries(cache, includeSubframes, first, last, progress, observer);
 }
 
 void FlushAll(CacheHolder& cache) {

@@ -5,14 +5,16 @@
 #pragma once
 
 class CacheHolder;
+class ReadObserver;
 
 // Reads every whole frame (and every subframe when asked) into memory. Shows the wait cursor
-// and the loading prompt in 10% rows; ESC stops after the current sample and keeps what was
-// read.
-void FillAll(CacheHolder& cache, int includeSubframes);
+// and the loading prompt in 10% rows; a cancel `observer` reports (the user's ESC) stops after
+// the current sample and keeps what was read. FillAll first forgets a cancel asked for before.
+void FillAll(CacheHolder& cache, int includeSubframes, ReadObserver& observer);
 // As FillAll, for the frames start to end (either order) of the cache; the end frame's
 // subframes are not read. A negative frame reads nothing.
-void FillRange(CacheHolder& cache, int includeSubframes, int startFrame, int endFrame);
+void FillRange(CacheHolder& cache, int includeSubframes, int startFrame, int endFrame,
+               ReadObserver& observer);
 
 // Releases every decoded sample.
 void FlushAll(CacheHolder& cache);

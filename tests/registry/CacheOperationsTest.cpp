@@ -11,6 +11,7 @@
 #include "host/Cursor.h"
 #include "host/FormatText.h"
 #include "host/headless/HeadlessHost.h"
+#include "plugin/HostReadObserver.h"
 #include "registry/CacheRegistry.h"
 #include "registry/CacheStats.h"
 #include "registry/FillFlush.h"
@@ -28,6 +29,9 @@ namespace {
 class CacheOps : public qs_test::RegistryTest {
 protected:
     void SetUp() override { RegistryTest::SetUp(); }
+
+    // Fills hear ESC as the plug-in's do: through the host.
+    HostReadObserver observer_;
 
     // Writes `desc` and loads it into `cache`; the arrays stay on disk.
     void Load(CacheHolder& cache, const CacheDesc& desc, const std::wstring& name = L"c.hmf") {
@@ -233,10 +237,10 @@ TEST_F(CacheOps, DumpAllListsEverySlotIncludingEmptyOnes) {
 TEST_F(CacheOps, FillAllReadsWholeFramesOrEverySample) {
     CacheHolder cache;
     Load(cache, TriangleCache(3, 3));
-    FillAll(cache, 0);
+    FillAll(cache, 0, observer_);
     EXPECT_EQ(Held(cache), "100100100");
     EXPECT_EQ(holder::LoadedMemory(cache), HeldBytes(cache));
-    FillAll(cache, 1);
+    FillAll(cache, 1, observer_);
     EXPECT_EQ(Held(cache), "111111111");
     EXPECT_EQ(holder::LoadedMemory(cache), 104u + 8 * 36u);
     // The wait cursor was shown and put back, the prompt pushed and popped.
@@ -252,7 +256,7 @@ TEST_F(CacheOps, FillAllReadsWholeFramesOrEverySample) {
 TEST_F(CacheOps, FillProgressChangesRowOnlyAtEachTenth) {
     CacheHolder cache;
     Load(cache, TriangleCache(100));
-    FillAll(cache, 0);
+    FillAll(cache, 0, observer_);
     const std::vector<headless::PromptEvent>& events = host().PromptEvents();
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events.front().op, headless::PromptOp::Push);
@@ -269,14 +273,14 @@ TEST_F(CacheOps, EscStopsAFillAndKeepsWhatWasRead) {
     CacheHolder cache;
     Load(cache, TriangleCache(10));
     host().PressEscAfter(4);
-    FillAll(cache, 0);
+    FillAll(cache, 0, observer_);
     EXPECT_EQ(Held(cache), "1111000000");
     EXPECT_EQ(holder::LoadedMemory(cache), 104u + 3 * 36u);
     EXPECT_TRUE(host().PromptStack().empty());
     EXPECT_EQ(host().Cursor(), LoadStandardCursor(StandardCursor::Arrow));
 
     host().PressEscAfter(2);
-    FillRange(cache, 1, 6, 9);
+    FillRange(cache, 1, 6, 9, observer_);
     EXPECT_EQ(Held(cache), "1111001100");
     EXPECT_TRUE(host().PromptStack().empty());
 }
@@ -299,7 +303,7 @@ TEST_F(CacheOps, FillRangeReadsTheFramesGiven) {
     for (const Case& c : cases) {
         CacheHolder cache;
         Load(cache, TriangleCache(5, 2));
-        FillRange(cache, c.include, c.start, c.end);
+        FillRange(cache, c.include, c.start, c.end, observer_);
         EXPECT_EQ(Held(cache), c.held) << c.start << ".." << c.end;
         EXPECT_EQ(holder::LoadedMemory(cache), HeldBytes(cache));
         EXPECT_TRUE(host().PromptStack().empty());
@@ -307,7 +311,7 @@ TEST_F(CacheOps, FillRangeReadsTheFramesGiven) {
     // One frame: the prompt stays at its first row.
     CacheHolder cache;
     Load(cache, TriangleCache(5, 2));
-    FillRange(cache, 0, 3, 3);
+    FillRange(cache, 0, 3, 3, observer_);
     EXPECT_TRUE(Replaced().empty());
 }
 
@@ -332,7 +336,7 @@ TEST_F(CacheOps, FlushReleasesWhatItIsAskedToAndCountsOnlyWhatWasHeld) {
     for (const Case& c : cases) {
         CacheHolder cache;
         Load(cache, TriangleCache(5, 2));
-        FillAll(cache, 1);
+        FillAll(cache, 1, observer_);
         c.flush(cache);
         EXPECT_EQ(Held(cache), c.held) << c.name;
         EXPECT_EQ(holder::LoadedMemory(cache), HeldBytes(cache)) << c.name;
@@ -342,7 +346,7 @@ TEST_F(CacheOps, FlushReleasesWhatItIsAskedToAndCountsOnlyWhatWasHeld) {
 TEST_F(CacheOps, FlushingUndecodedEntriesLeavesLoadedMemoryAlone) {
     CacheHolder cache;
     Load(cache, TriangleCache(6));
-    FillRange(cache, 0, 2, 3);
+    FillRange(cache, 0, 2, 3, observer_);
     const std::uint64_t held = holder::LoadedMemory(cache);
     ASSERT_EQ(held, 72u);
     FlushRange(cache, 2, 3);  // releases only entries that were never read
@@ -352,7 +356,7 @@ TEST_F(CacheOps, FlushingUndecodedEntriesLeavesLoadedMemoryAlone) {
     EXPECT_EQ(holder::LoadedMemory(cache), 0u);
 
     // One sample per frame: no subframes to flush.
-    FillAll(cache, 1);
+    FillAll(cache, 1, observer_);
     FlushSubframes(cache);
     EXPECT_EQ(Held(cache), "111111");
     EXPECT_EQ(holder::LoadedMemory(cache), 104u + 5 * 36u);
@@ -360,8 +364,8 @@ TEST_F(CacheOps, FlushingUndecodedEntriesLeavesLoadedMemoryAlone) {
 
 TEST_F(CacheOps, OperationsOnAnEmptyCacheDoNothing) {
     CacheHolder cache;
-    FillAll(cache, 1);
-    FillRange(cache, 1, 0, 10);
+    FillAll(cache, 1, observer_);
+    FillRange(cache, 1, 0, 10, observer_);
     FlushAll(cache);
     FlushRange(cache, 0, 10);
     FlushSubframes(cache);
