@@ -243,37 +243,42 @@ Sample Cache::ReadEntry(int i, py::handle out, const bool want[4]) {
     const auto corrupt = [&](const std::string& what) {
         return Error(path_ + ": sample " + std::to_string(i) + " " + what);
     };
-    // An array shared with the samples before, handed out once.
-    const auto shared = [](Shared& slot, int source, std::uint32_t n, auto make) {
-        if (slot.array && slot.source == source && slot.count == n)
-            return slot.array;
-        py::object a = make();
+    // An array shared with the samples before, handed out once: the entry that holds it is
+    // not even fetched again.
+    const auto held = [](const Shared& slot, int source, std::uint32_t n, std::uint32_t limit) {
+        return slot.array && slot.source == source && slot.count == n && slot.limit <= limit;
+    };
+    const auto share = [](Shared& slot, int source, std::uint32_t n, std::uint64_t limit,
+                          py::object a) {
         a.attr("setflags")(py::arg("write") = false);
-        slot = Shared{source, n, a};
+        slot = Shared{source, n, limit, a};
         return a;
     };
-    if (want[1] || want[3]) {
+    if (want[1])
+        s.faces = NoIndices();
+    if (want[3])
+        s.uvFaces = NoIndices();
+    const bool facesHeld = !want[1] || held(faces_, faceSource, numFaces, numVerts);
+    const bool uvFacesHeld =
+        !want[3] || numTVerts == 0 || held(uvFaces_, faceSource, numFaces, numTVerts);
+    if (numFaces != 0 && want[1] && facesHeld)
+        s.faces = faces_.array;
+    if (numFaces != 0 && want[3] && numTVerts != 0 && uvFacesHeld)
+        s.uvFaces = uvFaces_.array;
+    if (numFaces != 0 && (!facesHeld || !uvFacesHeld)) {
+        const CacheEntry& f = fetch.Get(faceSource, i);
+        if (!f.Faces() || f.numFaces < numFaces)
+            throw corrupt("has more faces than the sample it shares them with");
+        if (f.FaceVertLimit() > numVerts)
+            throw corrupt("has faces that name vertices it does not have");
         if (want[1])
-            s.faces = NoIndices();
-        if (want[3])
-            s.uvFaces = NoIndices();
-        if (numFaces != 0) {
-            const CacheEntry& f = fetch.Get(faceSource, i);
-            if (!f.Faces() || f.numFaces < numFaces)
-                throw corrupt("has more faces than the sample it shares them with");
-            if (f.FaceVertLimit() > numVerts)
-                throw corrupt("has faces that name vertices it does not have");
-            if (want[1])
-                s.faces = shared(faces_, faceSource, numFaces, [&] {
-                    return IndexArray(f.Faces()[0].v, numFaces, sizeof(MeshFace) / 4);
-                });
-            if (want[3] && f.TVFaces() && numTVerts != 0) {
-                if (f.TVFaceVertLimit() > numTVerts)
-                    throw corrupt("has texture faces that name texture vertices it does not have");
-                s.uvFaces = shared(uvFaces_, faceSource, numFaces, [&] {
-                    return IndexArray(f.TVFaces()[0].t, numFaces, sizeof(TVFace) / 4);
-                });
-            }
+            s.faces = share(faces_, faceSource, numFaces, f.FaceVertLimit(),
+                            IndexArray(f.Faces()[0].v, numFaces, sizeof(MeshFace) / 4));
+        if (want[3] && f.TVFaces() && numTVerts != 0) {
+            if (f.TVFaceVertLimit() > numTVerts)
+                throw corrupt("has texture faces that name texture vertices it does not have");
+            s.uvFaces = share(uvFaces_, faceSource, numFaces, f.TVFaceVertLimit(),
+                              IndexArray(f.TVFaces()[0].t, numFaces, sizeof(TVFace) / 4));
         }
     }
     if (want[0]) {
@@ -292,12 +297,13 @@ Sample Cache::ReadEntry(int i, py::handle out, const bool want[4]) {
     }
     if (want[2]) {
         s.uvs = PointArray(nullptr, 0);
-        if (numTVerts != 0) {
+        if (numTVerts != 0 && held(uvs_, tvertSource, numTVerts, 0)) {
+            s.uvs = uvs_.array;
+        } else if (numTVerts != 0) {
             const CacheEntry& t = fetch.Get(tvertSource, i);
             if (!t.TVerts() || t.numTVerts < numTVerts)
                 throw corrupt("has more texture vertices than the sample it shares them with");
-            s.uvs = shared(uvs_, tvertSource, numTVerts,
-                           [&] { return PointArray(t.TVerts(), numTVerts); });
+            s.uvs = share(uvs_, tvertSource, numTVerts, 0, PointArray(t.TVerts(), numTVerts));
         }
     }
     return s;

@@ -82,6 +82,7 @@ private:
     struct Shared {
         int source = -1;
         std::uint32_t count = 0;
+        std::uint64_t limit = 0;  // one more than the largest index it holds
         pybind11::object array;
     };
     Shared faces_, uvFaces_, uvs_;
