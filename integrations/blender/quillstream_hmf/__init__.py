@@ -77,7 +77,7 @@ def setting_changed(settings, context):
     """A time setting changed: the object shows the frame anew."""
     obj = settings.id_data
     if isinstance(obj, bpy.types.Object) and PATH_PROPERTY in obj:
-        show_object(context.scene, obj)
+        show_object(context.scene, obj, tag=True)
 
 
 class QuillstreamSettings(bpy.types.PropertyGroup):
@@ -130,7 +130,7 @@ class ReloadQuillstreamCache(bpy.types.Operator):
         except quillstream.Error as e:
             self.report({"ERROR"}, str(e))
             return {"CANCELLED"}
-        obj.update_tag()
+        obj.update_tag(refresh={"DATA"})
         return {"FINISHED"}
 
 
@@ -202,7 +202,7 @@ class ImportQuillstreamCache(bpy.types.Operator, ImportHelper):
         except quillstream.Error as e:
             self.report({"ERROR"}, str(e))
             return {"CANCELLED"}
-        show_object(context.scene, obj)
+        show_object(context.scene, obj, tag=True)
         return {"FINISHED"}
 
 
@@ -255,9 +255,10 @@ def report(obj, message):
         pass
 
 
-def show_object(scene, obj):
+def show_object(scene, obj, tag=False):
     """Shows one cache object at the scene's current frame; a failure is reported and the
-    object keeps its last good mesh."""
+    object keeps its last good mesh. A frame change re-evaluates the modifier by itself;
+    anything else (`tag`) has Blender evaluate the object again."""
     try:
         quillstream = load_module()
     except ImportError as e:
@@ -268,7 +269,8 @@ def show_object(scene, obj):
         reported.pop(obj.name, None)
     except quillstream.Error as e:
         report(obj, str(e))
-    obj.update_tag()
+    if tag:
+        obj.update_tag(refresh={"DATA"})
 
 
 @persistent
