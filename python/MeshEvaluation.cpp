@@ -278,6 +278,10 @@ void Player::Reload() {
     quillstream::EvalSession& session = Session();
     headless::HeadlessHost& host = headless::HeadlessHost::Get();
     host.SetFrameRate(options_.sceneFps);
+    // The mesh built last is not kept: a new run builds from the file as it is now.
+    if (running_)
+        session.EndRun(0);
+    running_ = false;
     std::string error;
     const bool loaded = session.Reload(error);
     const std::string said = ListenerLines();

@@ -94,14 +94,75 @@ class ReadTest(unittest.TestCase):
 
     def test_a_closed_cache_and_an_index_outside_it_raise(self):
         cache = quillstream.open(WAVE)
-        with self.assertRaises(IndexError):
-            cache.sample(48)
-        with self.assertRaises(IndexError):
-            cache.sample(-49)
+        # An Error, and an IndexError to what iterates by index.
+        for index in (48, -49, 10**6, 10**30, -(2**80)):
+            with self.assertRaises(quillstream.Error) as raised:
+                cache.sample(index)
+            self.assertIsInstance(raised.exception, IndexError)
+        self.assertEqual(len(list(cache)), 48)
         cache.close()
         self.assertTrue(cache.closed)
         with self.assertRaisesRegex(quillstream.Error, "closed"):
             cache.sample(0)
+
+
+    def test_sample_reads_the_arrays_asked_for_into_the_callers_buffer(self):
+        with quillstream.open(WAVE) as cache:
+            whole = [cache.sample(i) for i in range(len(cache))]
+            out = np.empty((400, 3), np.float32)
+            for i, s in enumerate(whole):
+                part = cache.sample(i, out=out, arrays=("vertices", "uvs"))
+                self.assertIs(part.vertices, out)
+                np.testing.assert_array_equal(out, s.vertices)
+                self.assertIsNone(part.faces)
+                self.assertIsNone(cache.sample(i, vertices_only=True).uv_faces)
+            # The topology the samples share is one read-only array.
+            self.assertIs(whole[3].faces, whole[7].faces)
+            self.assertFalse(whole[3].faces.flags.writeable)
+            for kwargs, message in [({"out": np.empty((399, 3), np.float32)}, "399 rows.*400"),
+                                    ({"out": np.empty((400, 3))}, "float32"),
+                                    ({"arrays": ("normals",)}, "no array 'normals'"),
+                                    ({"arrays": ("faces",), "out": out}, "ask for them"),
+                                    ({"vertices_only": True, "arrays": ("uvs",)}, "not both")]:
+                with self.subTest(kwargs=list(kwargs)):
+                    with self.assertRaisesRegex(quillstream.Error, message):
+                        cache.sample(1, **kwargs)
+
+
+class PlayerTest(Folder):
+    def test_a_player_plays_what_mesh_builds(self):
+        settings = [{}, {"strength": 2.0, "interpolate": True, "scene_fps": 60},
+                    {"out": "repeat", "in_": "hold", "frame_offset": 5}]
+        for s in settings:
+            with self.subTest(settings=s), quillstream.Player(WAVE, **s) as player:
+                out = np.empty((400, 3), np.float32)
+                for frame in list(range(-3, 70)) + [10, 2]:
+                    m = quillstream.mesh(WAVE, frame=frame, **s)
+                    p = player.mesh(frame=frame)
+                    np.testing.assert_array_equal(p.vertices, m.vertices)
+                    np.testing.assert_array_equal(p.faces, m.faces)
+                    self.assertEqual((p.index, p.built, p.valid), (m.index, m.built, m.valid))
+                    if len(m.vertices) == 400:
+                        self.assertIs(player.vertices(frame=frame, out=out), out)
+                        np.testing.assert_array_equal(out, m.vertices)
+                    else:
+                        with self.assertRaisesRegex(quillstream.Error, "400 rows.*0 vertices"):
+                            player.vertices(frame=frame, out=out)
+
+    def test_players_share_the_module_and_close_alone(self):
+        a, b = quillstream.Player(WAVE), quillstream.Player(WAVE, strength=3.0)
+        b.close()
+        np.testing.assert_array_equal(a.vertices(frame=4), quillstream.mesh(WAVE, frame=4).vertices)
+        a.close()
+        for call in (lambda: a.mesh(frame=1), lambda: a.vertices(frame=1), a.reload):
+            with self.assertRaisesRegex(quillstream.Error, "closed"):
+                call()
+        for kwargs, message in [({"strength": 10**400}, "strength"), ({"scene_fps": 2**70}, "scene_fps"),
+                                ({"frame_offset": -2**70}, "frame_offset"), ({"strenght": 1}, "no setting")]:
+            with self.subTest(kwargs=kwargs), self.assertRaisesRegex(quillstream.Error, message):
+                quillstream.Player(WAVE, **kwargs)
+        with self.assertRaises(quillstream.Error):
+            quillstream.Player(self.path("missing.hmf"))
 
 
 class MultiFileTest(Folder):
@@ -197,6 +258,8 @@ class MeshTest(unittest.TestCase):
             ({}, "time=TICKS or frame=F"),
             ({"time": 0, "frame": 0}, "time=TICKS or frame=F"),
             ({"frame": 2**40}, "outside the scene's time range"),
+            ({"frame": 1, "strength": 10**400}, "finite number"),
+            ({"frame": 1, "scene_fps": 2**70}, "scene_fps must be from 1"),
         ]
         for kwargs, message in cases:
             with self.subTest(kwargs=kwargs):
@@ -278,6 +341,8 @@ class WriteTest(Folder):
             ("fps", [verts], {"fps": 0}, "fps must be from 1 to 960"),
             ("steps", [verts], {"steps": 121}, "steps must be"),
             ("text too long", [verts], {"info": {"artist": "é" * 16}}, "31 bytes"),
+            ("NUL in a text", [verts], {"info": {"artist": "a\x00b"}}, "NUL"),
+            ("lone surrogate", [verts], {"info": {"notes": "a\udc80"}}, "surrogate"),
             ("unknown text", [verts], {"info": {"autor": "x"}}, "no text 'autor'"),
         ]
         for name, samples, kwargs, message in cases:
@@ -310,7 +375,8 @@ class HelpTest(unittest.TestCase):
     def test_help_describes_every_function(self):
         text = pydoc.render_doc(quillstream, renderer=pydoc.plaintext)
         for words in ("open(path) -> Cache", "mesh(path, *, time=None", "write(path, samples",
-                      "class Error", "sample(index) -> Sample", "TICKS_PER_SECOND"):
+                      "class Error", "sample(index, *, out=None", "Player(path, **settings)",
+                      "vertices(*, time=None, frame=None, out=None)", "TICKS_PER_SECOND"):
             self.assertIn(words, text)
 
 
