@@ -11,6 +11,9 @@
 #include "Errors.h"
 #include "EvalSession.h"
 #include "PathText.h"
+#include "Published.h"
+#include "host/FunctionPublishing.h"
+#include "host/Object.h"
 #include "evaluation/TimeMapping.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/Mesh.h"
@@ -278,16 +281,23 @@ void Player::Reload() {
     quillstream::EvalSession& session = Session();
     headless::HeadlessHost& host = headless::HeadlessHost::Get();
     host.SetFrameRate(options_.sceneFps);
+    // The plug-in's own Reload, as its Reload button runs it: the file is read anew for every
+    // object of its cache.
+    FPInterface* fp =
+        quillstream::FindPublishedInterface(*session.Class(), *session.Object(), L"Quillstream");
+    const FunctionID reload = fp ? fp->GetDesc()->FindFn(L"Reload") : FP_NO_FUNCTION;
+    if (reload == FP_NO_FUNCTION)
+        throw Error("the plug-in publishes no Reload function");
     // The mesh built last is not kept: a new run builds from the file as it is now.
     if (running_)
         session.EndRun(0);
     running_ = false;
-    std::string error;
-    const bool loaded = session.Reload(error);
+    FPValue result;
+    const bool invoked = fp->Invoke(reload, host.Time(), result, nullptr) == FPS_OK;
     const std::string said = ListenerLines();
     host.ClearOutputs();
-    if (!loaded)
-        throw Error(said.empty() ? error : error + " (" + said + ")");
+    if (!invoked || !result.i)
+        throw Error(options_.file + " could not be reloaded" + (said.empty() ? "" : ": " + said));
 }
 
 TimeValue Player::SceneTime(std::optional<std::int64_t> time, std::optional<std::int64_t> frame) {

@@ -165,6 +165,21 @@ class PlayerTest(Folder):
             quillstream.Player(self.path("missing.hmf"))
 
 
+    def test_reload_picks_up_a_changed_file(self):
+        path = self.path()
+        verts, faces = grid(3)
+        quillstream.write(path, [verts, verts + 1], faces=faces)
+        with quillstream.Player(path) as player:
+            np.testing.assert_array_equal(player.vertices(frame=1), verts + 1)
+            quillstream.write(path, [verts, verts + 5, verts], faces=faces)
+            player.reload()
+            np.testing.assert_array_equal(player.vertices(frame=1), verts + 5)
+            self.assertTrue(player.mesh(frame=2).built)
+            os.remove(path)
+            with self.assertRaisesRegex(quillstream.Error, "could not be reloaded"):
+                player.reload()
+
+
 class MultiFileTest(Folder):
     def test_any_file_of_a_set_reads_as_the_single_file(self):
         for args in (["--multi-file"], []):

@@ -348,19 +348,6 @@ bool EvalSession::LoadObjectFile(const std::string& file, std::string& error) {
     return true;
 }
 
-bool EvalSession::Reload(std::string& error) {
-    for (SceneObject& o : objects_) {
-        object_ = o.object;
-        diagnostics_ = o.diagnostics;
-        const bool loaded = LoadObjectFile(o.file, error);
-        object_ = objects_.front().object;
-        diagnostics_ = objects_.front().diagnostics;
-        if (!loaded)
-            return false;
-    }
-    return true;
-}
-
 std::string EvalSession::BuildFailureReason(std::int32_t index, int object) const {
     return SampleRefusal(objects_[object].file, index, !options_.noMaintainFrameRate);
 }

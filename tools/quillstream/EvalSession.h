@@ -111,10 +111,6 @@ public:
     // The file the object at `index` plays, as given.
     const std::string& ObjectFile(int index) const { return objects_[index].file; }
 
-    // Loads each object's file again, as a scene load does: a file changed since is read anew.
-    // False with `error` set when one cannot be loaded.
-    bool Reload(std::string& error);
-
     // The object's mesh as the last evaluation left it.
     const Mesh& EvalMesh() const;
     // The plug-in's class, the object and its diagnostics (null before Open).
