@@ -9,14 +9,13 @@ import os
 import pydoc
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
-# quillstream first: in an interpreter without a NumPy of its own it brings the one it was
-# built with.
-import quillstream
-
 import numpy as np
+
+import quillstream
 
 TOOL = os.environ["QS_TOOL"]
 WAVE = os.path.join(os.environ["QS_EXAMPLES"], "wave.hmf")
@@ -384,6 +383,21 @@ class WriteTest(Folder):
         os.mkdir(self.path("folder.hmf"))
         with self.assertRaisesRegex(quillstream.Error, "not a regular file"):
             quillstream.write(self.path("folder.hmf"), [verts])
+
+
+class NumpyTest(unittest.TestCase):
+    def test_the_module_never_changes_what_import_numpy_means(self):
+        module_dir = os.path.dirname(quillstream.__file__)
+        script = ("import sys\n"
+                  "try:\n    import numpy\nexcept ImportError:\n    numpy = None\n"
+                  "before = numpy and numpy.__file__\n"
+                  "try:\n    import quillstream\nexcept ImportError as e:\n"
+                  "    assert numpy is None and 'needs NumPy' in str(e), e\n"
+                  "    assert 'numpy' not in sys.modules\n"
+                  "else:\n    import numpy\n    assert numpy.__file__ == before, (numpy.__file__, before)\n")
+        # This Python with the module alone on its path: with its own NumPy or with none.
+        env = {"PATH": os.environ["PATH"], "PYTHONPATH": module_dir}
+        subprocess.run([sys.executable, "-c", script], env=env, check=True)
 
 
 class HelpTest(unittest.TestCase):
