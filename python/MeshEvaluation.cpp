@@ -348,7 +348,15 @@ py::object Player::Vertices(std::optional<std::int64_t> time, std::optional<std:
     const TimeValue t = SceneTime(time, frame);
     if (!out.is_none())
         CheckedPointBuffer(out, "out");
-    Evaluate(t);
+    const quillstream::FrameReport& r = Evaluate(t);
+    // The plug-in keeps the mesh it had when a sample it should show cannot be read: those are
+    // not the positions of this time.
+    if (r.shows && !r.built) {
+        std::string why = Session().BuildFailureReason(r.index);
+        if (why.empty())
+            why = " could not be read";
+        throw Error(options_.file + ": sample " + std::to_string(r.index) + why);
+    }
     const ::Mesh& mesh = Session().EvalMesh();
     const auto count = static_cast<size_t>(mesh.getNumVerts());
     if (out.is_none())

@@ -41,7 +41,8 @@ public:
     // The mesh at the scene time given as ticks or frames (one of them).
     BuiltMesh Mesh(std::optional<std::int64_t> time, std::optional<std::int64_t> frame);
     // The positions alone, into `out` (a float32 (N, 3) array) when given, else a new array;
-    // Error, with both counts, when the frame's vertex count is not N.
+    // Error, with both counts, when the frame's vertex count is not N, and when the time shows a
+    // sample that cannot be read (`out` is then left as it was).
     pybind11::object Vertices(std::optional<std::int64_t> time, std::optional<std::int64_t> frame,
                               pybind11::object out);
     // Loads the file again: a file changed since is read anew.

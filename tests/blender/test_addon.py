@@ -187,6 +187,38 @@ def test_changing_topology_and_a_degenerate_face():
     remove_players()
 
 
+def test_a_broken_cache_keeps_the_last_good_mesh_and_says_why():
+    import quillstream_hmf
+    scene = bpy.context.scene
+    scene.render.fps, scene.render.fps_base = 30, 1.0
+    path = os.path.join(OUT, "blender-broken.hmf")
+    shutil.copy(EXAMPLE, path)
+    bpy.ops.import_scene.quillstream_hmf(filepath=path)
+    obj = bpy.context.active_object
+    scene.frame_set(3)
+    good = evaluated_positions(obj)
+    # Cut short: the later samples cannot be read.
+    with open(path, "r+b") as f:
+        f.truncate(os.path.getsize(path) // 2)
+    scene.frame_set(40)
+    np.testing.assert_array_equal(evaluated_positions(obj), good)
+    assert "could not be read" in quillstream_hmf.reported[obj.name], quillstream_hmf.reported
+    # Moved away: a setting that needs the file again keeps the last mesh too.
+    os.remove(path)
+    obj.quillstream.offset = 2
+    scene.frame_set(41)
+    np.testing.assert_array_equal(evaluated_positions(obj), good)
+    assert "could not be opened" in quillstream_hmf.reported[obj.name], quillstream_hmf.reported
+    # Reload says why (an operator's error is raised to a script).
+    try:
+        bpy.ops.object.quillstream_reload()
+        raise AssertionError("Reload of a file that is gone succeeded")
+    except RuntimeError as e:
+        assert "could not be opened" in str(e), e
+    np.testing.assert_array_equal(evaluated_positions(obj), good)
+    remove_players()
+
+
 def render_frames(blend, frames):
     """Renders frames of a saved .blend from the command line, as a user would."""
     images = []
@@ -236,6 +268,7 @@ def main():
     for test in (test_export_reads_back_as_blender_evaluated, test_import_plays_what_eval_builds,
                  test_time_settings_play_as_eval_with_the_same_options,
                  test_changing_topology_and_a_degenerate_face,
+                 test_a_broken_cache_keeps_the_last_good_mesh_and_says_why,
                  test_a_saved_blend_renders_and_plays_again):
         try:
             test()

@@ -164,6 +164,18 @@ class PlayerTest(Folder):
             quillstream.Player(self.path("missing.hmf"))
 
 
+    def test_an_unreadable_sample_leaves_the_callers_array_alone(self):
+        path = self.path()
+        verts, faces = grid(20)
+        quillstream.write(path, [verts + i for i in range(4)], faces=faces)
+        with quillstream.Player(path) as player:
+            out = player.vertices(frame=0)
+            with open(path, "r+b") as f:
+                f.truncate(os.path.getsize(path) - 100)
+            with self.assertRaisesRegex(quillstream.Error, "sample 3 could not be read"):
+                player.vertices(frame=3, out=out)
+            np.testing.assert_array_equal(out, verts)
+
     def test_reload_picks_up_a_changed_file(self):
         path = self.path()
         verts, faces = grid(3)

@@ -103,6 +103,7 @@ class QuillstreamSettings(bpy.types.PropertyGroup):
     start_frame: IntProperty(name="First frame")
     frames: IntProperty(name="Frames")
     fps: IntProperty(name="Frame rate")
+    samples: IntProperty(name="Samples")
     faces: IntProperty(name="Faces", description="The cache's faces for the mesh shown")
     artist: StringProperty(name="Artist")
     notes: StringProperty(name="Notes")

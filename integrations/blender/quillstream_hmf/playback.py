@@ -193,6 +193,10 @@ def show_frame(scene, obj, quillstream, frame=None):
         built = stage.player.mesh(time=t)
         if len(built.vertices) == count:
             raise
+    # A sample of the cache that could not be read leaves the last good positions.
+    if not built.built and 0 <= built.index < obj.quillstream.samples:
+        why = "is gone" if not os.path.exists(stage.path) else "could not be read"
+        raise quillstream.Error(f"sample {built.index} of {stage.path} {why}")
     replace_mesh(obj, built, quillstream)
     stage.size(len(built.vertices))
     stage.points[:] = built.vertices
@@ -215,7 +219,7 @@ def import_cache(context, quillstream, path, use_cache_fps):
         obj = bpy.data.objects.new(name, mesh)
         q = obj.quillstream
         q.start_frame = cache.start_frame
-        q.frames, q.fps = cache.frames, cache.fps
+        q.frames, q.fps, q.samples = cache.frames, cache.fps, cache.sample_count
         q.artist, q.notes = info.artist, info.notes
         q.faces = len(first.faces)
     # Relative to the .blend where it is saved so (the preference of file paths).
