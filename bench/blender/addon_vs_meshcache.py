@@ -30,30 +30,14 @@ ap.add_argument("--frames", type=int, default=10)
 ap.add_argument("--passes", type=int, default=3)
 ap.add_argument("--dir", default=None)
 args = ap.parse_args(argv)
-sys.path[:0] = [args.module_dir, args.addon_dir]
+# The grids are the Python benchmark's.
+sys.path[:0] = [args.module_dir, args.addon_dir,
+                os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python")]
 
 import numpy as np  # noqa: E402
 import quillstream  # noqa: E402
 import quillstream_hmf  # noqa: E402
-
-SIZES = {"10k": 100, "250k": 500, "1m": 1000}
-
-
-def grid(n):
-    xs, ys = np.meshgrid(np.arange(n, dtype=np.float32), np.arange(n, dtype=np.float32))
-    verts = np.stack([xs.ravel(), ys.ravel(), np.zeros(n * n, np.float32)], axis=1)
-    a = (np.arange(n - 1)[None, :] + n * np.arange(n - 1)[:, None]).ravel().astype(np.int32)
-    faces = np.concatenate([np.stack([a, a + 1, a + n], 1), np.stack([a + 1, a + n + 1, a + n], 1)])
-    return verts, faces
-
-
-def frames_of(verts, n, count):
-    r = np.hypot(verts[:, 0] - n / 2, verts[:, 1] - n / 2)
-    for f in range(count):
-        v = verts.copy()
-        v[:, 2] = np.sin(r * 0.2 - f * 0.5)
-        yield v
-
+from wave_grid import SIZES, frames_of, grid  # noqa: E402
 
 def write_pc2(path, verts, n, count):
     with open(path, "wb") as f:

@@ -16,29 +16,12 @@ import time
 import quillstream
 
 import numpy as np
-
-SIZES = {"10k": 100, "250k": 500, "1m": 1000}
-
-
-def grid(n):
-    xs, ys = np.meshgrid(np.arange(n, dtype=np.float32), np.arange(n, dtype=np.float32))
-    verts = np.stack([xs.ravel(), ys.ravel(), np.zeros(n * n, np.float32)], axis=1)
-    a = (np.arange(n - 1)[None, :] + n * np.arange(n - 1)[:, None]).ravel().astype(np.int32)
-    faces = np.concatenate([np.stack([a, a + 1, a + n], 1), np.stack([a + 1, a + n + 1, a + n], 1)])
-    return verts, faces
+from wave_grid import SIZES, frames_of, grid
 
 
 def write_cache(path, n, frames):
     verts, faces = grid(n)
-    r = np.hypot(verts[:, 0] - n / 2, verts[:, 1] - n / 2)
-
-    def samples():
-        for f in range(frames):
-            v = verts.copy()
-            v[:, 2] = np.sin(r * 0.2 - f * 0.5)
-            yield v
-
-    quillstream.write(path, samples(), faces=faces, fps=30)
+    quillstream.write(path, frames_of(verts, n, frames), faces=faces, fps=30)
 
 
 def vertex_offsets(path, frames):
