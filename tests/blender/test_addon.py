@@ -239,8 +239,13 @@ def test_a_saved_blend_renders_and_plays_again():
     bpy.ops.wm.read_factory_settings(use_empty=True)
     bpy.ops.preferences.addon_enable(module="quillstream_hmf")
     scene = bpy.context.scene
-    bpy.ops.import_scene.quillstream_hmf(filepath=EXAMPLE)
+    # Imported into a saved .blend, the path is kept relative to it.
+    blend = os.path.join(OUT, "blender-render.blend")
+    bpy.ops.wm.save_as_mainfile(filepath=blend)
+    shutil.copy(EXAMPLE, os.path.join(OUT, "blender-render.hmf"))
+    bpy.ops.import_scene.quillstream_hmf(filepath=os.path.join(OUT, "blender-render.hmf"))
     obj = bpy.context.active_object
+    assert obj["quillstream_path"] == "//blender-render.hmf", obj["quillstream_path"]
     obj.scale = (0.15, 0.15, 0.15)
     camera = bpy.data.objects.new("camera", bpy.data.cameras.new("camera"))
     scene.collection.objects.link(camera)
@@ -249,9 +254,7 @@ def test_a_saved_blend_renders_and_plays_again():
     scene.render.engine = "BLENDER_WORKBENCH"
     scene.render.resolution_x, scene.render.resolution_y = 48, 36
     scene.render.resolution_percentage = 100
-    blend = os.path.join(OUT, "blender-shot.blend")
     bpy.ops.wm.save_as_mainfile(filepath=blend)
-    assert obj["quillstream_path"].startswith("//") or os.path.isabs(obj["quillstream_path"])
     first, later, again = render_frames(blend, (2, 20, 2))
     assert not np.array_equal(first, later), "the renders of two frames do not differ"
     np.testing.assert_array_equal(first, again)
