@@ -12,8 +12,10 @@ the object's frame offset: the cache plays at the scene frames it states. A fram
 count is not the mesh's (a sample whose topology changes, a hidden frame before or after the
 cache) replaces the mesh for that frame."""
 
+import atexit
 import mmap
 import os
+import shutil
 import struct
 import tempfile
 
@@ -71,6 +73,7 @@ class Stage:
         if Stage.folder is None:
             shm = "/dev/shm" if os.path.isdir("/dev/shm") else None
             Stage.folder = tempfile.mkdtemp(prefix="quillstream-", dir=shm)
+            atexit.register(shutil.rmtree, Stage.folder, True)
         self.file = os.path.join(Stage.folder, "%x.pc2" % obj.as_pointer())
         self.count = -1
         self.map = None
