@@ -52,6 +52,9 @@ public:
     const std::string& Path() const { return options_.file; }
     // The scene frame rate the player evaluates at.
     int SceneFps() const { return options_.sceneFps; }
+    // The last evaluation changed the mesh's faces, not only its positions: a caller that takes
+    // only the positions sees from it when to take the faces too.
+    bool FacesChanged() const { return report_.facesChanged; }
 
 private:
     quillstream::EvalSession& Session();

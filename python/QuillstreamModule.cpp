@@ -203,6 +203,9 @@ void BindPlayer(py::module_& m) {
         .def_property_readonly("path", &Player::Path)
         .def_property_readonly("scene_fps", &Player::SceneFps)
         .def_property_readonly("closed", &Player::Closed)
+        .def_property_readonly("faces_changed", &Player::FacesChanged,
+                               "The last evaluation changed the mesh's faces, not only its "
+                               "positions.")
         .def("mesh", &Player::Mesh, py::kw_only(), "time"_a = py::none(), "frame"_a = py::none(),
              "mesh(*, time=None, frame=None) -> Mesh: what mesh() returns, for this player.")
         .def("vertices", &Player::Vertices, py::kw_only(), "time"_a = py::none(),

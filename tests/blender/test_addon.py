@@ -166,18 +166,25 @@ def test_changing_topology_and_a_degenerate_face():
     quad = np.array([[0, 1, 2], [0, 2, 3], [1, 1, 3]], np.int32)  # the last one degenerate
     v3 = np.array([[0, 0, 0], [1, 0, 0], [0, 1, 0]], np.float32)
     v4 = np.array([[0, 0, 0], [1, 0, 0], [1, 1, 0], [0, 1, 0]], np.float32)
-    samples = [(v3, tri), (v3 + 1, tri), (v4, quad), (v4 * 2, quad), (v3 * 3, tri)]
+    fan = np.array([[0, 1, 3], [1, 2, 3], [2, 2, 1]], np.int32)  # the same vertices, other faces
+    other = np.array([[0, 1, 3]], np.int32)
+    samples = [(v3, tri), (v3 + 1, tri), (v4, quad), (v4 * 2, quad), (v3 * 3, tri),
+               (v4, other), (v4 * 3, fan)]
     path = os.path.join(OUT, "blender-topology.hmf")
     quillstream.write(path, samples, fps=30)
     bpy.ops.import_scene.quillstream_hmf(filepath=path)
     obj = bpy.context.active_object
-    for frame in (0, 1, 2, 3, 4, 1, 3):
+    for frame in (0, 1, 2, 3, 4, 1, 3, 5, 6, 2):
         scene.frame_set(frame)
         verts, faces = samples[frame]
         np.testing.assert_array_equal(evaluated_positions(obj), verts, err_msg=f"frame {frame}")
         # The degenerate face is not shown; the object remembers the cache's count.
         assert obj.quillstream.faces == len(faces), (frame, obj.quillstream.faces)
-        assert len(obj.data.polygons) == (2 if len(faces) == 3 else 1), frame
+        shown = {tuple(f) for f in faces.tolist() if len(set(f)) == 3}
+        corners = np.empty(len(obj.data.loops), np.int32)
+        obj.data.loops.foreach_get("vertex_index", corners)
+        assert {tuple(f) for f in corners.reshape(-1, 3).tolist()} == shown, frame
+        assert len(obj.data.polygons) == len(shown), frame
     # Between frames of one topology the mesh is not replaced.
     scene.frame_set(2)
     mesh = obj.data

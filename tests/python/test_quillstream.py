@@ -164,6 +164,17 @@ class PlayerTest(Folder):
             quillstream.Player(self.path("missing.hmf"))
 
 
+    def test_faces_changed_tells_a_change_of_topology(self):
+        verts = np.array([[0, 0, 0], [1, 0, 0], [0, 1, 0], [1, 1, 0]], np.float32)
+        a, b = np.array([[0, 1, 2]], np.int32), np.array([[1, 2, 3]], np.int32)
+        quillstream.write(self.path(), [(verts, a), (verts, a), (verts, b), (verts, b), (verts, a)])
+        with quillstream.Player(self.path()) as player:
+            changed = []
+            for frame in (0, 1, 2, 3, 4, 4, 0):
+                player.vertices(frame=frame)
+                changed.append(player.faces_changed)
+            self.assertEqual(changed, [True, False, True, False, True, False, True])
+
     def test_an_unreadable_sample_leaves_the_callers_array_alone(self):
         path = self.path()
         verts, faces = grid(20)

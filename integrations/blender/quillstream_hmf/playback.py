@@ -8,9 +8,9 @@ storage. Blender then evaluates a deformation, as it does for its own caches, no
 original mesh.
 
 The plug-in plays a cache's first sample at cache time 0, so the cache's first frame is added to
-the object's frame offset: the cache plays at the scene frames it states. A frame whose vertex
-count is not the mesh's (a sample whose topology changes, a hidden frame before or after the
-cache) replaces the mesh for that frame."""
+the object's frame offset: the cache plays at the scene frames it states. A frame whose faces
+are not the mesh's (a sample whose topology changes, a hidden frame before or after the cache)
+replaces the mesh for that frame."""
 
 import atexit
 import mmap
@@ -168,6 +168,13 @@ def set_geometry(mesh, vertices, faces, uvs, uv_faces):
     mesh.validate(clean_customdata=False)
 
 
+def mesh_faces(mesh):
+    """The mesh's triangles as vertex indices, (M, 3)."""
+    corners = np.empty(len(mesh.loops), np.int32)
+    mesh.loops.foreach_get("vertex_index", corners)
+    return corners.reshape(-1, 3)
+
+
 def replace_mesh(obj, built, quillstream):
     """The object's mesh for a frame whose counts differ from it: its own faces, texture
     coordinates from the first sample where they still fit."""
@@ -191,7 +198,13 @@ def show_frame(scene, obj, quillstream, frame=None):
     stage.size(count)
     try:
         stage.player.vertices(time=t, out=stage.points)
-        return
+        if not stage.player.faces_changed:
+            return
+        # Other faces (the same vertex count), or the player's first frame.
+        built = stage.player.mesh(time=t)
+        if len(built.faces) == len(mesh.polygons) == obj.quillstream.faces and np.array_equal(
+                mesh_faces(mesh), built.faces):
+            return
     except quillstream.Error:
         built = stage.player.mesh(time=t)
         if len(built.vertices) == count:
