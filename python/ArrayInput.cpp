@@ -134,4 +134,27 @@ py::array_t<std::int32_t> IndexArray(const std::uint32_t* first, size_t count, s
     return out;
 }
 
+py::array_t<float> CheckedPointBuffer(py::handle out, const std::string& what) {
+    if (!py::isinstance<py::array>(out))
+        throw Error(what + " must be a NumPy array, not " + py::repr(out).cast<std::string>());
+    const auto a = py::reinterpret_borrow<py::array>(out);
+    const bool c = (a.flags() & py::array::c_style) != 0;
+    if (!a.dtype().is(py::dtype::of<float>()) || a.ndim() != 2 || a.shape(1) != 3 || !c ||
+        !a.writeable())
+        throw Error(what + " must be a writable C-contiguous float32 array of shape (N, 3), not " +
+                    py::str(a.dtype()).cast<std::string>() + " " +
+                    py::str(a.attr("shape")).cast<std::string>() +
+                    (a.writeable() ? "" : " (read-only)"));
+    return py::reinterpret_borrow<py::array_t<float>>(out);
+}
+
+void CopyPointsInto(py::handle out, const Point3* points, size_t count, const std::string& what) {
+    py::array_t<float> a = CheckedPointBuffer(out, what);
+    if (static_cast<size_t>(a.shape(0)) != count)
+        throw Error(what + " has " + std::to_string(a.shape(0)) + " rows; the frame has " +
+                    std::to_string(count) + " vertices");
+    if (count)
+        std::memcpy(a.mutable_data(), points, count * sizeof(Point3));
+}
+
 }  // namespace qspy

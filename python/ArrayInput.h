@@ -31,4 +31,11 @@ pybind11::array_t<float> PointArray(const Point3* points, size_t count);
 pybind11::array_t<std::int32_t> IndexArray(const std::uint32_t* first, size_t count,
                                            size_t strideWords);
 
+// Copies `count` points into a caller's array: float32, (count, 3), C-contiguous and writable,
+// refused with an Error naming `what` and both counts when the rows differ.
+void CopyPointsInto(pybind11::handle out, const Point3* points, size_t count,
+                    const std::string& what);
+// The same checks alone, before anything is read: the caller's array as a float32 array.
+pybind11::array_t<float> CheckedPointBuffer(pybind11::handle out, const std::string& what);
+
 }  // namespace qspy

@@ -1,6 +1,7 @@
 // Reading a cache file for Python through the cache holder.
 #include "CacheReading.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -191,16 +192,39 @@ py::array_t<std::int64_t> Cache::SampleTimes() const {
     return out;
 }
 
-Sample Cache::Read(int index) {
+Sample Cache::Read(py::handle indexValue, py::handle out, const std::vector<std::string>& arrays) {
     CacheHolder& h = Holder();
+    static const char* const kNames[] = {"vertices", "faces", "uvs", "uv_faces"};
+    bool want[4] = {arrays.empty(), arrays.empty(), arrays.empty(), arrays.empty()};
+    for (const std::string& name : arrays) {
+        const auto found = std::find(std::begin(kNames), std::end(kNames), name);
+        if (found == std::end(kNames))
+            throw Error("sample() has no array '" + name +
+                        "'; it reads vertices, faces, uvs and uv_faces");
+        want[found - std::begin(kNames)] = true;
+    }
+    if (!out.is_none()) {
+        if (!want[0])
+            throw Error("out= receives the vertices: ask for them too");
+        CheckedPointBuffer(out, "out");
+    }
     const int count = h.EntryCount();
-    const int i = index < 0 ? index + count : index;
-    if (i < 0 || i >= count)
-        throw py::index_error("sample " + std::to_string(index) + " is outside the cache's " +
-                              std::to_string(count) + " samples");
-    if (!h.EntryAt(i).valid)
+    if (!py::isinstance<py::int_>(indexValue) || py::isinstance<py::bool_>(indexValue))
+        throw Error("the sample index must be an int, not " +
+                    py::repr(indexValue).cast<std::string>());
+    int overflow = 0;
+    const long long index = PyLong_AsLongLongAndOverflow(indexValue.ptr(), &overflow);
+    const long long i = index < 0 ? index + count : index;
+    if (overflow || i < 0 || i >= count)
+        throw IndexOutOfRange("sample " + py::repr(indexValue).cast<std::string>() +
+                              " is outside the cache's " + std::to_string(count) + " samples");
+    if (!h.EntryAt(static_cast<int>(i)).valid)
         throw Error(path_ + ": sample " + std::to_string(i) + " is not in the file");
+    return ReadEntry(static_cast<int>(i), out, want);
+}
 
+Sample Cache::ReadEntry(int i, py::handle out, const bool want[4]) {
+    CacheHolder& h = Holder();
     Fetches fetch(h, path_);
     const CacheEntry& e = fetch.Get(i, i);
     // The sample's own record: its counts, box and sharing, kept before anything else is
@@ -214,44 +238,80 @@ Sample Cache::Read(int index) {
     s.frame = static_cast<double>(startFrame_) + static_cast<double>(i) / h.Steps();
     const Point3 box[2] = {e.bounds.pmin, e.bounds.pmax};
     s.bounds = PointArray(box, 2);
+    s.vertices = s.faces = s.uvs = s.uvFaces = py::none();
 
     const auto corrupt = [&](const std::string& what) {
         return Error(path_ + ": sample " + std::to_string(i) + " " + what);
     };
-    s.faces = NoIndices();
-    s.uvFaces = NoIndices();
-    if (numFaces != 0) {
+    // An array shared with the samples before, handed out once: the entry that holds it is
+    // not even fetched again.
+    const auto held = [](const Shared& slot, int source, std::uint32_t n, std::uint32_t limit) {
+        return slot.array && slot.source == source && slot.count == n && slot.limit <= limit;
+    };
+    const auto share = [](Shared& slot, int source, std::uint32_t n, std::uint64_t limit,
+                          py::object a) {
+        a.attr("setflags")(py::arg("write") = false);
+        slot = Shared{source, n, limit, a};
+        return a;
+    };
+    if (want[1])
+        s.faces = NoIndices();
+    if (want[3])
+        s.uvFaces = NoIndices();
+    const bool facesHeld = !want[1] || held(faces_, faceSource, numFaces, numVerts);
+    const bool uvFacesHeld =
+        !want[3] || numTVerts == 0 || held(uvFaces_, faceSource, numFaces, numTVerts);
+    if (numFaces != 0 && want[1] && facesHeld)
+        s.faces = faces_.array;
+    if (numFaces != 0 && want[3] && numTVerts != 0 && uvFacesHeld)
+        s.uvFaces = uvFaces_.array;
+    if (numFaces != 0 && (!facesHeld || !uvFacesHeld)) {
         const CacheEntry& f = fetch.Get(faceSource, i);
         if (!f.Faces() || f.numFaces < numFaces)
             throw corrupt("has more faces than the sample it shares them with");
         if (f.FaceVertLimit() > numVerts)
             throw corrupt("has faces that name vertices it does not have");
-        s.faces = IndexArray(f.Faces()[0].v, numFaces, sizeof(MeshFace) / 4);
-        if (f.TVFaces() && numTVerts != 0) {
+        if (want[1])
+            s.faces = share(faces_, faceSource, numFaces, f.FaceVertLimit(),
+                            IndexArray(f.Faces()[0].v, numFaces, sizeof(MeshFace) / 4));
+        if (want[3] && f.TVFaces() && numTVerts != 0) {
             if (f.TVFaceVertLimit() > numTVerts)
                 throw corrupt("has texture faces that name texture vertices it does not have");
-            s.uvFaces = IndexArray(f.TVFaces()[0].t, numFaces, sizeof(TVFace) / 4);
+            s.uvFaces = share(uvFaces_, faceSource, numFaces, f.TVFaceVertLimit(),
+                              IndexArray(f.TVFaces()[0].t, numFaces, sizeof(TVFace) / 4));
         }
     }
-    s.vertices = PointArray(nullptr, 0);
-    if (numVerts != 0) {
-        const CacheEntry& v = fetch.Get(vertSource, i);
-        if (!v.Verts() || v.numVerts < numVerts)
-            throw corrupt("has more vertices than the sample it shares them with");
-        s.vertices = PointArray(v.Verts(), numVerts);
+    if (want[0]) {
+        const CacheEntry* v = nullptr;
+        if (numVerts != 0) {
+            v = &fetch.Get(vertSource, i);
+            if (!v->Verts() || v->numVerts < numVerts)
+                throw corrupt("has more vertices than the sample it shares them with");
+        }
+        if (out.is_none()) {
+            s.vertices = PointArray(v ? v->Verts() : nullptr, numVerts);
+        } else {
+            CopyPointsInto(out, v ? v->Verts() : nullptr, numVerts, "out");
+            s.vertices = py::reinterpret_borrow<py::object>(out);
+        }
     }
-    s.uvs = PointArray(nullptr, 0);
-    if (numTVerts != 0) {
-        const CacheEntry& t = fetch.Get(tvertSource, i);
-        if (!t.TVerts() || t.numTVerts < numTVerts)
-            throw corrupt("has more texture vertices than the sample it shares them with");
-        s.uvs = PointArray(t.TVerts(), numTVerts);
+    if (want[2]) {
+        s.uvs = PointArray(nullptr, 0);
+        if (numTVerts != 0 && held(uvs_, tvertSource, numTVerts, 0)) {
+            s.uvs = uvs_.array;
+        } else if (numTVerts != 0) {
+            const CacheEntry& t = fetch.Get(tvertSource, i);
+            if (!t.TVerts() || t.numTVerts < numTVerts)
+                throw corrupt("has more texture vertices than the sample it shares them with");
+            s.uvs = share(uvs_, tvertSource, numTVerts, 0, PointArray(t.TVerts(), numTVerts));
+        }
     }
     return s;
 }
 
 void Cache::Close() {
     holder_.reset();
+    faces_ = uvFaces_ = uvs_ = Shared{};
 }
 
 }  // namespace qspy

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <pybind11/numpy.h>
 
@@ -34,8 +35,9 @@ Summary Summarise(const std::filesystem::path& path);
 
 // One sample, or one mesh the plug-in built: the arrays, the box and where it stands in time.
 struct SampleArrays {
-    pybind11::array_t<float> vertices, uvs, bounds;
-    pybind11::array_t<std::int32_t> faces, uvFaces;
+    // float32 vertices, uvs and bounds, int32 faces and uvFaces; None when not asked for.
+    pybind11::object vertices, uvs, bounds;
+    pybind11::object faces, uvFaces;
 };
 
 struct Sample : SampleArrays {
@@ -59,18 +61,31 @@ public:
     bool MultiFile() const;
     // Each sample's time in ticks from the cache's start, as the reader places it.
     pybind11::array_t<std::int64_t> SampleTimes() const;
-    // Sample `index` (negative counts from the end); IndexError outside, Error when unreadable.
-    Sample Read(int index);
+    // Sample `index` (negative counts from the end); an Error that is also an IndexError
+    // outside, Error when unreadable. Only the arrays named in `arrays` (all when empty) are
+    // read; the vertices go into `out` when it is an array.
+    Sample Read(pybind11::handle index, pybind11::handle out = pybind11::none(),
+                const std::vector<std::string>& arrays = {});
     void Close();
     bool Closed() const { return !holder_; }
 
 private:
     CacheHolder& Holder() const;
+    Sample ReadEntry(int index, pybind11::handle out, const bool want[4]);
 
     std::string path_;
     Summary summary_;
     std::int64_t startFrame_ = 0;
     std::unique_ptr<CacheHolder> holder_;
+    // The last topology handed out, by the entry that holds it and its count: samples that
+    // share it get the same read-only array, not a copy.
+    struct Shared {
+        int source = -1;
+        std::uint32_t count = 0;
+        std::uint64_t limit = 0;  // one more than the largest index it holds
+        pybind11::object array;
+    };
+    Shared faces_, uvFaces_, uvs_;
 };
 
 }  // namespace qspy

@@ -138,8 +138,23 @@ bool SamePoints(const std::vector<Point3>& a, const std::vector<Point3>& b) {
     });
 }
 
+// A str as UTF-8; a lone surrogate, which UTF-8 cannot hold, and a NUL, which would end the
+// text early in the file, are refused.
+std::string Utf8Text(py::handle value, const std::string& what) {
+    Py_ssize_t size = 0;
+    const char* bytes = PyUnicode_AsUTF8AndSize(py::str(value).ptr(), &size);
+    if (!bytes) {
+        PyErr_Clear();
+        throw Error(what + " is not text UTF-8 can hold (a lone surrogate)");
+    }
+    std::string text(bytes, static_cast<size_t>(size));
+    if (text.find('\0') != std::string::npos)
+        throw Error(what + " holds a NUL character");
+    return text;
+}
+
 std::string InfoText(const py::dict& info, const char* key, size_t field) {
-    const std::string text = py::str(info[key]);
+    const std::string text = Utf8Text(info[key], std::string("info['") + key + "']");
     if (text.size() + 1 > field)
         throw Error(std::string("info['") + key + "'] takes at most " + std::to_string(field - 1) +
                     " bytes of UTF-8, not " + std::to_string(text.size()));
@@ -151,7 +166,7 @@ cachewriter::InfoTexts InfoTexts(const std::optional<py::dict>& info) {
     if (!info)
         return t;
     for (const auto& [key, value] : *info) {
-        const std::string k = py::str(key);
+        const std::string k = Utf8Text(key, "an info key");
         if (k != "artist" && k != "project" && k != "mesh_name" && k != "meshName" && k != "notes")
             throw Error("info has no text '" + k +
                         "'; it takes artist, project, mesh_name and notes");

@@ -11,4 +11,10 @@ struct Error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// An index outside what it indexes: raised as a quillstream.Error that is also an IndexError,
+// so that iterating by index stops where it should.
+struct IndexOutOfRange : Error {
+    using Error::Error;
+};
+
 }  // namespace qspy

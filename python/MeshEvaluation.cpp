@@ -11,6 +11,9 @@
 #include "Errors.h"
 #include "EvalSession.h"
 #include "PathText.h"
+#include "Published.h"
+#include "host/FunctionPublishing.h"
+#include "host/Object.h"
 #include "evaluation/TimeMapping.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/Mesh.h"
@@ -40,25 +43,42 @@ std::wstring PluginModulePath() {
     return WidePathOf(std::filesystem::path(QS_BUILD_PLUGIN_MODULE));
 }
 
+// The value as Python shows it, shortened; an int too long to show by its size.
 std::string Describe(py::handle value) {
-    return py::repr(value);
+    try {
+        std::string text = py::repr(value);
+        if (text.size() > 60)
+            text = text.substr(0, 40) + "... (" + std::to_string(text.size()) + " characters)";
+        return text;
+    } catch (py::error_already_set&) {
+        PyErr_Clear();
+        return "a value too long to show";
+    }
 }
 
 std::int64_t Integer(const std::string& name, py::handle value, std::int64_t min,
                      std::int64_t max) {
     if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value))
         throw Error(name + " must be an int, not " + Describe(value));
-    const std::int64_t v = value.cast<std::int64_t>();
-    if (v < min || v > max)
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+    if (overflow || v < min || v > max)
         throw Error(name + " must be from " + std::to_string(min) + " to " + std::to_string(max) +
-                    ", not " + std::to_string(v));
+                    ", not " + Describe(value));
     return v;
 }
 
 double Real(const std::string& name, py::handle value, double min, double max) {
     if (!py::isinstance<py::float_>(value) && !py::isinstance<py::int_>(value))
         throw Error(name + " must be a number, not " + Describe(value));
-    const double v = value.cast<double>();
+    // An int beyond a double's range converts to no number at all.
+    const double v = PyFloat_AsDouble(value.ptr());
+    if (v == -1.0 && PyErr_Occurred()) {
+        PyErr_Clear();
+        throw Error(name + " must be a finite number from " +
+                    py::repr(py::float_(min)).cast<std::string>() + " to " +
+                    py::repr(py::float_(max)).cast<std::string>() + ", not " + Describe(value));
+    }
     // NaN would pass any range comparison, and an infinity would be clamped.
     if (!std::isfinite(v) || v < min || v > max)
         throw Error(name + " must be a finite number from " +
@@ -199,37 +219,119 @@ const char* MeshSettingNames() {
            "show_every, skip and vertex_mode";
 }
 
-BuiltMesh BuildMesh(const std::filesystem::path& path, std::optional<std::int64_t> time,
-                    std::optional<std::int64_t> frame, const py::dict& settings) {
+namespace {
+
+// The plug-in module, loaded by the first player and kept for the life of the process: objects
+// of it may outlive any one player, and unloading it at exit would race the interpreter's own
+// teardown.
+quillstream::PluginHost& SharedModule() {
+    static quillstream::PluginHost* loaded = nullptr;
+    if (!loaded) {
+        auto module = std::make_unique<quillstream::PluginHost>();
+        std::string error;
+        if (!module->Load(error, PluginModulePath()))
+            throw Error(error);
+        loaded = module.release();
+    }
+    return *loaded;
+}
+
+}  // namespace
+
+Player::Player(const std::filesystem::path& path, const py::dict& settings)
+    : options_(OptionsFrom(settings)) {
+    WidePathOf(path);
+    options_.file = Utf8Path(path);
+    options_.hashes = false;
+    quillstream::PluginHost& module = SharedModule();
+    headless::HeadlessHost& host = headless::HeadlessHost::Get();
+    host.ClearOutputs();
+    auto session = std::make_unique<quillstream::EvalSession>(options_, module);
+    std::string error;
+    if (!session->OpenOrExplain(error)) {
+        const std::string said = ListenerLines();
+        host.ClearOutputs();
+        throw Error(said.empty() ? error : error + " (" + said + ")");
+    }
+    host.ClearOutputs();
+    session_ = std::move(session);
+}
+
+Player::~Player() {
+    Close();
+}
+
+quillstream::EvalSession& Player::Session() {
+    if (!session_)
+        throw Error("the player of " + options_.file + " is closed");
+    return *session_;
+}
+
+void Player::Close() {
+    if (!session_)
+        return;
+    if (running_)
+        session_->EndRun(0);
+    running_ = false;
+    session_.reset();
+    headless::HeadlessHost::Get().ClearOutputs();
+}
+
+void Player::Reload() {
+    quillstream::EvalSession& session = Session();
+    headless::HeadlessHost& host = headless::HeadlessHost::Get();
+    host.SetFrameRate(options_.sceneFps);
+    // The plug-in's own Reload, as its Reload button runs it: the file is read anew for every
+    // object of its cache.
+    FPInterface* fp =
+        quillstream::FindPublishedInterface(*session.Class(), *session.Object(), L"Quillstream");
+    const FunctionID reload = fp ? fp->GetDesc()->FindFn(L"Reload") : FP_NO_FUNCTION;
+    if (reload == FP_NO_FUNCTION)
+        throw Error("the plug-in publishes no Reload function");
+    // The mesh built last is not kept: a new run builds from the file as it is now.
+    if (running_)
+        session.EndRun(0);
+    running_ = false;
+    FPValue result;
+    const bool invoked = fp->Invoke(reload, host.Time(), result, nullptr) == FPS_OK;
+    const std::string said = ListenerLines();
+    host.ClearOutputs();
+    if (!invoked || !result.i)
+        throw Error(options_.file + " could not be reloaded" + (said.empty() ? "" : ": " + said));
+}
+
+TimeValue Player::SceneTime(std::optional<std::int64_t> time, std::optional<std::int64_t> frame) {
     if (time.has_value() == frame.has_value())
         throw Error("give the scene time as time=TICKS or frame=F, one of them");
     if (time && (*time < INT32_MIN || *time > INT32_MAX))
         throw Error("time=" + std::to_string(*time) + " lies outside the scene's time range");
-    EvalOptions o = OptionsFrom(settings);
-    WidePathOf(path);
-    o.file = Utf8Path(path);
-    o.pluginModule = PluginModulePath();
-
-    headless::HeadlessHost& host = headless::HeadlessHost::Get();
-    host.ClearOutputs();
-    quillstream::EvalSession session(o);
+    // Other players may run the scene at another rate.
+    headless::HeadlessHost::Get().SetFrameRate(options_.sceneFps);
     TimeValue t = 0;
     if (time)
         t = static_cast<TimeValue>(*time);
     else if (!quillstream::FrameToTime(*frame, t))
         throw Error("frame=" + std::to_string(*frame) + " lies outside the scene's time range");
-    std::string error;
-    if (!session.OpenOrExplain(error)) {
-        const std::string said = ListenerLines();
-        throw Error(said.empty() ? error : error + " (" + said + ")");
-    }
-    session.BeginRun(t);
-    const quillstream::FrameReport r = session.Evaluate(t);
-    BuiltMesh m;
-    CopyMesh(session.EvalMesh(), m);
-    session.EndRun(t);
-    host.ClearOutputs();
+    return t;
+}
 
+const quillstream::FrameReport& Player::Evaluate(TimeValue t) {
+    quillstream::EvalSession& session = Session();
+    // A render player's frames are the frames of one render run, from its first evaluation to
+    // close().
+    if (!running_) {
+        session.BeginRun(t);
+        running_ = true;
+    }
+    report_ = session.Evaluate(t);
+    headless::HeadlessHost::Get().ClearOutputs();
+    return report_;
+}
+
+BuiltMesh Player::Mesh(std::optional<std::int64_t> time, std::optional<std::int64_t> frame) {
+    const quillstream::FrameReport& r = Evaluate(SceneTime(time, frame));
+    BuiltMesh m;
+    CopyMesh(Session().EvalMesh(), m);
     m.sceneTime = r.sceneTime;
     m.cacheTime = r.cacheTime;
     m.index = r.index;
@@ -239,6 +341,37 @@ BuiltMesh BuildMesh(const std::filesystem::path& path, std::optional<std::int64_
     if (!r.validity.Empty())
         m.valid = std::make_pair(std::int64_t{r.validity.Start()}, std::int64_t{r.validity.End()});
     return m;
+}
+
+py::object Player::Vertices(std::optional<std::int64_t> time, std::optional<std::int64_t> frame,
+                            py::object out) {
+    const TimeValue t = SceneTime(time, frame);
+    if (!out.is_none())
+        CheckedPointBuffer(out, "out");
+    const quillstream::FrameReport& r = Evaluate(t);
+    // The plug-in keeps the mesh it had when a sample it should show cannot be read: those are
+    // not the positions of this time.
+    if (r.shows && !r.built) {
+        std::string why = Session().BuildFailureReason(r.index);
+        if (why.empty())
+            why = " could not be read";
+        throw Error(options_.file + ": sample " + std::to_string(r.index) + why);
+    }
+    const ::Mesh& mesh = Session().EvalMesh();
+    const auto count = static_cast<size_t>(mesh.getNumVerts());
+    if (out.is_none())
+        return PointArray(mesh.getVertPtr(), count);
+    CopyPointsInto(out, mesh.getVertPtr(), count, "out");
+    return out;
+}
+
+BuiltMesh BuildMesh(const std::filesystem::path& path, std::optional<std::int64_t> time,
+                    std::optional<std::int64_t> frame, const py::dict& settings) {
+    // The time is checked before the file is loaded, as it always was.
+    if (time.has_value() == frame.has_value())
+        throw Error("give the scene time as time=TICKS or frame=F, one of them");
+    Player player(path, settings);
+    return player.Mesh(time, frame);
 }
 
 }  // namespace qspy

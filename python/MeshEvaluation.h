@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <pybind11/pybind11.h>
 
 #include "CacheReading.h"
+#include "EvalSession.h"
 
 namespace qspy {
 
@@ -26,6 +28,46 @@ struct BuiltMesh : SampleArrays {
 // The names `settings` may use: eval's options with underscores (`in` also as `in_`).
 const char* MeshSettingNames();
 
+// One object of the plug-in's, its file loaded once and evaluated at any number of scene
+// times. The plug-in module is loaded once per process and stays; every player is an object of
+// one scene, so that players of one file share its cache as objects of a scene do.
+class Player {
+public:
+    Player(const std::filesystem::path& path, const pybind11::dict& settings);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // The mesh at the scene time given as ticks or frames (one of them).
+    BuiltMesh Mesh(std::optional<std::int64_t> time, std::optional<std::int64_t> frame);
+    // The positions alone, into `out` (a float32 (N, 3) array) when given, else a new array;
+    // Error, with both counts, when the frame's vertex count is not N, and when the time shows a
+    // sample that cannot be read (`out` is then left as it was).
+    pybind11::object Vertices(std::optional<std::int64_t> time, std::optional<std::int64_t> frame,
+                              pybind11::object out);
+    // Loads the file again: a file changed since is read anew.
+    void Reload();
+    void Close();
+    bool Closed() const { return !session_; }
+    const std::string& Path() const { return options_.file; }
+    // The scene frame rate the player evaluates at.
+    int SceneFps() const { return options_.sceneFps; }
+    // The last evaluation changed the mesh's faces, not only its positions: a caller that takes
+    // only the positions sees from it when to take the faces too.
+    bool FacesChanged() const { return report_.facesChanged; }
+
+private:
+    quillstream::EvalSession& Session();
+    TimeValue SceneTime(std::optional<std::int64_t> time, std::optional<std::int64_t> frame);
+    const quillstream::FrameReport& Evaluate(TimeValue t);
+
+    quillstream::EvalOptions options_;
+    std::unique_ptr<quillstream::EvalSession> session_;
+    bool running_ = false;  // a render run has begun
+    quillstream::FrameReport report_;
+};
+
+// One evaluation through a player of its own.
 BuiltMesh BuildMesh(const std::filesystem::path& path, std::optional<std::int64_t> time,
                     std::optional<std::int64_t> frame, const pybind11::dict& settings);
 

@@ -1,13 +1,10 @@
-// NumPy for the module's arrays. An interpreter of the same version as the one the module was
-// built for (pyenv's Python 3.11 beside Debian's, say) may have no NumPy of its own: it is then
-// given the build interpreter's NumPy, which is built for the same interpreter ABI, and nothing
-// else from that folder.
+// NumPy for the module's arrays: the running interpreter's own. The module never brings another
+// interpreter's NumPy into it, so that `import numpy` means for the caller what it meant before.
 #pragma once
 
 namespace qspy {
 
-// Imports numpy, from the build interpreter's folder when this interpreter has none; raises
-// ImportError saying so when neither is there.
+// Imports numpy; raises ImportError saying which NumPy the module needs when there is none.
 void ImportNumpy();
 
 }  // namespace qspy

@@ -8,6 +8,7 @@
 #include "CacheWriting.h"
 #include "Errors.h"
 #include "MeshEvaluation.h"
+#include "ArrayInput.h"
 #include "NumpyImport.h"
 #include "host/Time.h"
 
@@ -56,6 +57,29 @@ frames). Settings take eval's options with underscores, defaulting as there:
   render build) show_every, skip and vertex_mode.
 Raises Error for an unknown setting, a value outside its range or a file that cannot be
 loaded.)";
+
+const char* const kSampleDoc = R"(sample(index, *, out=None, vertices_only=False, arrays=None) -> Sample
+
+The sample at index (a negative index counts from the end). arrays names the arrays to read
+('vertices', 'faces', 'uvs', 'uv_faces'; vertices_only=True is arrays=('vertices',)); the
+others are None. out, a writable float32 (N, 3) array, receives the vertices in place of a new
+array (Error, with both counts, when the sample does not have N). Faces and texture
+coordinates that samples share are handed out once, as one read-only array. An index outside
+the cache raises an Error that is also an IndexError; a sample that cannot be read, Error.)";
+
+const char* const kPlayerDoc = R"(Player(path, **settings)
+
+The plug-in's object on one cache, loaded once and evaluated at any number of scene times,
+as `quillstream eval` evaluates it over a range of frames. Settings are those of mesh(). The
+plug-in module is loaded once per process; players of one file share its cache. A render
+player (viewport=False) plays one render run from its first evaluation to close().
+
+    with quillstream.Player("shot.hmf", scene_fps=24) as player:
+        out = numpy.empty((player.mesh(frame=0).vertices.shape[0], 3), numpy.float32)
+        for f in range(100):
+            player.vertices(frame=f, out=out)
+
+Use after close() raises Error; reload() picks up a file changed since.)";
 
 const char* const kWriteDoc =
     R"(write(path, samples, *, fps=30, steps=1, start_frame=0, faces=None, uvs=None, uv_faces=None, info=None) -> int
@@ -123,9 +147,12 @@ void BindCache(py::module_& m) {
         .def_readonly("time", &Sample::time, "Ticks from the cache's first frame.")
         .def_readonly("frame", &Sample::frame, "The time in the cache's own frames.")
         .def("__repr__", [](const Sample& s) {
-            return "<quillstream.Sample " + std::to_string(s.index) + ": " +
-                   std::to_string(s.vertices.shape(0)) + " vertices, " +
-                   std::to_string(s.faces.shape(0)) + " faces>";
+            std::string text = "<quillstream.Sample " + std::to_string(s.index);
+            if (!s.vertices.is_none())
+                text += ": " + std::to_string(py::len(s.vertices)) + " vertices";
+            if (!s.faces.is_none())
+                text += ", " + std::to_string(py::len(s.faces)) + " faces";
+            return text + ">";
         });
 
     py::class_<Cache>(m, "Cache", "An open cache file; see open().")
@@ -140,17 +167,60 @@ void BindCache(py::module_& m) {
         .def_property_readonly("sample_times", &Cache::SampleTimes,
                                "Each sample's time in ticks from the first frame, int64.")
         .def_property_readonly("closed", &Cache::Closed)
-        .def("sample", &Cache::Read, "index"_a,
-             "sample(index) -> Sample (a negative index counts from the end). IndexError "
-             "outside the cache, Error when the sample cannot be read.")
+        .def(
+            "sample",
+            [](Cache& c, py::handle index, py::handle out, bool verticesOnly,
+               std::optional<std::vector<std::string>> arrays) {
+                if (verticesOnly && arrays)
+                    throw qspy::Error("give vertices_only=True or arrays=..., not both");
+                std::vector<std::string> names = arrays.value_or(std::vector<std::string>{});
+                if (verticesOnly)
+                    names = {"vertices"};
+                else if (arrays && names.empty())
+                    throw qspy::Error("arrays= names none of vertices, faces, uvs, uv_faces");
+                return c.Read(index, out, names);
+            },
+            "index"_a, py::kw_only(), "out"_a = py::none(), "vertices_only"_a = false,
+            "arrays"_a = py::none(), kSampleDoc)
         .def("close", &Cache::Close, "Frees the cache; later reads raise Error.")
         .def("__len__", &Cache::SampleCount)
-        .def("__getitem__", &Cache::Read)
+        .def("__getitem__", [](Cache& c, py::handle index) { return c.Read(index); })
         .def(
             "__enter__", [](Cache& c) -> Cache& { return c; }, py::return_value_policy::reference)
         .def("__exit__", [](Cache& c, py::args) { c.Close(); })
         .def("__repr__", [](const Cache& c) {
             return "<quillstream.Cache '" + c.Path() + "'" + (c.Closed() ? " closed>" : ">");
+        });
+}
+
+void BindPlayer(py::module_& m) {
+    using qspy::Player;
+    py::class_<Player>(m, "Player", kPlayerDoc)
+        .def(py::init([](const std::filesystem::path& p, const py::kwargs& settings) {
+                 return std::make_unique<Player>(p, settings);
+             }),
+             "path"_a)
+        .def_property_readonly("path", &Player::Path)
+        .def_property_readonly("scene_fps", &Player::SceneFps)
+        .def_property_readonly("closed", &Player::Closed)
+        .def_property_readonly("faces_changed", &Player::FacesChanged,
+                               "The last evaluation changed the mesh's faces, not only its "
+                               "positions.")
+        .def("mesh", &Player::Mesh, py::kw_only(), "time"_a = py::none(), "frame"_a = py::none(),
+             "mesh(*, time=None, frame=None) -> Mesh: what mesh() returns, for this player.")
+        .def("vertices", &Player::Vertices, py::kw_only(), "time"_a = py::none(),
+             "frame"_a = py::none(), "out"_a = py::none(),
+             "vertices(*, time=None, frame=None, out=None) -> array: the positions at that time, "
+             "float32 (N, 3), written into out when given (nothing allocated; Error with both "
+             "counts when the frame does not have N vertices).")
+        .def("reload", &Player::Reload, "Loads the file again: picks up a file changed since.")
+        .def("close", &Player::Close, "Frees the object; later calls raise Error.")
+        .def(
+            "__enter__", [](Player& p) -> Player& { return p; },
+            py::return_value_policy::reference)
+        .def("__exit__", [](Player& p, py::args) { p.Close(); })
+        .def("__repr__", [](const Player& p) {
+            return "<quillstream.Player '" + p.Path() + "'" + (p.Closed() ? " closed>" : ">");
         });
 }
 
@@ -166,8 +236,8 @@ void BindMesh(py::module_& m) {
                       "(first, last) ticks over which the mesh holds, or None.")
         .def("__repr__", [](const BuiltMesh& b) {
             return "<quillstream.Mesh at " + std::to_string(b.sceneTime) + ": " +
-                   std::to_string(b.vertices.shape(0)) + " vertices, " +
-                   std::to_string(b.faces.shape(0)) + " faces>";
+                   std::to_string(py::len(b.vertices)) + " vertices, " +
+                   std::to_string(py::len(b.faces)) + " faces>";
         });
 }
 
@@ -176,13 +246,32 @@ void BindMesh(py::module_& m) {
 PYBIND11_MODULE(quillstream, m) {
     qspy::ImportNumpy();
     m.doc() = kModuleDoc;
-    py::register_exception<qspy::Error>(m, "Error").doc() =
+    auto& error = py::register_exception<qspy::Error>(m, "Error");
+    error.doc() =
         "Raised for every failure: the reader's, the writer's or the plug-in's message, or what "
         "was wrong with the input.";
+    static py::handle errorType = error;
+    // An index outside a cache: an Error, and an IndexError to what iterates by index.
+    static py::handle outOfRange = PyErr_NewExceptionWithDoc(
+        "quillstream.IndexOutOfRange", "An index outside what it indexes (also an IndexError).",
+        py::make_tuple(error, py::handle(PyExc_IndexError)).release().ptr(), nullptr);
+    m.attr("IndexOutOfRange") = outOfRange;
+    // What a conversion inside the module refuses is a refused input like any other.
+    py::register_exception_translator([](std::exception_ptr p) {
+        try {
+            if (p)
+                std::rethrow_exception(p);
+        } catch (const qspy::IndexOutOfRange& e) {
+            PyErr_SetString(outOfRange.ptr(), e.what());
+        } catch (const py::cast_error& e) {
+            PyErr_SetString(errorType.ptr(), e.what());
+        }
+    });
     m.attr("TICKS_PER_SECOND") = TIME_TICKSPERSEC;
     BindSummary(m);
     BindCache(m);
     BindMesh(m);
+    BindPlayer(m);
 
     // The functions' help texts begin with their signatures, in Python's own words.
     py::options options;

@@ -16,6 +16,9 @@ TICKS_PER_SECOND: int
 class Error(Exception):
     """Raised for every failure, with the reader's, the writer's or the plug-in's message."""
 
+class IndexOutOfRange(Error, IndexError):
+    """An index outside what it indexes."""
+
 class Summary:
     """The values of `quillstream info --json`; None where unknown."""
     frames: str
@@ -38,10 +41,11 @@ class Summary:
     def to_dict(self) -> dict[str, Any]: ...
 
 class Sample:
-    vertices: _Float32
-    faces: _Int32
-    uvs: _Float32
-    uv_faces: _Int32
+    # None for an array sample() was not asked for.
+    vertices: Optional[_Float32]
+    faces: Optional[_Int32]
+    uvs: Optional[_Float32]
+    uv_faces: Optional[_Int32]
     bounds: _Float32
     index: int
     time: int
@@ -80,11 +84,46 @@ class Cache:
     def sample_times(self) -> npt.NDArray[np.int64]: ...
     @property
     def closed(self) -> bool: ...
-    def sample(self, index: int) -> Sample: ...
+    def sample(
+        self,
+        index: int,
+        *,
+        out: Optional[_Float32] = None,
+        vertices_only: bool = False,
+        arrays: Optional[Iterable[str]] = None,
+    ) -> Sample: ...
     def close(self) -> None: ...
     def __len__(self) -> int: ...
     def __getitem__(self, index: int) -> Sample: ...
     def __enter__(self) -> Cache: ...
+    def __exit__(
+        self,
+        exc_type: Optional[type[BaseException]],
+        exc: Optional[BaseException],
+        tb: Optional[TracebackType],
+    ) -> None: ...
+
+class Player:
+    def __init__(self, path: _Path, **settings: Any) -> None: ...
+    @property
+    def path(self) -> str: ...
+    @property
+    def scene_fps(self) -> int: ...
+    @property
+    def closed(self) -> bool: ...
+    @property
+    def faces_changed(self) -> bool: ...
+    def mesh(self, *, time: Optional[int] = None, frame: Optional[int] = None) -> Mesh: ...
+    def vertices(
+        self,
+        *,
+        time: Optional[int] = None,
+        frame: Optional[int] = None,
+        out: Optional[_Float32] = None,
+    ) -> _Float32: ...
+    def reload(self) -> None: ...
+    def close(self) -> None: ...
+    def __enter__(self) -> Player: ...
     def __exit__(
         self,
         exc_type: Optional[type[BaseException]],

@@ -2,7 +2,8 @@
 # process: the system's Python finds it by its own rule for that prefix
 # (site.getsitepackages), another Python through PYTHONPATH. The module must load the host
 # library and the plug-in module installed beside it. Arguments: BUILD_DIR, PREFIX, PYTHON,
-# SYSTEM_PYTHON (1 for the system's), MODULE_DIR (under the prefix), EXAMPLE.
+# SYSTEM_PYTHON (1 for the system's), MODULE_DIR (under the prefix), EXAMPLE, NUMPY_PATH (":DIR"
+# of a NumPy for a Python without one, or empty).
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -19,7 +20,7 @@ if(SYSTEM_PYTHON)
   set(env)
 else()
   set(find "import sys")
-  set(env "PYTHONPATH=${PREFIX}/${MODULE_DIR}")
+  set(env "PYTHONPATH=${PREFIX}/${MODULE_DIR}${NUMPY_PATH}")
 endif()
 set(script "${find}
 import quillstream

@@ -17,13 +17,27 @@ if(QS_PATH_PYTHON3)
   endif()
 endif()
 
+# A Python without a NumPy of its own is given the system's, alone, as a user would give it:
+# a folder holding only a link to it, on PYTHONPATH.
+set(_qs_numpy_only ${QS_TEST_OUTPUT_DIR}/numpy-only)
+file(MAKE_DIRECTORY ${_qs_numpy_only})
+file(CREATE_LINK ${QS_NUMPY_PARENT_DIR}/numpy ${_qs_numpy_only}/numpy SYMBOLIC)
+
 foreach(entry ${_qs_pythons})
   string(REPLACE "=" ";" entry "${entry}")
   list(GET entry 0 tag)
   list(GET entry 1 interpreter)
+  set(_qs_numpy_path)
+  if(NOT tag STREQUAL "system")
+    execute_process(COMMAND ${interpreter} -c "import numpy" RESULT_VARIABLE _qs_has_numpy
+                    OUTPUT_QUIET ERROR_QUIET)
+    if(NOT _qs_has_numpy EQUAL 0)
+      set(_qs_numpy_path ":${_qs_numpy_only}")
+    endif()
+  endif()
   add_test(NAME qs_python_${tag}
            COMMAND ${CMAKE_COMMAND} -E env
-                   PYTHONPATH=$<TARGET_FILE_DIR:qs_python>
+                   PYTHONPATH=$<TARGET_FILE_DIR:qs_python>${_qs_numpy_path}
                    QS_TOOL=$<TARGET_FILE:quillstream>
                    QS_EXAMPLES=${PROJECT_SOURCE_DIR}/examples
                    QS_TEST_OUTPUT=${QS_TEST_OUTPUT_DIR}
@@ -35,6 +49,7 @@ foreach(entry ${_qs_pythons})
                    -DPREFIX=${QS_TEST_OUTPUT_DIR}/python-install-${tag}
                    -DPYTHON=${interpreter}
                    -DSYSTEM_PYTHON=$<STREQUAL:${tag},system>
+                   -DNUMPY_PATH=${_qs_numpy_path}
                    -DMODULE_DIR=${QS_PYTHON_MODULE_DIR}
                    -DEXAMPLE=${PROJECT_SOURCE_DIR}/examples/wave.hmf
                    -P ${CMAKE_CURRENT_LIST_DIR}/InstallTest.cmake)

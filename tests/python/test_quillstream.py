@@ -9,14 +9,13 @@ import os
 import pydoc
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
-# quillstream first: in an interpreter without a NumPy of its own it brings the one it was
-# built with.
-import quillstream
-
 import numpy as np
+
+import quillstream
 
 TOOL = os.environ["QS_TOOL"]
 WAVE = os.path.join(os.environ["QS_EXAMPLES"], "wave.hmf")
@@ -94,14 +93,113 @@ class ReadTest(unittest.TestCase):
 
     def test_a_closed_cache_and_an_index_outside_it_raise(self):
         cache = quillstream.open(WAVE)
-        with self.assertRaises(IndexError):
-            cache.sample(48)
-        with self.assertRaises(IndexError):
-            cache.sample(-49)
+        # An Error, and an IndexError to what iterates by index.
+        for index in (48, -49, 10**6, 10**30, -(2**80)):
+            with self.assertRaises(quillstream.Error) as raised:
+                cache.sample(index)
+            self.assertIsInstance(raised.exception, IndexError)
+        self.assertEqual(len(list(cache)), 48)
         cache.close()
         self.assertTrue(cache.closed)
         with self.assertRaisesRegex(quillstream.Error, "closed"):
             cache.sample(0)
+
+
+    def test_sample_reads_the_arrays_asked_for_into_the_callers_buffer(self):
+        with quillstream.open(WAVE) as cache:
+            whole = [cache.sample(i) for i in range(len(cache))]
+            out = np.empty((400, 3), np.float32)
+            for i, s in enumerate(whole):
+                part = cache.sample(i, out=out, arrays=("vertices", "uvs"))
+                self.assertIs(part.vertices, out)
+                np.testing.assert_array_equal(out, s.vertices)
+                self.assertIsNone(part.faces)
+                self.assertIsNone(cache.sample(i, vertices_only=True).uv_faces)
+            # The topology the samples share is one read-only array.
+            self.assertIs(whole[3].faces, whole[7].faces)
+            self.assertFalse(whole[3].faces.flags.writeable)
+            for kwargs, message in [({"out": np.empty((399, 3), np.float32)}, "399 rows.*400"),
+                                    ({"out": np.empty((400, 3))}, "float32"),
+                                    ({"arrays": ("normals",)}, "no array 'normals'"),
+                                    ({"arrays": ("faces",), "out": out}, "ask for them"),
+                                    ({"vertices_only": True, "arrays": ("uvs",)}, "not both")]:
+                with self.subTest(kwargs=list(kwargs)):
+                    with self.assertRaisesRegex(quillstream.Error, message):
+                        cache.sample(1, **kwargs)
+
+
+class PlayerTest(Folder):
+    def test_a_player_plays_what_mesh_builds(self):
+        settings = [{}, {"strength": 2.0, "interpolate": True, "scene_fps": 60},
+                    {"out": "repeat", "in_": "hold", "frame_offset": 5}]
+        for s in settings:
+            with self.subTest(settings=s), quillstream.Player(WAVE, **s) as player:
+                out = np.empty((400, 3), np.float32)
+                for frame in list(range(-3, 70)) + [10, 2]:
+                    m = quillstream.mesh(WAVE, frame=frame, **s)
+                    p = player.mesh(frame=frame)
+                    np.testing.assert_array_equal(p.vertices, m.vertices)
+                    np.testing.assert_array_equal(p.faces, m.faces)
+                    self.assertEqual((p.index, p.built, p.valid), (m.index, m.built, m.valid))
+                    if len(m.vertices) == 400:
+                        self.assertIs(player.vertices(frame=frame, out=out), out)
+                        np.testing.assert_array_equal(out, m.vertices)
+                    else:
+                        with self.assertRaisesRegex(quillstream.Error, "400 rows.*0 vertices"):
+                            player.vertices(frame=frame, out=out)
+
+    def test_players_share_the_module_and_close_alone(self):
+        a, b = quillstream.Player(WAVE), quillstream.Player(WAVE, strength=3.0)
+        b.close()
+        np.testing.assert_array_equal(a.vertices(frame=4), quillstream.mesh(WAVE, frame=4).vertices)
+        a.close()
+        for call in (lambda: a.mesh(frame=1), lambda: a.vertices(frame=1), a.reload):
+            with self.assertRaisesRegex(quillstream.Error, "closed"):
+                call()
+        for kwargs, message in [({"strength": 10**400}, "strength"), ({"scene_fps": 2**70}, "scene_fps"),
+                                ({"frame_offset": -2**70}, "frame_offset"), ({"strenght": 1}, "no setting")]:
+            with self.subTest(kwargs=kwargs), self.assertRaisesRegex(quillstream.Error, message):
+                quillstream.Player(WAVE, **kwargs)
+        with self.assertRaises(quillstream.Error):
+            quillstream.Player(self.path("missing.hmf"))
+
+
+    def test_faces_changed_tells_a_change_of_topology(self):
+        verts = np.array([[0, 0, 0], [1, 0, 0], [0, 1, 0], [1, 1, 0]], np.float32)
+        a, b = np.array([[0, 1, 2]], np.int32), np.array([[1, 2, 3]], np.int32)
+        quillstream.write(self.path(), [(verts, a), (verts, a), (verts, b), (verts, b), (verts, a)])
+        with quillstream.Player(self.path()) as player:
+            changed = []
+            for frame in (0, 1, 2, 3, 4, 4, 0):
+                player.vertices(frame=frame)
+                changed.append(player.faces_changed)
+            self.assertEqual(changed, [True, False, True, False, True, False, True])
+
+    def test_an_unreadable_sample_leaves_the_callers_array_alone(self):
+        path = self.path()
+        verts, faces = grid(20)
+        quillstream.write(path, [verts + i for i in range(4)], faces=faces)
+        with quillstream.Player(path) as player:
+            out = player.vertices(frame=0)
+            with open(path, "r+b") as f:
+                f.truncate(os.path.getsize(path) - 100)
+            with self.assertRaisesRegex(quillstream.Error, "sample 3 could not be read"):
+                player.vertices(frame=3, out=out)
+            np.testing.assert_array_equal(out, verts)
+
+    def test_reload_picks_up_a_changed_file(self):
+        path = self.path()
+        verts, faces = grid(3)
+        quillstream.write(path, [verts, verts + 1], faces=faces)
+        with quillstream.Player(path) as player:
+            np.testing.assert_array_equal(player.vertices(frame=1), verts + 1)
+            quillstream.write(path, [verts, verts + 5, verts], faces=faces)
+            player.reload()
+            np.testing.assert_array_equal(player.vertices(frame=1), verts + 5)
+            self.assertTrue(player.mesh(frame=2).built)
+            os.remove(path)
+            with self.assertRaisesRegex(quillstream.Error, "could not be reloaded"):
+                player.reload()
 
 
 class MultiFileTest(Folder):
@@ -197,6 +295,8 @@ class MeshTest(unittest.TestCase):
             ({}, "time=TICKS or frame=F"),
             ({"time": 0, "frame": 0}, "time=TICKS or frame=F"),
             ({"frame": 2**40}, "outside the scene's time range"),
+            ({"frame": 1, "strength": 10**400}, "finite number"),
+            ({"frame": 1, "scene_fps": 2**70}, "scene_fps must be from 1"),
         ]
         for kwargs, message in cases:
             with self.subTest(kwargs=kwargs):
@@ -278,6 +378,8 @@ class WriteTest(Folder):
             ("fps", [verts], {"fps": 0}, "fps must be from 1 to 960"),
             ("steps", [verts], {"steps": 121}, "steps must be"),
             ("text too long", [verts], {"info": {"artist": "é" * 16}}, "31 bytes"),
+            ("NUL in a text", [verts], {"info": {"artist": "a\x00b"}}, "NUL"),
+            ("lone surrogate", [verts], {"info": {"notes": "a\udc80"}}, "surrogate"),
             ("unknown text", [verts], {"info": {"autor": "x"}}, "no text 'autor'"),
         ]
         for name, samples, kwargs, message in cases:
@@ -306,11 +408,27 @@ class WriteTest(Folder):
             quillstream.write(self.path("folder.hmf"), [verts])
 
 
+class NumpyTest(unittest.TestCase):
+    def test_the_module_never_changes_what_import_numpy_means(self):
+        module_dir = os.path.dirname(quillstream.__file__)
+        script = ("import sys\n"
+                  "try:\n    import numpy\nexcept ImportError:\n    numpy = None\n"
+                  "before = numpy and numpy.__file__\n"
+                  "try:\n    import quillstream\nexcept ImportError as e:\n"
+                  "    assert numpy is None and 'needs NumPy' in str(e), e\n"
+                  "    assert 'numpy' not in sys.modules\n"
+                  "else:\n    import numpy\n    assert numpy.__file__ == before, (numpy.__file__, before)\n")
+        # This Python with the module alone on its path: with its own NumPy or with none.
+        env = {"PATH": os.environ["PATH"], "PYTHONPATH": module_dir}
+        subprocess.run([sys.executable, "-c", script], env=env, check=True)
+
+
 class HelpTest(unittest.TestCase):
     def test_help_describes_every_function(self):
         text = pydoc.render_doc(quillstream, renderer=pydoc.plaintext)
         for words in ("open(path) -> Cache", "mesh(path, *, time=None", "write(path, samples",
-                      "class Error", "sample(index) -> Sample", "TICKS_PER_SECOND"):
+                      "class Error", "sample(index, *, out=None", "Player(path, **settings)",
+                      "vertices(*, time=None, frame=None, out=None)", "TICKS_PER_SECOND"):
             self.assertIn(words, text)
 
 

@@ -200,13 +200,29 @@ std::string FrameListText(const std::vector<std::int64_t>& frames) {
     return text;
 }
 
-EvalSession::EvalSession(const EvalOptions& o) : options_(o) {
+EvalSession::EvalSession(const EvalOptions& o)
+    : options_(o), ownPlugin_(std::make_unique<PluginHost>()), plugin_(ownPlugin_.get()) {
+    headless::HeadlessHost::Get().SetFrameRate(o.sceneFps);
+}
+
+EvalSession::EvalSession(const EvalOptions& o, PluginHost& shared)
+    : options_(o), plugin_(&shared), sharedPlugin_(true) {
     headless::HeadlessHost::Get().SetFrameRate(o.sceneFps);
 }
 
 EvalSession::~EvalSession() {
-    // The node and its object go with the scene, before the module is unloaded.
-    headless::HeadlessHost::Get().GetScene().Clear();
+    headless::Scene& scene = headless::HeadlessHost::Get().GetScene();
+    if (!sharedPlugin_) {
+        // The node and its object go with the scene, before the module is unloaded.
+        scene.Clear();
+        return;
+    }
+    for (const SceneObject& o : objects_)
+        scene.DeleteNode(o.node);
+    // An object that failed to load has a node but no entry yet.
+    if (node_ && std::none_of(objects_.begin(), objects_.end(),
+                              [&](const SceneObject& o) { return o.node == node_; }))
+        scene.DeleteNode(node_);
 }
 
 bool EvalSession::ApplyOptions(std::string& error) {
@@ -255,8 +271,9 @@ bool EvalSession::Open(const std::string& who) {
 }
 
 bool EvalSession::OpenOrExplain(std::string& error) {
-    const bool loaded = options_.pluginModule.empty() ? plugin_.Load(error)
-                                                      : plugin_.Load(error, options_.pluginModule);
+    const bool loaded = sharedPlugin_ || (options_.pluginModule.empty()
+                                               ? plugin_->Load(error)
+                                               : plugin_->Load(error, options_.pluginModule));
     if (!loaded)
         return false;
     const std::vector<std::string> single{options_.file};
@@ -271,7 +288,7 @@ bool EvalSession::OpenOrExplain(std::string& error) {
 }
 
 bool EvalSession::AddObject(const std::string& file, std::string& error) {
-    auto* anim = static_cast<Animatable*>(plugin_.Class()->Create(FALSE));
+    auto* anim = static_cast<Animatable*>(plugin_->Class()->Create(FALSE));
     object_ = dynamic_cast<SimpleObject2*>(anim);
     if (!object_) {
         if (anim)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,6 +83,9 @@ int ResolveFrameRange(const std::string& who, EvalSession& session, const std::s
 class EvalSession {
 public:
     explicit EvalSession(const EvalOptions& options);
+    // A session on a module loaded already, shared with other sessions of the same scene: it
+    // adds its own objects to the scene and takes only those away again.
+    EvalSession(const EvalOptions& options, PluginHost& shared);
     ~EvalSession();
     EvalSession(const EvalSession&) = delete;
     EvalSession& operator=(const EvalSession&) = delete;
@@ -110,7 +114,7 @@ public:
     // The object's mesh as the last evaluation left it.
     const Mesh& EvalMesh() const;
     // The plug-in's class, the object and its diagnostics (null before Open).
-    ClassDesc2* Class() const { return plugin_.Class(); }
+    ClassDesc2* Class() const { return plugin_->Class(); }
     SimpleObject2* Object() const { return object_; }
     IQuillstreamDiagnostics* Diagnostics() const { return diagnostics_; }
     // The scene node that shows the object (null before Open).
@@ -162,7 +166,11 @@ private:
     bool ApplyOptions(std::string& error);
 
     const EvalOptions& options_;
-    PluginHost plugin_;
+    // The module this session loads itself; none when it shares one (a host's teardown clears
+    // the whole scene).
+    std::unique_ptr<PluginHost> ownPlugin_;
+    PluginHost* plugin_ = nullptr;
+    bool sharedPlugin_ = false;
     // The first object (while Open runs: the one being set up).
     SimpleObject2* object_ = nullptr;
     IQuillstreamDiagnostics* diagnostics_ = nullptr;

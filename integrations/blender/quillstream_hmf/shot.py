@@ -24,12 +24,15 @@ def evaluated_frame(context, obj, world_space):
         layer = mesh.uv_layers.active
         if layer is None:
             return vertices, triangles
-        # One texture vertex per loop; the triangles name their loops.
+        # Blender keeps a texture vertex per loop: loops that share one are stored once, and
+        # the triangles name the shared ones.
         uvs = np.empty(len(mesh.loops) * 2, np.float32)
         layer.data.foreach_get("uv", uvs)
         corners = np.empty(len(mesh.loop_triangles) * 3, np.int32)
         mesh.loop_triangles.foreach_get("loops", corners)
-        return vertices, triangles, uvs.reshape(-1, 2), corners.reshape(-1, 3)
+        shared, index = np.unique(uvs.reshape(-1, 2), axis=0, return_inverse=True)
+        uv_faces = index.reshape(-1)[corners].astype(np.int32)
+        return vertices, triangles, shared, uv_faces.reshape(-1, 3)
     finally:
         evaluated.to_mesh_clear()
 
