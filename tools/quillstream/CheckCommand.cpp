@@ -10,6 +10,7 @@
 #include "Command.h"
 #include "cachefile/CacheCheck.h"
 #include "host/TextConvert.h"
+#include "interchange/InputKind.h"
 
 namespace quillstream {
 namespace {
@@ -61,8 +62,10 @@ void PrintJson(const CacheCheckReport& report, const std::string& file) {
 
 int RunCheck(const CheckOptions& o) {
     const std::wstring path = WidePath(o.file);
-    const CacheCheckReport report = CheckCacheFile(path);
-    if (!report.opened) {
+    // A folder, a FIFO or a device is no cache to check (and a FIFO would not return).
+    const bool notAFile = !interchange::NotAFileReason(o.file).empty();
+    const CacheCheckReport report = notAFile ? CacheCheckReport{} : CheckCacheFile(path);
+    if (notAFile || !report.opened) {
         PrintError("quillstream check", CannotOpenText(o.file));
         return kExitFailure;
     }

@@ -13,6 +13,7 @@
 
 #include "host/BinaryFile.h"
 #include "host/TextConvert.h"
+#include "interchange/InputKind.h"
 
 namespace quillstream {
 
@@ -43,10 +44,8 @@ std::string SystemReason(int error) {
 
 std::string CannotOpenText(const std::string& path) {
     const std::string what = path + " could not be opened for reading: ";
-    std::error_code ec;
-    // A folder opens for reading on some systems; it is not a file to read.
-    if (std::filesystem::is_directory(std::u8string(path.begin(), path.end()), ec))
-        return what + SystemReason(EISDIR);
+    if (const std::string why = interchange::NotAFileReason(path); !why.empty())
+        return what + why;
     errno = 0;
     const bool opensNow = BinaryFile::OpenRead(WidePath(path)) != nullptr;
     const int error = errno;

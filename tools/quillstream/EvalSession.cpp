@@ -22,6 +22,7 @@
 #include "host/ParamBlock.h"
 #include "host/TextConvert.h"
 #include "host/headless/HeadlessHost.h"
+#include "interchange/InputKind.h"
 #include "plugin/QuillstreamDiagnostics.h"
 #include "plugin/QuillstreamParamBlock.h"
 
@@ -306,9 +307,9 @@ bool EvalSession::AddObject(const std::string& file, std::string& error) {
 bool EvalSession::LoadObjectFile(const std::string& file, std::string& error) {
     const std::u8string u8(file.begin(), file.end());
     std::error_code ec;
-    // A folder opens for reading on some systems; it is not a cache.
-    const bool folder = std::filesystem::is_directory(u8, ec);
-    if (folder || !FileSource::Open(WidePath(file))) {
+    // A folder, a FIFO or a device is not a cache (and a FIFO would not return).
+    const bool notAFile = !interchange::NotAFileReason(file).empty();
+    if (notAFile || !FileSource::Open(WidePath(file))) {
         error = CannotOpenText(file);
         return false;
     }

@@ -1,7 +1,6 @@
 // `quillstream info FILE [--json]`: the file summary panel's texts, and with --json the same
 // facts as values a script can compute with. Exits 1 when the file is not a cache a reader
 // accepts, after showing what was found.
-#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -9,6 +8,7 @@
 #include "InfoSummary.h"
 #include "cachefile/FileSummary.h"
 #include "host/TextConvert.h"
+#include "interchange/InputKind.h"
 
 namespace quillstream {
 namespace {
@@ -19,11 +19,9 @@ struct InfoOptions {
 };
 
 int RunInfo(const InfoOptions& o) {
-    std::error_code ec;
-    // A folder opens for reading on some systems; it is not a file to summarise.
-    const bool folder =
-        std::filesystem::is_directory(std::u8string(o.file.begin(), o.file.end()), ec);
-    const FileSummaryTexts s = folder ? FileSummaryTexts{} : ReadFileSummary(WidePath(o.file));
+    // A folder, a FIFO or a device is not a file to summarise (and a FIFO would not return).
+    const bool notAFile = !interchange::NotAFileReason(o.file).empty();
+    const FileSummaryTexts s = notAFile ? FileSummaryTexts{} : ReadFileSummary(WidePath(o.file));
     if (!s.opened) {
         PrintError("quillstream info", CannotOpenText(o.file));
         return kExitFailure;
