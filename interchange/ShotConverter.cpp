@@ -137,8 +137,8 @@ ReadStatus CheckRange(const CacheTiming& t, const std::string& name) {
     // The largest frame number is the end frame of a cache whose save never finished.
     if (std::int64_t{t.startFrame} + t.Frames() - 1 >= hmf::kEndFrameNeverWritten)
         return ReadStatus::Error(
-            fmt::format("{}: {} frames from frame {} pass the largest frame number", name,
-                        t.Frames(), t.startFrame));
+            fmt::format("{}: {} frames from frame {} pass the last frame a cache can number ({})",
+                        name, t.Frames(), t.startFrame, hmf::kEndFrameNeverWritten - 1));
     return ReadStatus::Ok();
 }
 
@@ -194,9 +194,19 @@ void ShotConverter::Progress(std::int64_t done) const {
         onProgress(done, timing_.samples);
 }
 
+std::vector<std::string> ShotConverter::InputFiles() const {
+    if (points_)
+        return {objName_, pointsName_};
+    std::vector<std::string> files;
+    for (const SequenceFile& f : sequence_)
+        files.push_back(f.path);
+    return files;
+}
+
 ReadStatus ShotConverter::OpenPointCache(const std::string& objPath, const std::string& pointsPath,
                                          const ConvertSettings& settings) {
     objName_ = objPath;
+    pointsName_ = pointsPath;
     if (ReadStatus s = ReadObjFile(objPath, topology_); !s)
         return s;
     for (const std::string& w : ObjWarnings(topology_, objPath))

@@ -53,6 +53,14 @@ void PrintError(const std::string& who, const std::string& message);
 std::string SystemReason(int error);
 // "<path> could not be opened for reading: <reason>", the reason found by opening it again.
 std::string CannotOpenText(const std::string& path);
+// The files a command reads from the cache `path`: the file, and when it is a file of a
+// multi-file set every frame file of the set beside it.
+std::vector<std::string> CacheInputFiles(const std::string& path);
+// When the output `out` is one of `inputs` (the same file by identity, whatever the spelling or
+// link that names it): the usage error "<out> is <input>, an input of this command; ...".
+// Empty otherwise, and when `out` does not exist yet.
+std::string OutputOverInput(const std::string& out, const std::vector<std::string>& inputs);
+
 // A byte count for people: "812 bytes", "8.0 KB", "619.1 MB", "1.2 GB", "50.0 TB".
 std::string ByteCountText(std::uint64_t bytes);
 

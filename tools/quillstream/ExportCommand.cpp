@@ -205,6 +205,14 @@ int RunExport(const ExportCommandOptions& o) {
         return kExitUsage;
     }
 
+    const std::vector<std::string> inputs = CacheInputFiles(o.eval.file);
+    const bool numbered = o.format == ExportFormat::Obj && o.out.find(kFramePlaceholder) != std::string::npos;
+    for (std::int64_t f = first; f <= (numbered ? last : first); ++f)
+        if (const std::string over = OutputOverInput(FramePath(o.out, f), inputs); !over.empty()) {
+            PrintError(who, over);
+            return kExitUsage;
+        }
+
     ProgressBar progress(platform::StderrIsTerminal(), count, "frames");
     const auto fail = [&](const std::string& message) {
         progress.Clear();

@@ -39,6 +39,11 @@ int RunView(const ViewCommandOptions& o) {
         return kExitUsage;
     if (!session.Open(who))
         return kExitFailure;
+    if (const std::string over = OutputOverInput(o.svg, CacheInputFiles(o.eval.file));
+        !over.empty()) {
+        PrintError(who, over);
+        return kExitUsage;
+    }
     SimpleObject2* object = session.Object();
     INode* node = session.Node();
     node->SetName(WidePath(o.name).c_str());
