@@ -18,6 +18,17 @@ struct InfoOptions {
     bool json = false;
 };
 
+// Where the cache sits on the timeline, which the panel's frame count does not say: "1001 to
+// 1048"; empty when unknown.
+std::string FrameRangeText(const nlohmann::ordered_json& j) {
+    if (j["startFrame"].is_null())
+        return {};
+    const std::string start = std::to_string(j["startFrame"].get<std::int64_t>());
+    if (j["endFrame"].is_null())
+        return start + " to Unknown";
+    return start + " to " + std::to_string(j["endFrame"].get<std::int64_t>());
+}
+
 int RunInfo(const InfoOptions& o) {
     // A folder, a FIFO or a device is not a file to summarise (and a FIFO would not return).
     const bool notAFile = !interchange::NotAFileReason(o.file).empty();
@@ -35,7 +46,8 @@ int RunInfo(const InfoOptions& o) {
                   << "Mesh Name: " << WideToUtf8(s.meshName) << "\n"
                   << "Artist: " << WideToUtf8(s.artist) << "\n"
                   << "Project/Revision: " << WideToUtf8(s.project) << "\n"
-                  << "Notes: " << WideToUtf8(s.notes) << "\n";
+                  << "Notes: " << WideToUtf8(s.notes) << "\n"
+                  << "Frame Range: " << FrameRangeText(SummaryJson(s)) << "\n";
     }
     if (SummaryValid(s))
         return kExitOk;
