@@ -2268,3 +2268,47 @@ TEST(QuillstreamTool, InputsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
     }
 }
 #endif
+
+// Errors in the program's own words: what the option parser would have said of its internals
+// ("Could not convert", "{obj->0,pc2->1}", "INT:INT"), a hexadecimal number taken as decimal, a
+// cache given for the OBJ blamed on the point cache, a failed check without its stderr line.
+TEST(QuillstreamTool, ErrorsSpeakTheProgramsOwnWords) {
+    const std::string example = Quote(QS_EXAMPLES_DIR "/wave.hmf");
+    const std::string pc2 =
+        qs_test::WriteScratchFile("shot.pc2", qs_test::Pc2Bytes(qs_test::MovingPoints(5, 2)));
+    const struct {
+        std::string args;
+        std::string error;
+    } usage[] = {
+        {"export " + example + " --format fbx -o x.obj",
+         "quillstream export: --format: fbx is not one of obj|pc2"},
+        {"eval " + example + " --frame abc", "quillstream eval: --frame: abc is not a whole number"},
+        {"eval " + example + " --time 1e3", "quillstream eval: --time: 1e3 is not a whole number"},
+        {"play " + example + " --from x", "quillstream play: --from: x is not a whole number"},
+        {"make x.hmf --frames 0x10", "quillstream make: --frames: 0x10 is not a whole number"},
+        {"view " + example + " --frame 0 --svg x.svg --width abc",
+         "quillstream view: --width: abc is not a whole number"},
+    };
+    for (const auto& c : usage) {
+        ToolRun r = Quillstream(c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_TRUE(OneErrorLine(r, c.error)) << c.args;
+    }
+    EXPECT_NE(Quillstream("view --help").out.find("--width INT in [16 - 16384]"), std::string::npos);
+    EXPECT_NE(Quillstream("export --help").out.find("--format obj|pc2"), std::string::npos);
+
+    ToolRun cacheForObj = Quillstream("convert " + example + " " + Quote(pc2) + " -o x.hmf");
+    EXPECT_EQ(cacheForObj.code, 1);
+    EXPECT_TRUE(OneErrorLine(cacheForObj, std::string("quillstream convert: ") + QS_EXAMPLES_DIR +
+                                              "/wave.hmf: a cache file, not an OBJ"));
+
+    cachewriter::CacheDesc bad = qs_test::TriangleCache(3);
+    bad.samples[1].faces = {cachewriter::FaceRecord{{0, 1, 9}, 1, 7}};
+    bad.samples[1].tvFaces = {cachewriter::TVFaceRecord{{0, 1, 2}}};
+    bad.samples[1].faceIndex = hmf::kOwnArray;
+    const std::string file = Scratch(L"bad.hmf");
+    ASSERT_TRUE(cachewriter::WriteCacheFile(bad, qs_test::ScratchPath(L"bad.hmf")));
+    ToolRun check = Quillstream("check " + Quote(file));
+    EXPECT_EQ(check.code, 1);
+    EXPECT_EQ(check.err, "quillstream check: " + file + ": 1 error\n");
+}

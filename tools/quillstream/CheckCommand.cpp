@@ -73,9 +73,18 @@ int RunCheck(const CheckOptions& o) {
         PrintJson(report, o.file);
     else
         PrintText(report, path);
-    const bool failed =
-        report.Count(Severity::Error) > 0 || (o.strict && report.Count(Severity::Warning) > 0);
-    return failed ? kExitFailure : kExitOk;
+    const int errors = report.Count(Severity::Error);
+    const int warnings = report.Count(Severity::Warning);
+    if (errors > 0 || (o.strict && warnings > 0)) {
+        // Like every command's failure, one line on stderr; the findings are on stdout.
+        std::cout << std::flush;
+        PrintError("quillstream check",
+                   o.file + ": " +
+                       (errors > 0 ? Counted(errors, "error", "errors")
+                                   : Counted(warnings, "warning", "warnings") + " (--strict)"));
+        return kExitFailure;
+    }
+    return kExitOk;
 }
 
 }  // namespace

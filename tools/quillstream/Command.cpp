@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -133,18 +135,42 @@ std::string ByteCountText(std::uint64_t bytes) {
     return fmt::format("{:.1f} {}", value, units[unit]);
 }
 
-CLI::Option* IntRange(CLI::Option* option, std::int64_t min, std::int64_t max) {
-    option->type_name(fmt::format("INT in [{} - {}]", min, max));
-    return option->check(CLI::Validator(
+namespace {
+
+// A whole number as people write it: decimal digits after an optional sign. The parser's own
+// conversion would also take "0x10" as 16 and "0b1" as 1.
+bool ParseWhole(const std::string& text, std::int64_t& value) {
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (begin != end && *begin == '+')
+        ++begin;
+    const auto [stop, ec] = std::from_chars(begin, end, value, 10);
+    return begin != end && ec == std::errc() && stop == end;
+}
+
+CLI::Validator WholeValidator(std::int64_t min, std::int64_t max) {
+    return CLI::Validator(
         [min, max](std::string& text) -> std::string {
             std::int64_t value = 0;
-            if (!CLI::detail::lexical_cast(text, value))
+            if (!ParseWhole(text, value))
                 return text + " is not a whole number";
             if (value < min || value > max)
                 return fmt::format("{} lies outside {} to {}", text, min, max);
             return {};
         },
-        ""));
+        "");
+}
+
+}  // namespace
+
+CLI::Option* IntRange(CLI::Option* option, std::int64_t min, std::int64_t max) {
+    option->type_name(fmt::format("INT in [{} - {}]", min, max));
+    return option->check(WholeValidator(min, max));
+}
+
+CLI::Option* Whole(CLI::Option* option) {
+    option->type_name("INT");
+    return option->check(WholeValidator(INT64_MIN, INT64_MAX));
 }
 
 CLI::Option* FloatRange(CLI::Option* option, double min, double max) {

@@ -66,6 +66,8 @@ std::string ByteCountText(std::uint64_t bytes);
 
 // A whole-number option taking a value from `min` to `max`, shown as "INT in [min - max]".
 CLI::Option* IntRange(CLI::Option* option, std::int64_t min, std::int64_t max);
+// A whole-number option of any value its type holds, shown as "INT".
+CLI::Option* Whole(CLI::Option* option);
 // A number option taking a finite value from `min` to `max`, shown as "FLOAT in [min - max]".
 // Without the check, "nan" would pass any range comparison and "inf" would be clamped.
 CLI::Option* FloatRange(CLI::Option* option, double min, double max);

@@ -69,8 +69,9 @@ void AddEvalOptions(CLI::App& app, EvalOptions& o, bool severalFiles) {
     ParamRange(
         app.add_option("--frame-scale", o.frameScale, "Playback speed, constant over time (scale)"),
         "frameScale");
-    app.add_option("--trackview-time", o.trackviewTime,
-                   "Cache time played, in ticks, constant over time (trackview)");
+    IntRange(app.add_option("--trackview-time", o.trackviewTime,
+                            "Cache time played, in ticks, constant over time (trackview)"),
+             INT32_MIN, INT32_MAX);
     Choice(app.add_option("--in", o.inType, "Before the cache: hide (default), hold or repeat"),
            rangeTypes);
     Choice(app.add_option("--out", o.outType, "After the cache: hide (default), hold or repeat"),
@@ -136,8 +137,10 @@ bool FrameToTime(std::int64_t frame, TimeValue& t) {
 }
 
 void AddSceneTimeOptions(CLI::App& app, SceneTimeOptions& o) {
-    CLI::Option* time = app.add_option("--time", o.time, "Scene time in ticks (4800 a second)");
-    app.add_option("--frame", o.frame, "Scene frame: the time F times the ticks per frame")
+    CLI::Option* time = IntRange(
+        app.add_option("--time", o.time, "Scene time in ticks (4800 a second)"), INT32_MIN,
+        INT32_MAX);
+    Whole(app.add_option("--frame", o.frame, "Scene frame: the time F times the ticks per frame"))
         ->excludes(time);
 }
 

@@ -271,19 +271,18 @@ Command AddExportCommand(CLI::App& parent) {
     AddEvalOptions(*app, o->eval);
     // Nothing here reports the mesh's hashes.
     o->eval.hashes = false;
-    const std::map<std::string, ExportFormat> formats{{"obj", ExportFormat::Obj},
-                                                      {"pc2", ExportFormat::Pc2}};
-    app->add_option("--format", o->format, "obj (one file per frame) or pc2 (one point cache)")
-        ->required()
-        ->transform(CLI::CheckedTransformer(formats));
+    Choice(app->add_option("--format", o->format,
+                           "obj (one file per frame) or pc2 (one point cache)"),
+           {{"obj", static_cast<int>(ExportFormat::Obj)}, {"pc2", static_cast<int>(ExportFormat::Pc2)}})
+        ->required();
     // Not --out: the evaluation options' --out says what plays after the cache.
     app->add_option("-o,--output", o->out,
                     "The file to write; for obj, #### stands for the frame number")
         ->required();
-    app->add_option("--from", o->from,
-                    "First scene frame (default: the first that shows a sample of the cache)");
-    app->add_option("--to", o->to,
-                    "Last scene frame (default: the last that shows a sample of the cache)");
+    Whole(app->add_option(
+        "--from", o->from, "First scene frame (default: the first that shows a sample of the cache)"));
+    Whole(app->add_option(
+        "--to", o->to, "Last scene frame (default: the last that shows a sample of the cache)"));
     return {app, [o] { return RunExport(*o); }};
 }
 
