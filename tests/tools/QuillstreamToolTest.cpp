@@ -1044,9 +1044,9 @@ TEST(QuillstreamTool, StatsAndDumpFailuresAndUsage) {
 
 TEST(QuillstreamTool, RunPlaysTheReadmeSessions) {
     // The sessions the README shows, run from the source folder as the README runs them. What
-    // they printed when they were written, read by eye: session.qss the frame-rate warnings,
-    // the dump of the 48 entries naming node Wave01, the two interval dumps, Record's text
-    // without a line end; dialogs.qss the summary panel, the file name after Load, the memory
+    // they printed when they were written, read by eye: session.qss the dump of the 48 entries
+    // naming node Wave01 and the two interval dumps, with no warning and no failed call (a
+    // tour that printed a frame-rate warning and "-> false" read as a failure); dialogs.qss the summary panel, the file name after Load, the memory
     // text after the fill of frames 2 to 5 (four samples) and after the flush of all but one.
     const std::filesystem::path source = std::filesystem::path(QS_EXAMPLES_DIR).parent_path();
     const std::string readme = Slurp((source / "README.md").string());
@@ -2296,6 +2296,12 @@ TEST(QuillstreamTool, ErrorsSpeakTheProgramsOwnWords) {
     }
     EXPECT_NE(Quillstream("view --help").out.find("--width INT in [16 - 16384]"), std::string::npos);
     EXPECT_NE(Quillstream("export --help").out.find("--format obj|pc2"), std::string::npos);
+    const std::string objAsCache = Scratch(L"exp_####.hmf");
+    ToolRun warned = Quillstream("export " + example + " --format obj --to 0 -o " + Quote(objAsCache));
+    EXPECT_EQ(warned.code, 0);
+    EXPECT_EQ(warned.err, "quillstream export: warning: " + objAsCache +
+                              ": OBJ text under a cache's extension (.hmf); .obj names it for "
+                              "other tools\n");
 
     ToolRun cacheForObj = Quillstream("convert " + example + " " + Quote(pc2) + " -o x.hmf");
     EXPECT_EQ(cacheForObj.code, 1);

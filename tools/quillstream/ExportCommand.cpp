@@ -213,6 +213,13 @@ int RunExport(const ExportCommandOptions& o) {
             return kExitUsage;
         }
 
+    // Written as asked, but text under a cache's name would be taken for a cache.
+    if (o.format == ExportFormat::Obj &&
+        (o.out.ends_with(".hmf") || o.out.ends_with(".HMF")))
+        PrintError(who, "warning: " + o.out +
+                            ": OBJ text under a cache's extension (.hmf); .obj names it for "
+                            "other tools");
+
     ProgressBar progress(platform::StderrIsTerminal(), count, "frames");
     const auto fail = [&](const std::string& message) {
         progress.Clear();
