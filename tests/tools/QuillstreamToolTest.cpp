@@ -1763,12 +1763,17 @@ TEST(QuillstreamTool, LoadingCommandsGiveTheReadersReason) {
         std::string file;
         std::string reason;  // after the path
     };
+    // The sample and byte check names: a refused load names them too. Before: the whole file
+    // was refused naming no sample.
+    const nlohmann::json checked =
+        nlohmann::json::parse(Quillstream("check --json " + Quote(cut)).out)["findings"][0];
     const Case cases[] = {
         {text, " is not a cache file"},
         {future,
          " is version 9 requiring reader version 9; readers take version 4 and later "
          "requiring reader version 6 or earlier"},
-        {cut, " could not be read: the array block runs past the end of the file"},
+        {cut, " could not be read: the array block runs past the end of the file (sample " +
+                  checked["sample"].dump() + ", byte " + checked["offset"].dump() + ")"},
     };
     for (const Case& c : cases) {
         if (c.file != cut) {
