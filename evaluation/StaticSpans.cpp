@@ -83,12 +83,8 @@ Shown ShownBy(const CacheHolder& cache, int i) {
     // Sharing is followed for the faces and texture vertices as for the vertices: a file may
     // share an entry's vertices and still give it other faces.
     const auto source = [i](std::int32_t index) { return index == -1 ? i : index; };
-    return {source(e.vertIndex),
-            source(e.faceIndex),
-            source(e.tvertIndex),
-            e.numVerts,
-            e.numFaces,
-            e.numTVerts};
+    return {source(e.vertIndex), source(e.faceIndex), source(e.tvertIndex),
+            e.numVerts,          e.numFaces,          e.numTVerts};
 }
 
 }  // namespace

@@ -1046,8 +1046,9 @@ TEST(QuillstreamTool, RunPlaysTheReadmeSessions) {
     // The sessions the README shows, run from the source folder as the README runs them. What
     // they printed when they were written, read by eye: session.qss the dump of the 48 entries
     // naming node Wave01 and the two interval dumps, with no warning and no failed call (a
-    // tour that printed a frame-rate warning and "-> false" read as a failure); dialogs.qss the summary panel, the file name after Load, the memory
-    // text after the fill of frames 2 to 5 (four samples) and after the flush of all but one.
+    // tour that printed a frame-rate warning and "-> false" read as a failure); dialogs.qss the
+    // summary panel, the file name after Load, the memory text after the fill of frames 2 to 5
+    // (four samples) and after the flush of all but one.
     const std::filesystem::path source = std::filesystem::path(QS_EXAMPLES_DIR).parent_path();
     const std::string readme = Slurp((source / "README.md").string());
     const std::string pictures = Scratch(L"session-pictures");
@@ -2107,8 +2108,9 @@ TEST(QuillstreamTool, RunPicturesEveryDialogAndRolloutTheSessionShowed) {
 // with texture coordinates "could not be built" (exit 1).
 TEST(QuillstreamTool, ConvertedSequencesPlayEachFramesOwnMesh) {
     const std::string quad = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
-    const std::string textured = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\n"
-                                 "f 1/1 2/2 3/3\n";
+    const std::string textured =
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\n"
+        "f 1/1 2/2 3/3\n";
     qs_test::WriteScratchFile("s_0001.obj", quad + "f 1 2 3\n");
     qs_test::WriteScratchFile("s_0002.obj", quad + "f 1 2 3 4\n");
     qs_test::WriteScratchFile("e_0001.obj", textured);
@@ -2123,10 +2125,9 @@ TEST(QuillstreamTool, ConvertedSequencesPlayEachFramesOwnMesh) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sequence);
         const std::string out = Scratch(L"seq.hmf");
-        ToolRun convert = Quillstream("convert " +
-                                      Quote(WideToUtf8(qs_test::ScratchDir()) + c.sequence +
-                                            "_####.obj") +
-                                      " -o " + Quote(out));
+        ToolRun convert = Quillstream(
+            "convert " + Quote(WideToUtf8(qs_test::ScratchDir()) + c.sequence + "_####.obj") +
+            " -o " + Quote(out));
         ASSERT_EQ(convert.code, 0) << convert.err;
         ToolRun play = Quillstream("play " + Quote(out) + " --from 0 --to 1 --json-lines");
         EXPECT_EQ(play.code, 0) << play.err;
@@ -2146,7 +2147,8 @@ TEST(QuillstreamTool, ConvertedSequencesPlayEachFramesOwnMesh) {
 // exit 2 before anything is written. Before: each of these replaced the input with exit 0.
 TEST(QuillstreamTool, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
     // Five vertices in triangles: no warning line before the error.
-    const std::string obj = qs_test::WriteScratchFile("victim.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nv 2 0 0\nf 1 2 3\nf 2 4 3\n");
+    const std::string obj = qs_test::WriteScratchFile(
+        "victim.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nv 2 0 0\nf 1 2 3\nf 2 4 3\n");
     const std::string pc2 =
         qs_test::WriteScratchFile("victim.pc2", qs_test::Pc2Bytes(qs_test::MovingPoints(5, 2)));
     const std::string link = Scratch(L"link.pc2");
@@ -2200,7 +2202,8 @@ TEST(QuillstreamTool, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
 // says so and fails, and --frame-offset plays it. convert refuses to end at the frame number
 // that marks an unfinished save. A multi-file set's own name leads to its first file.
 TEST(QuillstreamTool, TheStartFrameIsShownAndARangeThatShowsNothingSaysSo) {
-    const std::string obj = qs_test::WriteScratchFile("shot.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nv 2 0 0\nf 1 2 3\nf 2 4 3\n");
+    const std::string obj = qs_test::WriteScratchFile(
+        "shot.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nv 2 0 0\nf 1 2 3\nf 2 4 3\n");
     const std::string pc2 =
         qs_test::WriteScratchFile("shot.pc2", qs_test::Pc2Bytes(qs_test::MovingPoints(5, 3)));
     const std::string out = Scratch(L"s1001.hmf");
@@ -2211,9 +2214,11 @@ TEST(QuillstreamTool, TheStartFrameIsShownAndARangeThatShowsNothingSaysSo) {
 
     ToolRun none = Quillstream("play " + Quote(out) + " --from 1001 --to 1003");
     EXPECT_EQ(none.code, 1);
-    EXPECT_TRUE(OneErrorLine(none, "quillstream play: no frame from 1001 to 1003 shows a sample "
-                                   "of the cache; --from and --to are scene frames"));
-    ToolRun placed = Quillstream("play " + Quote(out) + " --from 1001 --to 1004 --frame-offset 1001");
+    EXPECT_TRUE(OneErrorLine(none,
+                             "quillstream play: no frame from 1001 to 1003 shows a sample "
+                             "of the cache; --from and --to are scene frames"));
+    ToolRun placed =
+        Quillstream("play " + Quote(out) + " --from 1001 --to 1004 --frame-offset 1001");
     EXPECT_EQ(placed.code, 0);
     EXPECT_EQ(placed.err,
               "quillstream play: warning: frame 1004 shows no sample of the cache (--in and --out "
@@ -2263,8 +2268,9 @@ TEST(QuillstreamTool, InputsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
         {"info " + Quote(fifo), "quillstream info: " + fifo + reason},
         {"check " + Quote(fifo), "quillstream check: " + fifo + reason},
         {"eval " + Quote(fifo) + " --frame 0", "quillstream eval: " + fifo + reason},
-        {"info /dev/null", "quillstream info: /dev/null could not be opened for reading: a "
-                           "device, not a regular file"},
+        {"info /dev/null",
+         "quillstream info: /dev/null could not be opened for reading: a "
+         "device, not a regular file"},
     };
     for (const auto& c : cases) {
         ToolRun r = Quillstream(c.args);
@@ -2287,7 +2293,8 @@ TEST(QuillstreamTool, ErrorsSpeakTheProgramsOwnWords) {
     } usage[] = {
         {"export " + example + " --format fbx -o x.obj",
          "quillstream export: --format: fbx is not one of obj|pc2"},
-        {"eval " + example + " --frame abc", "quillstream eval: --frame: abc is not a whole number"},
+        {"eval " + example + " --frame abc",
+         "quillstream eval: --frame: abc is not a whole number"},
         {"eval " + example + " --time 1e3", "quillstream eval: --time: 1e3 is not a whole number"},
         {"play " + example + " --from x", "quillstream play: --from: x is not a whole number"},
         {"make x.hmf --frames 0x10", "quillstream make: --frames: 0x10 is not a whole number"},
@@ -2299,10 +2306,12 @@ TEST(QuillstreamTool, ErrorsSpeakTheProgramsOwnWords) {
         EXPECT_EQ(r.code, 2) << c.args;
         EXPECT_TRUE(OneErrorLine(r, c.error)) << c.args;
     }
-    EXPECT_NE(Quillstream("view --help").out.find("--width INT in [16 - 16384]"), std::string::npos);
+    EXPECT_NE(Quillstream("view --help").out.find("--width INT in [16 - 16384]"),
+              std::string::npos);
     EXPECT_NE(Quillstream("export --help").out.find("--format obj|pc2"), std::string::npos);
     const std::string objAsCache = Scratch(L"exp_####.hmf");
-    ToolRun warned = Quillstream("export " + example + " --format obj --to 0 -o " + Quote(objAsCache));
+    ToolRun warned =
+        Quillstream("export " + example + " --format obj --to 0 -o " + Quote(objAsCache));
     EXPECT_EQ(warned.code, 0);
     EXPECT_EQ(warned.err, "quillstream export: warning: " + objAsCache +
                               ": OBJ text under a cache's extension (.hmf); .obj names it for "

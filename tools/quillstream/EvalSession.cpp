@@ -137,9 +137,9 @@ bool FrameToTime(std::int64_t frame, TimeValue& t) {
 }
 
 void AddSceneTimeOptions(CLI::App& app, SceneTimeOptions& o) {
-    CLI::Option* time = IntRange(
-        app.add_option("--time", o.time, "Scene time in ticks (4800 a second)"), INT32_MIN,
-        INT32_MAX);
+    CLI::Option* time =
+        IntRange(app.add_option("--time", o.time, "Scene time in ticks (4800 a second)"), INT32_MIN,
+                 INT32_MAX);
     Whole(app.add_option("--frame", o.frame, "Scene frame: the time F times the ticks per frame"))
         ->excludes(time);
 }

@@ -290,10 +290,11 @@ Command AddPlayCommand(CLI::App& parent) {
     CLI::App* app = parent.add_subcommand(
         "play", "Evaluate scene frames with an object per file, as the host plays or scrubs them");
     AddEvalOptions(*app, o->eval, true);
-    Whole(app->add_option(
-        "--from", o->from, "First scene frame (default: the first that shows a sample of the cache)"));
-    Whole(app->add_option(
-        "--to", o->to, "Last scene frame (default: the last that shows a sample of the cache)"));
+    Whole(
+        app->add_option("--from", o->from,
+                        "First scene frame (default: the first that shows a sample of the cache)"));
+    Whole(app->add_option("--to", o->to,
+                          "Last scene frame (default: the last that shows a sample of the cache)"));
     app->add_option_function<std::string>(
            "--order",
            [o](const std::string& text) {
