@@ -283,10 +283,15 @@ bool SampleBuilder::TakeOwnArrays(const CacheEntry& e, const CacheHolder::Corner
 
 bool SampleBuilder::Faces(CacheEntry& e) {
     if (e.numFaces == 0 || a_.reduction.vertexOnly) {
-        if (mesh_.getNumFaces() > 0) {
+        // The texture faces go with the faces: kept, they would name texture vertices a
+        // sample without faces need not have.
+        if (mesh_.getNumFaces() > 0 || mesh_.getNumTVFaces() > 0) {
             mesh_.setNumFaces(0);
+            mesh_.setNumTVFaces(0);
             facesChanged_ = true;
         }
+        limits_.vertLimit = 0;
+        limits_.tvertLimit = 0;
         memo_.faceSource = -1;
         return true;
     }
@@ -308,6 +313,9 @@ bool SampleBuilder::Faces(CacheEntry& e) {
 
     if (!f->Faces()) {
         mesh_.setNumFaces(0);
+        mesh_.setNumTVFaces(0);
+        limits_.vertLimit = 0;
+        limits_.tvertLimit = 0;
         facesChanged_ = true;
         memo_.faceSource = -1;
         return true;

@@ -62,12 +62,29 @@ const Interval* HintedSpan(const EvalMemo& memo, std::int64_t t) {
     return nullptr;
 }
 
-// The entry whose vertices entry `i` shows; -1 for an entry that shows nothing.
-int ShownVertices(const CacheHolder& cache, int i) {
+// What entry `i` shows: the entries whose vertices, faces (with their texture faces) and
+// texture vertices it takes, and how many of each. Two entries that show the same show the same
+// mesh; an entry that shows nothing is all -1.
+struct Shown {
+    std::int32_t verts = -1;
+    std::int32_t faces = -1;
+    std::int32_t tverts = -1;
+    std::uint32_t numVerts = 0;
+    std::uint32_t numFaces = 0;
+    std::uint32_t numTVerts = 0;
+
+    bool operator==(const Shown&) const = default;
+};
+
+Shown ShownBy(const CacheHolder& cache, int i) {
     const CacheEntry& e = cache.EntryAt(i);
     if (!e.valid)
-        return -1;
-    return e.vertIndex == -1 ? i : e.vertIndex;
+        return {};
+    // Sharing is followed for the faces and texture vertices as for the vertices: a file may
+    // share an entry's vertices and still give it other faces.
+    const auto source = [i](std::int32_t index) { return index == -1 ? i : index; };
+    return {source(e.vertIndex), source(e.faceIndex), source(e.tvertIndex),
+            e.numVerts,          e.numFaces,          e.numTVerts};
 }
 
 }  // namespace
@@ -79,16 +96,16 @@ void ComputeStaticSpans(EvalMemo& memo, const CacheHolder* cache) {
     if (count == 0) {
         spans.Append(FOREVER);
     } else {
-        // A span lasts while the samples show the same vertices: an entry that repeats the
-        // vertices of the sample before extends it, any other starts a new one. An entry may
-        // share the vertices of a sample other than the one before it (a frame file sharing
-        // another frame's), and then its mesh changes there too.
+        // A span lasts while the samples show the same mesh: an entry that repeats the
+        // vertices, faces and texture vertices of the sample before extends it, any other
+        // starts a new one. An entry may share the arrays of a sample other than the one before
+        // it (a frame file sharing another frame's), and then its mesh changes there too.
         // Spans follow the index mapping's boundaries, not the entries' own times, which can
         // fall a tick before them.
         std::int64_t start = IndexStartTime(*cache, 0);
-        int shown = ShownVertices(*cache, 0);
+        Shown shown = ShownBy(*cache, 0);
         for (int i = 1; i < count; ++i) {
-            const int source = ShownVertices(*cache, i);
+            const Shown source = ShownBy(*cache, i);
             if (source == shown)
                 continue;
             shown = source;

@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 
 #include "LineSource.h"
+#include "cachefile/ByteSource.h"
+#include "cachefile/Format.h"
 
 namespace interchange {
 namespace {
@@ -250,16 +252,69 @@ private:
     std::vector<std::uint32_t> uvCorners_;
 };
 
+// The text encoding the first bytes show when it is not UTF-8: a byte-order mark, or the NUL
+// bytes of UTF-16 or UTF-32 text without one. Null for UTF-8 (or ASCII).
+const char* WideEncoding(const unsigned char* b, size_t n) {
+    const auto at = [&](size_t i) { return i < n ? int{b[i]} : -1; };
+    if (at(0) == 0xFF && at(1) == 0xFE && at(2) == 0 && at(3) == 0)
+        return "UTF-32 (little-endian)";
+    if (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF)
+        return "UTF-32 (big-endian)";
+    if (at(0) == 0xFF && at(1) == 0xFE)
+        return "UTF-16 (little-endian)";
+    if (at(0) == 0xFE && at(1) == 0xFF)
+        return "UTF-16 (big-endian)";
+    // Without a mark: an ASCII character (as an OBJ starts) beside NUL bytes.
+    const auto text = [&](size_t i) { return at(i) == '\t' || (at(i) >= 0x20 && at(i) < 0x7F); };
+    if (n >= 4 && text(0) && at(1) == 0 && at(2) == 0 && at(3) == 0)
+        return "UTF-32 (little-endian)";
+    if (n >= 4 && at(0) == 0 && at(1) == 0 && at(2) == 0 && text(3))
+        return "UTF-32 (big-endian)";
+    if (n >= 2 && text(0) && at(1) == 0)
+        return "UTF-16 (little-endian)";
+    if (n >= 2 && at(0) == 0 && text(1))
+        return "UTF-16 (big-endian)";
+    return nullptr;
+}
+
+ReadStatus NotUtf8(const std::string& name, const char* encoding) {
+    return ReadStatus::Error(fmt::format(
+        "{}: the text is {}; an OBJ is read as UTF-8 text (save it as UTF-8)", name, encoding));
+}
+
 }  // namespace
 
 ReadStatus ReadObj(ByteSource& source, const std::string& name, ObjMesh& mesh) {
     mesh = ObjMesh();
+    // Text in another encoding would read as no statements at all, or as statements cut
+    // apart by NUL bytes: refused, naming the encoding. A UTF-8 byte-order mark is passed over.
+    unsigned char head[hmf::kMagicSize] = {};
+    const size_t headSize =
+        static_cast<size_t>(std::min<std::uint64_t>(source.Remaining(), sizeof head));
+    if (!source.Read(head, headSize) || !source.SeekTo(0))
+        return ReadStatus::Error(name + ": could not be read");
+    // The other files a command takes, given in the OBJ's place.
+    const std::string_view start(reinterpret_cast<const char*>(head), headSize);
+    if (start == hmf::kMagic)
+        return ReadStatus::Error(name + ": a cache file, not an OBJ");
+    if (start.starts_with(std::string_view("POINTCACHE2\0", 12)))
+        return ReadStatus::Error(name + ": a PC2 point cache, not an OBJ");
+    if (const char* encoding = WideEncoding(head, headSize))
+        return NotUtf8(name, encoding);
+    if (headSize >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF)
+        source.Skip(3);
     ObjParser parser(name, mesh);
     LineSource lines(source);
     std::string line;
-    while (lines.Next(line))
+    while (lines.Next(line)) {
+        if (line.find('\0') != std::string::npos)
+            return ReadStatus::Error(
+                fmt::format("{}:{}: a NUL byte: not OBJ text (a binary file, or text in UTF-16 "
+                            "or UTF-32); an OBJ is read as UTF-8 text",
+                            name, lines.LineNumber()));
         if (ReadStatus s = parser.Statement(line, lines.LineNumber()); !s)
             return s;
+    }
     return parser.Finish();
 }
 

@@ -149,18 +149,40 @@ ReadStatus PointCacheReader::OpenMdd(ByteSource& source, const std::string& name
     const std::int32_t points = LoadI32(b + 4, true);
     if (ReadStatus s = TakeCounts(name, points, frames, "frames", header); !s)
         return s;
-    if (source.Remaining() / kTimeSize < header.samples)
-        return ReadStatus::Error(
-            fmt::format("{}: truncated: the header states {} frames, but their times do not fit",
-                        name, frames));
+    // Every count against the file's size before anything is read: the times and then the
+    // samples must fit (a header may state two billion frames on a short file).
+    const std::uint64_t perFrame = kTimeSize + kPointSize * header.points;
+    if (source.Remaining() / perFrame < header.samples) {
+        if (source.Remaining() / kTimeSize < header.samples)
+            return ReadStatus::Error(fmt::format(
+                "{}: truncated: the header states {} frames, but their times do not fit", name,
+                frames));
+        const std::uint64_t samplesStart = kTimeSize * header.samples;
+        const std::uint64_t remaining = source.Remaining() - samplesStart;
+        const std::uint64_t sampleBytes = kPointSize * header.points;
+        return ReadStatus::Error(fmt::format(
+            "{}: truncated: the header states {} samples of {} points ({} bytes each); the file "
+            "ends {} bytes into sample {}",
+            name, header.samples, header.points, sampleBytes, remaining % sampleBytes,
+            remaining / sampleBytes));
+    }
     // Only the first and last times are needed: the spacing of the samples.
     float first = 0, last = 0;
-    for (std::uint32_t i = 0; i < header.samples; ++i) {
-        unsigned char t[kTimeSize];
+    const std::int64_t times = source.Position();
+    unsigned char t[kTimeSize];
+    if (header.samples >= 1) {
         if (!source.Read(t, sizeof t))
             return ReadStatus::Error(name + ": could not be read");
-        (i == 0 ? first : last) = LoadF32(t, true);
+        first = LoadF32(t, true);
     }
+    if (header.samples >= 2) {
+        if (!source.SeekTo(times + static_cast<std::int64_t>(kTimeSize * (header.samples - 1))) ||
+            !source.Read(t, sizeof t))
+            return ReadStatus::Error(name + ": could not be read");
+        last = LoadF32(t, true);
+    }
+    if (!source.SeekTo(times + static_cast<std::int64_t>(kTimeSize * header.samples)))
+        return ReadStatus::Error(name + ": could not be read");
     if (header.samples >= 1 && std::isfinite(first))
         header.startSeconds = first;
     if (header.samples >= 2) {

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "InputKind.h"
 #include "cachefile/ByteSource.h"
 #include "cachefile/Format.h"
 #include "host/BinaryFile.h"
@@ -28,10 +29,8 @@ bool NearWhole(double value, double& whole) {
 
 std::unique_ptr<ByteSource> OpenInput(const std::string& path, ReadStatus& status) {
     const std::string what = path + " could not be opened for reading: ";
-    std::error_code ec;
-    // A folder opens for reading on some systems, as a file of no bytes.
-    if (std::filesystem::is_directory(std::u8string(path.begin(), path.end()), ec)) {
-        status = ReadStatus::Error(what + std::generic_category().message(EISDIR));
+    if (const std::string why = NotAFileReason(path); !why.empty()) {
+        status = ReadStatus::Error(what + why);
         return nullptr;
     }
     std::wstring wide;
@@ -135,10 +134,11 @@ ReadStatus ResolveStart(const PointCacheHeader& h, const ConvertSettings& s,
 ReadStatus CheckRange(const CacheTiming& t, const std::string& name) {
     if (t.samples == 0)
         return ReadStatus::Error(name + ": holds no samples");
-    if (std::int64_t{t.startFrame} + t.Frames() - 1 > std::numeric_limits<std::int32_t>::max())
+    // The largest frame number is the end frame of a cache whose save never finished.
+    if (std::int64_t{t.startFrame} + t.Frames() - 1 >= hmf::kEndFrameNeverWritten)
         return ReadStatus::Error(
-            fmt::format("{}: {} frames from frame {} pass the largest frame number", name,
-                        t.Frames(), t.startFrame));
+            fmt::format("{}: {} frames from frame {} pass the last frame a cache can number ({})",
+                        name, t.Frames(), t.startFrame, hmf::kEndFrameNeverWritten - 1));
     return ReadStatus::Ok();
 }
 
@@ -194,9 +194,19 @@ void ShotConverter::Progress(std::int64_t done) const {
         onProgress(done, timing_.samples);
 }
 
+std::vector<std::string> ShotConverter::InputFiles() const {
+    if (points_)
+        return {objName_, pointsName_};
+    std::vector<std::string> files;
+    for (const SequenceFile& f : sequence_)
+        files.push_back(f.path);
+    return files;
+}
+
 ReadStatus ShotConverter::OpenPointCache(const std::string& objPath, const std::string& pointsPath,
                                          const ConvertSettings& settings) {
     objName_ = objPath;
+    pointsName_ = pointsPath;
     if (ReadStatus s = ReadObjFile(objPath, topology_); !s)
         return s;
     for (const std::string& w : ObjWarnings(topology_, objPath))

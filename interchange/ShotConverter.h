@@ -63,6 +63,8 @@ public:
     ReadStatus OpenSequence(const std::string& pattern, const ConvertSettings& settings);
 
     const CacheTiming& Timing() const { return timing_; }
+    // The files read once opened: the OBJ and the point cache, or every file of the sequence.
+    std::vector<std::string> InputFiles() const;
 
     // Writes the cache into `out`; `outName` names it in messages.
     ReadStatus Write(std::unique_ptr<BinaryOutFile> out, const std::string& outName);
@@ -79,6 +81,7 @@ private:
     cachewriter::CacheDesc cache_;
     ObjMesh topology_;
     std::string objName_;
+    std::string pointsName_;
     std::unique_ptr<ByteSource> pointsFile_;
     std::unique_ptr<PointCacheReader> points_;
     std::vector<SequenceFile> sequence_;

@@ -281,7 +281,8 @@ std::int64_t WriteCache(const std::filesystem::path& path, py::iterable samples,
     SharedArrays shared(cache);
     std::int64_t count = 0;
     for (py::handle item : samples) {
-        if (count > INT32_MAX || w.startFrame + count / w.steps > INT32_MAX)
+        // The largest frame number is the end frame of a cache whose save never finished.
+        if (count > INT32_MAX || w.startFrame + count / w.steps >= hmf::kEndFrameNeverWritten)
             throw Error(SampleName(count) + " lies past the last frame a cache can number");
         // Every sample is checked whole, its faces against its own vertices, before it is
         // compared with the stored arrays: a shared array fits it as well as its own would.

@@ -552,6 +552,41 @@ TEST_F(MeshBuild, TextureFacesNamingMissingTextureVerticesAreDropped) {
     EXPECT_EQ(obj->mesh.getNumVerts(), 3);
 }
 
+// A sample without faces after one with texture faces is a mesh without faces: built, and its
+// texture faces go with the faces. Before: the texture faces were kept, named texture vertices
+// the sample does not have, and the frame "could not be built".
+TEST_F(MeshBuild, ASampleWithoutFacesAfterTexturedFacesBuildsEmpty) {
+    struct Case {
+        const char* what;
+        std::vector<Point3> verts;
+    };
+    const Case cases[] = {{"nothing", {}}, {"points", {{0, 0, 0}, {1, 0, 0}}}};
+    for (const Case& c : cases) {
+        for (const bool render : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (render ? ", render" : ""));
+            CacheDesc d = TriangleCache(2);
+            d.samples[1] = SampleDesc();
+            d.samples[1].index = 1;
+            d.samples[1].verts = c.verts;
+            obj = std::make_unique<TestObject>();
+            ASSERT_NE(obj->Load(d), 0);
+            if (render)
+                BroadcastNotification(NOTIFY_PRE_RENDER);
+            ASSERT_EQ(Build(0), 1);
+            ASSERT_EQ(obj->mesh.getNumTVFaces(), 1);
+            EXPECT_EQ(Build(160), 1);
+            EXPECT_EQ(obj->mesh.getNumFaces(), 0);
+            EXPECT_EQ(obj->mesh.getNumTVFaces(), 0);
+            EXPECT_EQ(obj->mesh.getNumVerts(), static_cast<int>(c.verts.size()));
+            EXPECT_EQ(Build(0), 1);
+            EXPECT_EQ(obj->mesh.getNumFaces(), 1);
+            EXPECT_EQ(obj->mesh.getNumTVFaces(), 1);
+            if (render)
+                BroadcastNotification(NOTIFY_POST_RENDER);
+        }
+    }
+}
+
 TEST_F(MeshBuild, CountsBeyondTheSharedArraysFailLikeAnUnreadableSample) {
     ASSERT_NE(obj->Load(TriangleCache(3)), 0);
     ReadAll();

@@ -229,6 +229,50 @@ TEST_F(StaticSpans, ASampleSharingAnotherFramesVerticesStartsASpan) {
     }
 }
 
+// A file may share a sample's vertices and give it other faces or texture vertices (the
+// project's writer forced to share so here). Before: the spans followed the vertices alone,
+// and the mesh built for frame 0 was kept as valid over frame 1, whose faces differ.
+TEST_F(StaticSpans, ASampleWithOtherFacesOrTextureVerticesStartsASpan) {
+    struct Case {
+        const char* what;
+        void (*edit)(cachewriter::SampleDesc&);
+    };
+    const Case cases[] = {
+        {"own faces",
+         [](cachewriter::SampleDesc& s) {
+             s.faceIndex = hmf::kOwnArray;
+             s.faces = {cachewriter::FaceRecord{{0, 2, 1}, 1, 7}};
+             s.tvFaces = {cachewriter::TVFaceRecord{{0, 2, 1}}};
+         }},
+        {"no faces",
+         [](cachewriter::SampleDesc& s) {
+             s.faceIndex = hmf::kOwnArray;
+             s.tvertIndex = hmf::kOwnArray;
+         }},
+        {"own texture vertices",
+         [](cachewriter::SampleDesc& s) {
+             s.tvertIndex = hmf::kOwnArray;
+             s.tverts = {{0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CacheDesc desc = AllSharedCache(3);
+        desc.samples[1].verts.clear();
+        c.edit(desc.samples[1]);
+        obj = std::make_unique<TestObject>();
+        ASSERT_NE(obj->Load(desc), 0);
+        Types(kRangeHide, kRangeHide);
+        EXPECT_EQ(Spans(), (std::vector<Interval>{{0, 159}, {160, 319}, {320, 479}}));
+        EXPECT_EQ(Validity(0, 0), Interval(0, 159));
+    }
+    // Samples that share everything still make one span.
+    obj = std::make_unique<TestObject>();
+    ASSERT_NE(obj->Load(AllSharedCache(3)), 0);
+    Types(kRangeHide, kRangeHide);
+    EXPECT_EQ(Spans(), (std::vector<Interval>{{0, 479}}));
+}
+
 // The lookup starts at the span found last: whatever that was (playback forward, backward or
 // jumping, the spans recomputed for other in and out types), the answer is the full search's.
 TEST_F(StaticSpans, ValidityDoesNotDependOnTheSpanFoundLast) {

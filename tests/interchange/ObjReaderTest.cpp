@@ -107,6 +107,60 @@ TEST(ObjReader, RefusesMalformedStatementsNamingFileAndLine) {
     }
 }
 
+// Text in another encoding read as no statements, or lost its first vertex behind a UTF-8
+// mark, with success. A UTF-8 mark is passed over; UTF-16 and UTF-32 are refused by name.
+TEST(ObjReader, PassesAUtf8MarkAndRefusesWideTextNamingTheEncoding) {
+    const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    ObjMesh mesh;
+    ASSERT_TRUE(Read("\xEF\xBB\xBF" + tri, mesh));
+    EXPECT_EQ(mesh.verts.size(), 3u);
+    EXPECT_EQ(mesh.faces.size(), 1u);
+
+    // Each character of `tri` widened to `width` bytes, in either byte order, with or without
+    // the byte-order mark.
+    const auto wide = [&](int width, bool big, bool mark) {
+        std::string out;
+        const std::string text = (mark ? std::string("\xEF\xBB\xBF") : "") + tri;
+        for (size_t i = 0; i < text.size(); ++i) {
+            // The mark is U+FEFF whatever the width.
+            unsigned code = static_cast<unsigned char>(text[i]);
+            if (mark && i == 0) {
+                code = 0xFEFF;
+                i += 2;
+            }
+            for (int b = 0; b < width; ++b) {
+                const int shift = 8 * (big ? width - 1 - b : b);
+                out += static_cast<char>((code >> shift) & 0xFF);
+            }
+        }
+        return out;
+    };
+    const struct {
+        int width;
+        bool big;
+        const char* encoding;
+    } cases[] = {{2, false, "UTF-16 (little-endian)"},
+                 {2, true, "UTF-16 (big-endian)"},
+                 {4, false, "UTF-32 (little-endian)"},
+                 {4, true, "UTF-32 (big-endian)"}};
+    for (const auto& c : cases)
+        for (const bool mark : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.encoding << (mark ? " with a mark" : ""));
+            const ReadStatus s = Read(wide(c.width, c.big, mark), mesh);
+            EXPECT_FALSE(s);
+            EXPECT_EQ(s.message, std::string("shot.obj: the text is ") + c.encoding +
+                                     "; an OBJ is read as UTF-8 text (save it as UTF-8)");
+        }
+    EXPECT_EQ(Read(std::string("HALVERSTOKE_MESH\x06\0", 18), mesh).message,
+              "shot.obj: a cache file, not an OBJ");
+    EXPECT_EQ(Read(std::string("POINTCACHE2\0\1\0\0\0", 16), mesh).message,
+              "shot.obj: a PC2 point cache, not an OBJ");
+    const ReadStatus s = Read(tri + std::string("v 1\0 1 1\n", 9), mesh);
+    EXPECT_EQ(s.message,
+              "shot.obj:5: a NUL byte: not OBJ text (a binary file, or text in UTF-16 or UTF-32); "
+              "an OBJ is read as UTF-8 text");
+}
+
 // Each prefix in an allocation of exactly its size: AddressSanitizer sees any read past it.
 // A prefix cut inside a statement reads as a shorter file or fails with its line.
 TEST(ObjReader, EveryPrefixReadsOrFailsWithItsLine) {

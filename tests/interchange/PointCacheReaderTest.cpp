@@ -146,6 +146,40 @@ TEST(PointCacheReader, RefusesBadHeadersAndShortFilesBeforeReadingSamples) {
     }
 }
 
+// A large sparse file: its header first, zeros after it; counts the reads.
+class SparseSource : public ByteSource {
+public:
+    SparseSource(std::vector<unsigned char> head, std::int64_t size)
+        : ByteSource(size), head_(std::move(head)) {}
+    int reads = 0;
+
+protected:
+    bool ReadAt(void* dst, size_t n) override {
+        ++reads;
+        auto* out = static_cast<unsigned char*>(dst);
+        for (size_t i = 0; i < n; ++i) {
+            const auto at = static_cast<size_t>(pos_) + i;
+            out[i] = at < head_.size() ? head_[at] : 0;
+        }
+        return true;
+    }
+    bool MoveTo(std::int64_t) override { return true; }
+
+private:
+    std::vector<unsigned char> head_;
+};
+
+// An MDD stating 2^31-1 frames of one point on a 9 GB file: the times fit, the samples do not.
+// Before: two billion reads of a frame time each before the samples were found not to fit.
+TEST(PointCacheReader, AnMddsCountsAreCheckedAgainstTheFileBeforeItsTimesAreRead) {
+    SparseSource source({0x7F, 0xFF, 0xFF, 0xFF, 0, 0, 0, 1}, std::int64_t{9} << 30);
+    const Opened o = Open(source, "a.mdd");
+    EXPECT_EQ(o.status.message,
+              "a.mdd: truncated: the header states 2147483647 samples of 1 points (12 bytes "
+              "each); the file ends 0 bytes into sample 89478485");
+    EXPECT_LE(source.reads, 2);
+}
+
 TEST(PointCacheReader, RefusesAPositionThatIsNotAFiniteNumberNamingSampleAndPoint) {
     auto samples = qs_test::MovingPoints(3, 3);
     samples[2][1].y = NAN;

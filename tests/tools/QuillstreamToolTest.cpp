@@ -164,7 +164,8 @@ TEST(QuillstreamTool, MakeThenInfoShowsTheSevenPanelLines) {
               "Mesh Name: waveGrid\n"
               "Artist: Ann \xC3\x89vora\n"
               "Project/Revision: r2\n"
-              "Notes: Test wave\n");
+              "Notes: Test wave\n"
+              "Frame Range: 0 to 11\n");
 
     ToolRun json = Quillstream("info " + Quote(file) + " --json");
     EXPECT_EQ(json.code, 0);
@@ -315,7 +316,7 @@ TEST(QuillstreamTool, InfoExitsOneAfterTheSummaryOfWhatReadersRefuse) {
         EXPECT_EQ(r.code, 1) << c.path;
         EXPECT_EQ(r.out, std::string("Frames: \nSize: \nVer: \nMesh Name: \nArtist: \n"
                                      "Project/Revision: \nNotes: ") +
-                             c.notes + "\n")
+                             c.notes + "\nFrame Range: \n")
             << c.path;
         EXPECT_EQ(r.err.rfind("quillstream info: " + c.path + " ", 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -1043,10 +1044,11 @@ TEST(QuillstreamTool, StatsAndDumpFailuresAndUsage) {
 
 TEST(QuillstreamTool, RunPlaysTheReadmeSessions) {
     // The sessions the README shows, run from the source folder as the README runs them. What
-    // they printed when they were written, read by eye: session.qss the frame-rate warnings,
-    // the dump of the 48 entries naming node Wave01, the two interval dumps, Record's text
-    // without a line end; dialogs.qss the summary panel, the file name after Load, the memory
-    // text after the fill of frames 2 to 5 (four samples) and after the flush of all but one.
+    // they printed when they were written, read by eye: session.qss the dump of the 48 entries
+    // naming node Wave01 and the two interval dumps, with no warning and no failed call (a
+    // tour that printed a frame-rate warning and "-> false" read as a failure); dialogs.qss the
+    // summary panel, the file name after Load, the memory text after the fill of frames 2 to 5
+    // (four samples) and after the flush of all but one.
     const std::filesystem::path source = std::filesystem::path(QS_EXAMPLES_DIR).parent_path();
     const std::string readme = Slurp((source / "README.md").string());
     const std::string pictures = Scratch(L"session-pictures");
@@ -1762,12 +1764,17 @@ TEST(QuillstreamTool, LoadingCommandsGiveTheReadersReason) {
         std::string file;
         std::string reason;  // after the path
     };
+    // The sample and byte check names: a refused load names them too. Before: the whole file
+    // was refused naming no sample.
+    const nlohmann::json checked =
+        nlohmann::json::parse(Quillstream("check --json " + Quote(cut)).out)["findings"][0];
     const Case cases[] = {
         {text, " is not a cache file"},
         {future,
          " is version 9 requiring reader version 9; readers take version 4 and later "
          "requiring reader version 6 or earlier"},
-        {cut, " could not be read: the array block runs past the end of the file"},
+        {cut, " could not be read: the array block runs past the end of the file (sample " +
+                  checked["sample"].dump() + ", byte " + checked["offset"].dump() + ")"},
     };
     for (const Case& c : cases) {
         if (c.file != cut) {
@@ -2092,4 +2099,236 @@ TEST(QuillstreamTool, RunPicturesEveryDialogAndRolloutTheSessionShowed) {
             EXPECT_FALSE(qs_test::IsBlank(*image)) << name;
         }
     }
+}
+
+// --- the edges a pipeline hits ---
+
+// Converted sequences play each frame's own mesh. Before: a frame with the positions of the one
+// before and other faces showed the earlier faces as built, and a frame without faces after one
+// with texture coordinates "could not be built" (exit 1).
+TEST(QuillstreamTool, ConvertedSequencesPlayEachFramesOwnMesh) {
+    const std::string quad = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+    const std::string textured =
+        "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\n"
+        "f 1/1 2/2 3/3\n";
+    qs_test::WriteScratchFile("s_0001.obj", quad + "f 1 2 3\n");
+    qs_test::WriteScratchFile("s_0002.obj", quad + "f 1 2 3 4\n");
+    qs_test::WriteScratchFile("e_0001.obj", textured);
+    qs_test::WriteScratchFile("e_0002.obj", "");
+    qs_test::WriteScratchFile("p_0001.obj", textured);
+    qs_test::WriteScratchFile("p_0002.obj", "v 0 0 0\nv 1 0 0\n");
+    const struct {
+        const char* sequence;
+        int verts[2];
+        int faces[2];
+    } cases[] = {{"s", {4, 4}, {1, 2}}, {"e", {3, 0}, {1, 0}}, {"p", {3, 2}, {1, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sequence);
+        const std::string out = Scratch(L"seq.hmf");
+        ToolRun convert = Quillstream(
+            "convert " + Quote(WideToUtf8(qs_test::ScratchDir()) + c.sequence + "_####.obj") +
+            " -o " + Quote(out));
+        ASSERT_EQ(convert.code, 0) << convert.err;
+        ToolRun play = Quillstream("play " + Quote(out) + " --from 0 --to 1 --json-lines");
+        EXPECT_EQ(play.code, 0) << play.err;
+        std::istringstream lines(play.out);
+        for (int frame = 0; frame < 2; ++frame) {
+            std::string line;
+            ASSERT_TRUE(std::getline(lines, line));
+            const nlohmann::json j = nlohmann::json::parse(line);
+            EXPECT_EQ(j["built"], true) << frame;
+            EXPECT_EQ(j["numVerts"], c.verts[frame]) << frame;
+            EXPECT_EQ(j["numFaces"], c.faces[frame]) << frame;
+        }
+    }
+}
+
+// An output that names an input of the same command, by any spelling or link, is refused with
+// exit 2 before anything is written. Before: each of these replaced the input with exit 0.
+TEST(QuillstreamTool, AnOutputThatIsAnInputIsRefusedAndTheInputKept) {
+    // Five vertices in triangles: no warning line before the error.
+    const std::string obj = qs_test::WriteScratchFile(
+        "victim.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nv 2 0 0\nf 1 2 3\nf 2 4 3\n");
+    const std::string pc2 =
+        qs_test::WriteScratchFile("victim.pc2", qs_test::Pc2Bytes(qs_test::MovingPoints(5, 2)));
+    const std::string link = Scratch(L"link.pc2");
+    std::filesystem::create_hard_link(qs_test::FsPath(qs_test::ScratchPath(L"victim.pc2")),
+                                      qs_test::FsPath(qs_test::ScratchPath(L"link.pc2")));
+    qs_test::WriteScratchFile("seq_0001.obj", qs_test::QuadAndTriangleObj());
+    qs_test::WriteScratchFile("seq_0002.obj", qs_test::QuadAndTriangleObj());
+    const std::string cache = Scratch(L"w.hmf");
+    std::filesystem::copy_file(std::filesystem::u8path(QS_EXAMPLES_DIR "/wave.hmf"),
+                               qs_test::FsPath(qs_test::ScratchPath(L"w.hmf")));
+    ASSERT_EQ(Quillstream("make " + Quote(Scratch(L"set.hmf")) + " --multi-file --frames 3").code,
+              0);
+    const std::string dir = WideToUtf8(qs_test::ScratchDir());
+    const std::string inputs = " " + Quote(obj) + " " + Quote(pc2) + " -o ";
+    const struct {
+        std::string args;
+        std::string output;
+    } cases[] = {
+        {"convert" + inputs + Quote(pc2), pc2},
+        {"convert" + inputs + Quote(obj), obj},
+        {"convert" + inputs + Quote(link), link},
+        {"convert " + Quote(dir + "seq_####.obj") + " -o " + Quote(dir + "seq_0002.obj"),
+         dir + "seq_0002.obj"},
+        {"export " + Quote(cache) + " --format pc2 -o " + Quote(cache), cache},
+        {"export " + Quote(cache) + " --format pc2 -o " + Quote(dir + "./w.hmf"), dir + "./w.hmf"},
+        {"export " + Quote(dir + "set0001.hmf") + " --format obj --from 0 --to 2 -o " +
+             Quote(dir + "set####.hmf"),
+         dir + "set0000.hmf"},
+        {"view " + Quote(cache) + " --frame 0 --svg " + Quote(cache), cache},
+    };
+    const std::string kept = Slurp(pc2) + Slurp(obj) + Slurp(cache) + Slurp(dir + "set0000.hmf") +
+                             Slurp(dir + "seq_0002.obj");
+    for (const auto& c : cases) {
+        ToolRun r = Quillstream(c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_TRUE(OneErrorLine(r, "quillstream ")) << c.args;
+        EXPECT_NE(r.err.find(c.output + " is"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("an input of this command"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+    EXPECT_EQ(Slurp(pc2) + Slurp(obj) + Slurp(cache) + Slurp(dir + "set0000.hmf") +
+                  Slurp(dir + "seq_0002.obj"),
+              kept);
+    std::vector<std::string> names = WrittenNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"link.pc2", "seq_0001.obj", "seq_0002.obj",
+                                               "victim.obj", "victim.pc2"}));
+}
+
+// A cache placed at frame 1001: info says where it starts, a play of frames that show nothing
+// says so and fails, and --frame-offset plays it. convert refuses to end at the frame number
+// that marks an unfinished save. A multi-file set's own name leads to its first file.
+TEST(QuillstreamTool, TheStartFrameIsShownAndARangeThatShowsNothingSaysSo) {
+    const std::string obj = qs_test::WriteScratchFile(
+        "shot.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nv 2 0 0\nf 1 2 3\nf 2 4 3\n");
+    const std::string pc2 =
+        qs_test::WriteScratchFile("shot.pc2", qs_test::Pc2Bytes(qs_test::MovingPoints(5, 3)));
+    const std::string out = Scratch(L"s1001.hmf");
+    const std::string convert = "convert " + Quote(obj) + " " + Quote(pc2) + " -o " + Quote(out);
+    ASSERT_EQ(Quillstream(convert + " --start 1001").code, 0);
+    ToolRun info = Quillstream("info " + Quote(out));
+    EXPECT_NE(info.out.find("\nFrame Range: 1001 to 1003\n"), std::string::npos) << info.out;
+
+    ToolRun none = Quillstream("play " + Quote(out) + " --from 1001 --to 1003");
+    EXPECT_EQ(none.code, 1);
+    EXPECT_TRUE(OneErrorLine(none,
+                             "quillstream play: no frame from 1001 to 1003 shows a sample "
+                             "of the cache; --from and --to are scene frames"));
+    ToolRun placed =
+        Quillstream("play " + Quote(out) + " --from 1001 --to 1004 --frame-offset 1001");
+    EXPECT_EQ(placed.code, 0);
+    EXPECT_EQ(placed.err,
+              "quillstream play: warning: frame 1004 shows no sample of the cache (--in and --out "
+              "hide what lies outside it)\n");
+
+    std::filesystem::remove(qs_test::FsPath(qs_test::ScratchPath(L"s1001.hmf")));
+    ToolRun reserved = Quillstream(convert + " --start 2147483645");
+    EXPECT_EQ(reserved.code, 1);
+    EXPECT_TRUE(OneErrorLine(reserved, "quillstream convert: " + pc2 +
+                                           ": 3 frames from frame 2147483645 pass the last frame "
+                                           "a cache can number (2147483646)"))
+        << reserved.err;
+    EXPECT_FALSE(std::filesystem::exists(qs_test::FsPath(qs_test::ScratchPath(L"s1001.hmf"))));
+    EXPECT_EQ(Quillstream(convert + " --start 2147483644").code, 0);
+
+    ASSERT_EQ(Quillstream("make " + Quote(Scratch(L"set.hmf")) + " --multi-file --frames 2").code,
+              0);
+    ToolRun set = Quillstream("play " + Quote(Scratch(L"set.hmf")));
+    EXPECT_EQ(set.code, 1);
+    EXPECT_TRUE(OneErrorLine(set, "quillstream play: " + Scratch(L"set.hmf") +
+                                      " could not be opened for reading: No such file or "
+                                      "directory (a multi-file set is opened by one of its "
+                                      "files, such as " +
+                                      Scratch(L"set0000.hmf") + ")"))
+        << set.err;
+}
+
+#ifndef _WIN32
+// A FIFO (or a device) given as an input is refused before anything waits on it. Before:
+// convert, info, check and eval waited for a writer for ever.
+TEST(QuillstreamTool, InputsThatAreNotRegularFilesAreRefusedWithoutWaiting) {
+    const std::string fifo = Scratch(L"fifo.obj");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string pc2 =
+        qs_test::WriteScratchFile("shot.pc2", qs_test::Pc2Bytes(qs_test::MovingPoints(5, 2)));
+    const std::string other = Scratch(L"fifo_0001.obj");
+    ASSERT_EQ(mkfifo(other.c_str(), 0600), 0);
+    const std::string reason = " could not be opened for reading: a FIFO, not a regular file";
+    const struct {
+        std::string args;
+        std::string error;
+    } cases[] = {
+        {"convert " + Quote(fifo) + " " + Quote(pc2) + " -o x.hmf",
+         "quillstream convert: " + fifo + reason},
+        {"convert " + Quote(Scratch(L"fifo_####.obj")) + " -o x.hmf",
+         "quillstream convert: " + other + reason},
+        {"info " + Quote(fifo), "quillstream info: " + fifo + reason},
+        {"check " + Quote(fifo), "quillstream check: " + fifo + reason},
+        {"eval " + Quote(fifo) + " --frame 0", "quillstream eval: " + fifo + reason},
+        {"info /dev/null",
+         "quillstream info: /dev/null could not be opened for reading: a "
+         "device, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        ToolRun r = Quillstream(c.args);
+        EXPECT_EQ(r.code, 1) << c.args;
+        EXPECT_EQ(r.err, c.error + "\n") << c.args;
+    }
+}
+#endif
+
+// Errors in the program's own words: what the option parser would have said of its internals
+// ("Could not convert", "{obj->0,pc2->1}", "INT:INT"), a hexadecimal number taken as decimal, a
+// cache given for the OBJ blamed on the point cache, a failed check without its stderr line.
+TEST(QuillstreamTool, ErrorsSpeakTheProgramsOwnWords) {
+    const std::string example = Quote(QS_EXAMPLES_DIR "/wave.hmf");
+    const std::string pc2 =
+        qs_test::WriteScratchFile("shot.pc2", qs_test::Pc2Bytes(qs_test::MovingPoints(5, 2)));
+    const struct {
+        std::string args;
+        std::string error;
+    } usage[] = {
+        {"export " + example + " --format fbx -o x.obj",
+         "quillstream export: --format: fbx is not one of obj|pc2"},
+        {"eval " + example + " --frame abc",
+         "quillstream eval: --frame: abc is not a whole number"},
+        {"eval " + example + " --time 1e3", "quillstream eval: --time: 1e3 is not a whole number"},
+        {"play " + example + " --from x", "quillstream play: --from: x is not a whole number"},
+        {"make x.hmf --frames 0x10", "quillstream make: --frames: 0x10 is not a whole number"},
+        {"view " + example + " --frame 0 --svg x.svg --width abc",
+         "quillstream view: --width: abc is not a whole number"},
+    };
+    for (const auto& c : usage) {
+        ToolRun r = Quillstream(c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_TRUE(OneErrorLine(r, c.error)) << c.args;
+    }
+    EXPECT_NE(Quillstream("view --help").out.find("--width INT in [16 - 16384]"),
+              std::string::npos);
+    EXPECT_NE(Quillstream("export --help").out.find("--format obj|pc2"), std::string::npos);
+    const std::string objAsCache = Scratch(L"exp_####.hmf");
+    ToolRun warned =
+        Quillstream("export " + example + " --format obj --to 0 -o " + Quote(objAsCache));
+    EXPECT_EQ(warned.code, 0);
+    EXPECT_EQ(warned.err, "quillstream export: warning: " + objAsCache +
+                              ": OBJ text under a cache's extension (.hmf); .obj names it for "
+                              "other tools\n");
+
+    ToolRun cacheForObj = Quillstream("convert " + example + " " + Quote(pc2) + " -o x.hmf");
+    EXPECT_EQ(cacheForObj.code, 1);
+    EXPECT_TRUE(OneErrorLine(cacheForObj, std::string("quillstream convert: ") + QS_EXAMPLES_DIR +
+                                              "/wave.hmf: a cache file, not an OBJ"));
+
+    cachewriter::CacheDesc bad = qs_test::TriangleCache(3);
+    bad.samples[1].faces = {cachewriter::FaceRecord{{0, 1, 9}, 1, 7}};
+    bad.samples[1].tvFaces = {cachewriter::TVFaceRecord{{0, 1, 2}}};
+    bad.samples[1].faceIndex = hmf::kOwnArray;
+    const std::string file = Scratch(L"bad.hmf");
+    ASSERT_TRUE(cachewriter::WriteCacheFile(bad, qs_test::ScratchPath(L"bad.hmf")));
+    ToolRun check = Quillstream("check " + Quote(file));
+    EXPECT_EQ(check.code, 1);
+    EXPECT_EQ(check.err, "quillstream check: " + file + ": 1 error\n");
 }

@@ -10,6 +10,7 @@
 #include "Command.h"
 #include "cachefile/CacheCheck.h"
 #include "host/TextConvert.h"
+#include "interchange/InputKind.h"
 
 namespace quillstream {
 namespace {
@@ -61,8 +62,10 @@ void PrintJson(const CacheCheckReport& report, const std::string& file) {
 
 int RunCheck(const CheckOptions& o) {
     const std::wstring path = WidePath(o.file);
-    const CacheCheckReport report = CheckCacheFile(path);
-    if (!report.opened) {
+    // A folder, a FIFO or a device is no cache to check (and a FIFO would not return).
+    const bool notAFile = !interchange::NotAFileReason(o.file).empty();
+    const CacheCheckReport report = notAFile ? CacheCheckReport{} : CheckCacheFile(path);
+    if (notAFile || !report.opened) {
         PrintError("quillstream check", CannotOpenText(o.file));
         return kExitFailure;
     }
@@ -70,9 +73,18 @@ int RunCheck(const CheckOptions& o) {
         PrintJson(report, o.file);
     else
         PrintText(report, path);
-    const bool failed =
-        report.Count(Severity::Error) > 0 || (o.strict && report.Count(Severity::Warning) > 0);
-    return failed ? kExitFailure : kExitOk;
+    const int errors = report.Count(Severity::Error);
+    const int warnings = report.Count(Severity::Warning);
+    if (errors > 0 || (o.strict && warnings > 0)) {
+        // Like every command's failure, one line on stderr; the findings are on stdout.
+        std::cout << std::flush;
+        PrintError("quillstream check",
+                   o.file + ": " +
+                       (errors > 0 ? Counted(errors, "error", "errors")
+                                   : Counted(warnings, "warning", "warnings") + " (--strict)"));
+        return kExitFailure;
+    }
+    return kExitOk;
 }
 
 }  // namespace

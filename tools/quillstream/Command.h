@@ -53,11 +53,21 @@ void PrintError(const std::string& who, const std::string& message);
 std::string SystemReason(int error);
 // "<path> could not be opened for reading: <reason>", the reason found by opening it again.
 std::string CannotOpenText(const std::string& path);
+// The files a command reads from the cache `path`: the file, and when it is a file of a
+// multi-file set every frame file of the set beside it.
+std::vector<std::string> CacheInputFiles(const std::string& path);
+// When the output `out` is one of `inputs` (the same file by identity, whatever the spelling or
+// link that names it): the usage error "<out> is <input>, an input of this command; ...".
+// Empty otherwise, and when `out` does not exist yet.
+std::string OutputOverInput(const std::string& out, const std::vector<std::string>& inputs);
+
 // A byte count for people: "812 bytes", "8.0 KB", "619.1 MB", "1.2 GB", "50.0 TB".
 std::string ByteCountText(std::uint64_t bytes);
 
 // A whole-number option taking a value from `min` to `max`, shown as "INT in [min - max]".
 CLI::Option* IntRange(CLI::Option* option, std::int64_t min, std::int64_t max);
+// A whole-number option of any value its type holds, shown as "INT".
+CLI::Option* Whole(CLI::Option* option);
 // A number option taking a finite value from `min` to `max`, shown as "FLOAT in [min - max]".
 // Without the check, "nan" would pass any range comparison and "inf" would be clamped.
 CLI::Option* FloatRange(CLI::Option* option, double min, double max);

@@ -81,6 +81,12 @@ int RunConvert(const ConvertOptions& o) {
         PrintError(kWho, opened.message);
         return kExitFailure;
     }
+    // Only read so far: an output that would replace an input is refused before anything is
+    // written.
+    if (const std::string over = OutputOverInput(o.out, converter.InputFiles()); !over.empty()) {
+        PrintError(kWho, over);
+        return kExitUsage;
+    }
     const interchange::CacheTiming& timing = converter.Timing();
     std::cout << "Converting to " << o.out << ": " << TimingText(timing) << std::endl;
 

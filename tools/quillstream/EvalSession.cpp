@@ -22,6 +22,7 @@
 #include "host/ParamBlock.h"
 #include "host/TextConvert.h"
 #include "host/headless/HeadlessHost.h"
+#include "interchange/InputKind.h"
 #include "plugin/QuillstreamDiagnostics.h"
 #include "plugin/QuillstreamParamBlock.h"
 
@@ -68,8 +69,9 @@ void AddEvalOptions(CLI::App& app, EvalOptions& o, bool severalFiles) {
     ParamRange(
         app.add_option("--frame-scale", o.frameScale, "Playback speed, constant over time (scale)"),
         "frameScale");
-    app.add_option("--trackview-time", o.trackviewTime,
-                   "Cache time played, in ticks, constant over time (trackview)");
+    IntRange(app.add_option("--trackview-time", o.trackviewTime,
+                            "Cache time played, in ticks, constant over time (trackview)"),
+             INT32_MIN, INT32_MAX);
     Choice(app.add_option("--in", o.inType, "Before the cache: hide (default), hold or repeat"),
            rangeTypes);
     Choice(app.add_option("--out", o.outType, "After the cache: hide (default), hold or repeat"),
@@ -135,8 +137,10 @@ bool FrameToTime(std::int64_t frame, TimeValue& t) {
 }
 
 void AddSceneTimeOptions(CLI::App& app, SceneTimeOptions& o) {
-    CLI::Option* time = app.add_option("--time", o.time, "Scene time in ticks (4800 a second)");
-    app.add_option("--frame", o.frame, "Scene frame: the time F times the ticks per frame")
+    CLI::Option* time =
+        IntRange(app.add_option("--time", o.time, "Scene time in ticks (4800 a second)"), INT32_MIN,
+                 INT32_MAX);
+    Whole(app.add_option("--frame", o.frame, "Scene frame: the time F times the ticks per frame"))
         ->excludes(time);
 }
 
@@ -323,9 +327,9 @@ bool EvalSession::AddObject(const std::string& file, std::string& error) {
 bool EvalSession::LoadObjectFile(const std::string& file, std::string& error) {
     const std::u8string u8(file.begin(), file.end());
     std::error_code ec;
-    // A folder opens for reading on some systems; it is not a cache.
-    const bool folder = std::filesystem::is_directory(u8, ec);
-    if (folder || !FileSource::Open(WidePath(file))) {
+    // A folder, a FIFO or a device is not a cache (and a FIFO would not return).
+    const bool notAFile = !interchange::NotAFileReason(file).empty();
+    if (notAFile || !FileSource::Open(WidePath(file))) {
         error = CannotOpenText(file);
         return false;
     }

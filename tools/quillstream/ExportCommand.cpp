@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -205,6 +204,21 @@ int RunExport(const ExportCommandOptions& o) {
         return kExitUsage;
     }
 
+    const std::vector<std::string> inputs = CacheInputFiles(o.eval.file);
+    const bool numbered =
+        o.format == ExportFormat::Obj && o.out.find(kFramePlaceholder) != std::string::npos;
+    for (std::int64_t f = first; f <= (numbered ? last : first); ++f)
+        if (const std::string over = OutputOverInput(FramePath(o.out, f), inputs); !over.empty()) {
+            PrintError(who, over);
+            return kExitUsage;
+        }
+
+    // Written as asked, but text under a cache's name would be taken for a cache.
+    if (o.format == ExportFormat::Obj && (o.out.ends_with(".hmf") || o.out.ends_with(".HMF")))
+        PrintError(who, "warning: " + o.out +
+                            ": OBJ text under a cache's extension (.hmf); .obj names it for "
+                            "other tools");
+
     ProgressBar progress(platform::StderrIsTerminal(), count, "frames");
     const auto fail = [&](const std::string& message) {
         progress.Clear();
@@ -263,19 +277,20 @@ Command AddExportCommand(CLI::App& parent) {
     AddEvalOptions(*app, o->eval);
     // Nothing here reports the mesh's hashes.
     o->eval.hashes = false;
-    const std::map<std::string, ExportFormat> formats{{"obj", ExportFormat::Obj},
-                                                      {"pc2", ExportFormat::Pc2}};
-    app->add_option("--format", o->format, "obj (one file per frame) or pc2 (one point cache)")
-        ->required()
-        ->transform(CLI::CheckedTransformer(formats));
+    Choice(
+        app->add_option("--format", o->format, "obj (one file per frame) or pc2 (one point cache)"),
+        {{"obj", static_cast<int>(ExportFormat::Obj)},
+         {"pc2", static_cast<int>(ExportFormat::Pc2)}})
+        ->required();
     // Not --out: the evaluation options' --out says what plays after the cache.
     app->add_option("-o,--output", o->out,
                     "The file to write; for obj, #### stands for the frame number")
         ->required();
-    app->add_option("--from", o->from,
-                    "First scene frame (default: the first that shows a sample of the cache)");
-    app->add_option("--to", o->to,
-                    "Last scene frame (default: the last that shows a sample of the cache)");
+    Whole(
+        app->add_option("--from", o->from,
+                        "First scene frame (default: the first that shows a sample of the cache)"));
+    Whole(app->add_option("--to", o->to,
+                          "Last scene frame (default: the last that shows a sample of the cache)"));
     return {app, [o] { return RunExport(*o); }};
 }
 

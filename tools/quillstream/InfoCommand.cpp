@@ -1,7 +1,6 @@
 // `quillstream info FILE [--json]`: the file summary panel's texts, and with --json the same
 // facts as values a script can compute with. Exits 1 when the file is not a cache a reader
 // accepts, after showing what was found.
-#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -9,6 +8,7 @@
 #include "InfoSummary.h"
 #include "cachefile/FileSummary.h"
 #include "host/TextConvert.h"
+#include "interchange/InputKind.h"
 
 namespace quillstream {
 namespace {
@@ -18,12 +18,21 @@ struct InfoOptions {
     bool json = false;
 };
 
+// Where the cache sits on the timeline, which the panel's frame count does not say: "1001 to
+// 1048"; empty when unknown.
+std::string FrameRangeText(const nlohmann::ordered_json& j) {
+    if (j["startFrame"].is_null())
+        return {};
+    const std::string start = std::to_string(j["startFrame"].get<std::int64_t>());
+    if (j["endFrame"].is_null())
+        return start + " to Unknown";
+    return start + " to " + std::to_string(j["endFrame"].get<std::int64_t>());
+}
+
 int RunInfo(const InfoOptions& o) {
-    std::error_code ec;
-    // A folder opens for reading on some systems; it is not a file to summarise.
-    const bool folder =
-        std::filesystem::is_directory(std::u8string(o.file.begin(), o.file.end()), ec);
-    const FileSummaryTexts s = folder ? FileSummaryTexts{} : ReadFileSummary(WidePath(o.file));
+    // A folder, a FIFO or a device is not a file to summarise (and a FIFO would not return).
+    const bool notAFile = !interchange::NotAFileReason(o.file).empty();
+    const FileSummaryTexts s = notAFile ? FileSummaryTexts{} : ReadFileSummary(WidePath(o.file));
     if (!s.opened) {
         PrintError("quillstream info", CannotOpenText(o.file));
         return kExitFailure;
@@ -37,7 +46,8 @@ int RunInfo(const InfoOptions& o) {
                   << "Mesh Name: " << WideToUtf8(s.meshName) << "\n"
                   << "Artist: " << WideToUtf8(s.artist) << "\n"
                   << "Project/Revision: " << WideToUtf8(s.project) << "\n"
-                  << "Notes: " << WideToUtf8(s.notes) << "\n";
+                  << "Notes: " << WideToUtf8(s.notes) << "\n"
+                  << "Frame Range: " << FrameRangeText(SummaryJson(s)) << "\n";
     }
     if (SummaryValid(s))
         return kExitOk;

@@ -229,11 +229,17 @@ int RunPlay(PlayCommandOptions& o) {
     const bool sharedTerminal = platform::StdoutIsTerminal();
     // Frames whose sample could not be built: the run goes on, and fails at its end.
     Failures failed;
+    // Frames at which no object shows a sample of its cache.
+    std::vector<std::int64_t> empty;
     session.BeginRun(firstTime);
     for (std::int64_t k = 0; k < count; ++k) {
         const std::int64_t f = frames.At(k);
         session.Evaluate(static_cast<TimeValue>(f * GetTicksPerFrame()));
         failed.Note(f, session.ObjectReports());
+        const std::vector<FrameReport>& reports = session.ObjectReports();
+        if (std::none_of(reports.begin(), reports.end(),
+                         [](const FrameReport& r) { return r.shows; }))
+            empty.push_back(f);
         if (sharedTerminal)
             progress.Clear();
         PrintFrame(f, session, o.jsonLines, o.dumpVerts ? &mesh : nullptr);
@@ -250,6 +256,21 @@ int RunPlay(PlayCommandOptions& o) {
         PrintJsonSummary(sum, count, session.ObjectCount(), o.order, failed.frames.size());
     else
         PrintTextSummary(sum, count, session.ObjectCount(), o.order);
+    // Frames that show nothing are no failure of the cache, but a range that shows nothing at
+    // all is not what anyone asked for: the frames given are scene frames, and a cache plays
+    // from scene frame 0 (its own start frame aside) unless --frame-offset places it.
+    std::sort(empty.begin(), empty.end());
+    if (empty.size() == static_cast<size_t>(count)) {
+        PrintError(who, "no frame from " + std::to_string(first) + " to " + std::to_string(last) +
+                            " shows a sample of the cache; --from and --to are scene frames, "
+                            "and a cache plays from scene frame 0 unless --frame-offset "
+                            "places it");
+        return kExitFailure;
+    }
+    if (!empty.empty())
+        PrintError(who, std::string("warning: ") + (empty.size() == 1 ? "frame " : "frames ") +
+                            FrameListText(empty) + (empty.size() == 1 ? " shows" : " show") +
+                            " no sample of the cache (--in and --out hide what lies outside it)");
     if (failed.frames.empty())
         return kExitOk;
     std::sort(failed.frames.begin(), failed.frames.end());
@@ -269,10 +290,11 @@ Command AddPlayCommand(CLI::App& parent) {
     CLI::App* app = parent.add_subcommand(
         "play", "Evaluate scene frames with an object per file, as the host plays or scrubs them");
     AddEvalOptions(*app, o->eval, true);
-    app->add_option("--from", o->from,
-                    "First scene frame (default: the first that shows a sample of the cache)");
-    app->add_option("--to", o->to,
-                    "Last scene frame (default: the last that shows a sample of the cache)");
+    Whole(
+        app->add_option("--from", o->from,
+                        "First scene frame (default: the first that shows a sample of the cache)"));
+    Whole(app->add_option("--to", o->to,
+                          "Last scene frame (default: the last that shows a sample of the cache)"));
     app->add_option_function<std::string>(
            "--order",
            [o](const std::string& text) {

@@ -40,6 +40,11 @@ std::string LoadRefusal(const std::string& path, bool maintainFrameRate) {
     CacheHolder cache;
     if (LoadHere(cache, path, maintainFrameRate))
         return {};
+    // The load says what kind of fault it met; the full check says where, as `check` does.
+    for (const CacheFinding& f : CheckCacheFile(WidePath(path)).findings)
+        if (f.severity == Severity::Error && f.sample >= 0)
+            return FaultSentence(cache.LastFault()) + " (sample " + std::to_string(f.sample) +
+                   ", byte " + std::to_string(f.offset) + ")";
     return FaultSentence(cache.LastFault());
 }
 

@@ -22,8 +22,9 @@ struct ReportOptions {
 
 void AddReportOptions(CLI::App& app, EvalOptions& o) {
     app.add_option("FILE", o.file, "The .hmf file (any file of a multi-file set)")->required();
-    app.add_option("--scene-fps", o.sceneFps, "Scene frames per second; a frame is 4800/N ticks")
-        ->check(CLI::Range(1, static_cast<int>(TIME_TICKSPERSEC)))
+    IntRange(app.add_option("--scene-fps", o.sceneFps,
+                            "Scene frames per second; a frame is 4800/N ticks"),
+             1, TIME_TICKSPERSEC)
         ->capture_default_str();
     app.add_flag("--no-maintain-frame-rate", o.noMaintainFrameRate,
                  "Play the cache at the scene's frame rate whatever rate its file states");

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "PluginHost.h"
+#include "host/Platform.h"
 #include "host/TextConvert.h"
 
 namespace quillstream {
@@ -21,10 +22,27 @@ std::string VersionText() {
     const std::filesystem::path module =
         std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).lexically_normal();
     std::error_code ec;
-    const bool found = std::filesystem::is_regular_file(module, ec);
-    const std::u8string shown = module.u8string();
-    return fmt::format("quillstream {0}\nplug-in module {0}: {1}{2}", ProgramVersion(),
-                       std::string(shown.begin(), shown.end()), found ? "" : " (not found)");
+    const std::u8string shown8 = module.u8string();
+    const std::string shown(shown8.begin(), shown8.end());
+    if (!std::filesystem::is_regular_file(module, ec))
+        return fmt::format("quillstream {0}\nplug-in module: {1} (not found)", ProgramVersion(),
+                           shown);
+    // The module is this release's only when it is the plug-in at all: another library under
+    // its name is named as what it is, as a command that loads it would say.
+    std::string why;
+    if (platform::ModuleHandle handle = platform::OpenModule(FindPluginModule())) {
+        if (!platform::ModuleSymbol(handle, "LibInitialize") ||
+            !platform::ModuleSymbol(handle, "LibClassDesc") ||
+            !platform::ModuleSymbol(handle, "LibShutdown"))
+            why = "not a plug-in";
+        platform::CloseModule(handle);
+    } else {
+        why = "could not be loaded: " + WideToUtf8(platform::ModuleError());
+    }
+    if (!why.empty())
+        return fmt::format("quillstream {0}\nplug-in module: {1} ({2})", ProgramVersion(), shown,
+                           why);
+    return fmt::format("quillstream {0}\nplug-in module {0}: {1}", ProgramVersion(), shown);
 }
 
 }  // namespace quillstream

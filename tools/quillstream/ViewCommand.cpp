@@ -39,6 +39,11 @@ int RunView(const ViewCommandOptions& o) {
         return kExitUsage;
     if (!session.Open(who))
         return kExitFailure;
+    if (const std::string over = OutputOverInput(o.svg, CacheInputFiles(o.eval.file));
+        !over.empty()) {
+        PrintError(who, over);
+        return kExitUsage;
+    }
     SimpleObject2* object = session.Object();
     INode* node = session.Node();
     node->SetName(WidePath(o.name).c_str());
@@ -96,11 +101,9 @@ Command AddViewCommand(CLI::App& parent) {
     app->add_option("--svg", o->svg, "The picture to write")->required();
     app->add_option("--name", o->name, "The node's name, drawn as the label")
         ->capture_default_str();
-    app->add_option("--width", o->width, "Picture width in pixels")
-        ->check(CLI::Range(16, 16384))
+    IntRange(app->add_option("--width", o->width, "Picture width in pixels"), 16, 16384)
         ->capture_default_str();
-    app->add_option("--height", o->height, "Picture height in pixels")
-        ->check(CLI::Range(16, 16384))
+    IntRange(app->add_option("--height", o->height, "Picture height in pixels"), 16, 16384)
         ->capture_default_str();
     app->add_flag("--no-gizmo", o->noGizmo, "Leave the gizmo out");
     app->add_flag("--no-label", o->noLabel, "Leave the label out");
