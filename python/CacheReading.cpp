@@ -14,6 +14,7 @@
 #include "cachefile/CacheHolder.h"
 #include "cachefile/FileSummary.h"
 #include "cachefile/ReadObserver.h"
+#include "interchange/InputKind.h"
 
 namespace py = pybind11;
 
@@ -48,11 +49,14 @@ Summary SummaryFrom(const nlohmann::ordered_json& j) {
     return s;
 }
 
-void RefuseFolder(const std::filesystem::path& path) {
+// A folder opens for reading on some systems, and a FIFO or a device would keep the read
+// waiting for a writer: neither is a cache.
+void RefuseNotAFile(const std::filesystem::path& path) {
     std::error_code ec;
-    // A folder opens for reading on some systems; it is not a cache.
     if (std::filesystem::is_directory(path, ec))
         throw Error(Utf8Path(path) + " is a folder, not a cache file");
+    if (const std::string why = interchange::NotAFileReason(Utf8Path(path)); !why.empty())
+        throw Error(Utf8Path(path) + " is " + why);
 }
 
 // The entries a sample read fetched that were not in memory before: released again when the
@@ -124,16 +128,16 @@ py::dict Summary::ToDict() const {
 
 Summary Summarise(const std::filesystem::path& path) {
     const std::wstring wide = WidePathOf(path);
-    RefuseFolder(path);
+    RefuseNotAFile(path);
     const FileSummaryTexts s = ReadFileSummary(wide);
     if (!s.opened)
         throw Error(quillstream::CannotOpenText(Utf8Path(path)));
     return SummaryFrom(quillstream::SummaryJson(s));
 }
 
-Cache::Cache(const std::filesystem::path& path) : path_(Utf8Path(path)) {
+Cache::Cache(const std::filesystem::path& path) : path_(Utf8Path(path)), file_(path) {
     const std::wstring wide = WidePathOf(path);
-    RefuseFolder(path);
+    RefuseNotAFile(path);
     const FileSummaryTexts s = ReadFileSummary(wide);
     if (!s.opened)
         throw Error(quillstream::CannotOpenText(path_));
@@ -152,9 +156,26 @@ Cache::Cache(const std::filesystem::path& path) : path_(Utf8Path(path)) {
     if (!holder->LoadFile(file.get(), LoadRequest{AbsoluteWidePath(path)}, SilentReadObserver()))
         throw Error(path_ + ": " + hmf::FaultText(holder->LastFault()));
     holder_ = std::move(holder);
+    OpenCaches().push_back(this);
 }
 
-Cache::~Cache() = default;
+Cache::~Cache() {
+    Close();
+}
+
+std::vector<const Cache*>& Cache::OpenCaches() {
+    static std::vector<const Cache*> open;
+    return open;
+}
+
+bool Cache::OpenAt(const std::filesystem::path& path) {
+    for (const Cache* c : OpenCaches()) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(path, c->file_, ec))
+            return true;
+    }
+    return false;
+}
 
 CacheHolder& Cache::Holder() const {
     if (!holder_)
@@ -310,6 +331,7 @@ Sample Cache::ReadEntry(int i, py::handle out, const bool want[4]) {
 }
 
 void Cache::Close() {
+    std::erase(OpenCaches(), this);
     holder_.reset();
     faces_ = uvFaces_ = uvs_ = Shared{};
 }

@@ -68,12 +68,17 @@ public:
                 const std::vector<std::string>& arrays = {});
     void Close();
     bool Closed() const { return !holder_; }
+    // Whether a cache open in this process (and not closed) is the file at `path` (the same
+    // file by identity, whatever the spelling).
+    static bool OpenAt(const std::filesystem::path& path);
 
 private:
+    static std::vector<const Cache*>& OpenCaches();
     CacheHolder& Holder() const;
     Sample ReadEntry(int index, pybind11::handle out, const bool want[4]);
 
     std::string path_;
+    std::filesystem::path file_;  // as opened, for comparing identities
     Summary summary_;
     std::int64_t startFrame_ = 0;
     std::unique_ptr<CacheHolder> holder_;

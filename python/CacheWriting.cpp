@@ -1,12 +1,15 @@
 // Writing a cache from Python.
 #include "CacheWriting.h"
 
+#include "CacheReading.h"
+
 #include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
 
 #include "ArrayInput.h"
+#include "CacheReading.h"
 #include "Errors.h"
 #include "PathText.h"
 #include "TempCacheFile.h"
@@ -272,6 +275,11 @@ SampleDesc Describe(SampleInput&& in, std::int32_t index) {
 
 std::int64_t WriteCache(const std::filesystem::path& path, py::iterable samples,
                         const WriteSettings& w) {
+    // Replacing a cache this process reads would pull the file from under its samples.
+    if (Cache::OpenAt(path))
+        throw Error(Utf8Path(path) +
+                    " is open for reading here (quillstream.open): write to "
+                    "another name, or close it first");
     cachewriter::CacheDesc cache = Head(w);
     TempCacheFile file(path);
     cachewriter::CacheFileStream stream;

@@ -240,6 +240,10 @@ class BadFileTest(Folder):
         for missing in (self.path("missing.hmf"), self.dir):
             with self.assertRaises(quillstream.Error):
                 quillstream.open(missing)
+        # A FIFO would keep the read waiting for a writer: refused before anything opens it.
+        os.mkfifo(self.path("pipe.hmf"))
+        with self.assertRaisesRegex(quillstream.Error, "a FIFO, not a regular file"):
+            quillstream.open(self.path("pipe.hmf"))
 
     def test_every_cut_of_a_cache_is_refused_or_read_cleanly(self):
         """A cache cut short anywhere (within its header, a record or an array block) raises
@@ -381,12 +385,30 @@ class WriteTest(Folder):
             ("NUL in a text", [verts], {"info": {"artist": "a\x00b"}}, "NUL"),
             ("lone surrogate", [verts], {"info": {"notes": "a\udc80"}}, "surrogate"),
             ("unknown text", [verts], {"info": {"autor": "x"}}, "no text 'autor'"),
+            ("the reserved end frame", [verts] * 2, {"start_frame": 2147483646}, "last frame"),
         ]
         for name, samples, kwargs, message in cases:
             with self.subTest(name):
                 with self.assertRaisesRegex(quillstream.Error, message):
                     quillstream.write(self.path(), samples, **kwargs)
                 self.assertFolderHolds()
+
+    def test_a_cache_open_for_reading_is_not_written_over(self):
+        verts, faces = grid(3)
+        quillstream.write(self.path(), [verts], faces=faces)
+        os.link(self.path(), self.path("link.hmf"))
+        with open(self.path(), "rb") as f:
+            before = f.read()
+        with quillstream.open(self.path()) as cache:
+            for name in ("out.hmf", "link.hmf", "./out.hmf"):
+                with self.subTest(name):
+                    with self.assertRaisesRegex(quillstream.Error, "open for reading"):
+                        quillstream.write(os.path.join(self.dir, name), [verts * 2], faces=faces)
+            self.assertEqual(cache.sample(0).vertices.tolist(), verts.tolist())
+        with open(self.path(), "rb") as f:
+            self.assertEqual(f.read(), before)
+        # Once closed, the name is free again.
+        quillstream.write(self.path(), [verts * 2], faces=faces)
 
     def test_a_failing_stream_keeps_the_file_it_would_replace(self):
         verts, faces = grid(3)
