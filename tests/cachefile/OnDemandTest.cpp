@@ -239,6 +239,17 @@ TEST_F(OnDemand, RewriteTheFileTimeMissesIsCaughtByTheRecord) {
     EXPECT_FALSE(host().LogRecords().back().dialogue);
 }
 
+TEST_F(OnDemand, TruncatedFileFailsAndIsReadAgainOnceLoaded) {
+    LoadSingle(3);
+    std::vector<unsigned char> bytes = BuildCacheBytes(desc);
+    ASSERT_TRUE(WriteBytesToFile(path, std::span(bytes).first(bytes.size() - 40)));
+    EXPECT_FALSE(cache.GetEntry(2));
+    EXPECT_EQ(host().ListenerText(), ChangedLine(path));
+    ASSERT_TRUE(WriteBytesToFile(path, bytes));  // back in its place
+    ASSERT_NE(qs_test::LoadPath(cache, path), 0);
+    ASSERT_TRUE(cache.GetEntry(2));
+}
+
 TEST_F(OnDemand, MovedFileIsFoundThroughTheAssetFolders) {
     LoadSingle(2);
     std::filesystem::create_directories(Fs(qs_test::ScratchPath(L"assets")));
