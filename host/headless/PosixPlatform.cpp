@@ -131,18 +131,6 @@ std::unique_ptr<BinaryFile> BinaryFile::OpenRead(const std::wstring& path) {
     return std::make_unique<PosixFile>(fd);
 }
 
-bool WriteBinaryFile(const std::wstring& path, std::span<const unsigned char> bytes) {
-    if (path.empty())
-        return false;
-    FILE* f = std::fopen(WideToUtf8(path).c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0)
-        ok = false;
-    return ok;
-}
-
 bool Utf8ToWide(std::string_view in, std::wstring& out) {
     out.clear();
     size_t i = 0;

@@ -1,5 +1,6 @@
 // Output files on Windows: _wopen with _O_EXCL (an existing file or link of the name is never
-// opened), the name's attributes, MoveFileExW, and a console interrupt handler that removes
+// opened), the name's attributes, FlushFileBuffers before MoveFileExW with
+// MOVEFILE_WRITE_THROUGH, and a console interrupt handler that removes
 // temporary files before the process ends.
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -108,6 +110,27 @@ bool WriteAll(int fd, const void* src, size_t n) {
     return true;
 }
 
+bool WriteAllAt(int fd, std::uint64_t offset, const void* src, size_t n) {
+    if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) {
+        KeepErrno();
+        return false;
+    }
+    const bool ok = WriteAll(fd, src, n);
+    if (_lseeki64(fd, 0, SEEK_END) < 0 && ok) {
+        KeepErrno();
+        return false;
+    }
+    return ok;
+}
+
+bool SyncFile(int fd) {
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (h != INVALID_HANDLE_VALUE && FlushFileBuffers(h))
+        return true;
+    KeepSystemError();
+    return false;
+}
+
 bool CloseFile(int fd) {
     if (_close(fd) == 0)
         return true;
@@ -116,10 +139,14 @@ bool CloseFile(int fd) {
 }
 
 bool Rename(const NativePath& from, const NativePath& to) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     KeepSystemError();
     return false;
+}
+
+bool SyncFolderOf(const NativePath&) {
+    return true;
 }
 
 void Remove(const NativePath& path) {
