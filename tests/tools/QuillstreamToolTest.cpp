@@ -1767,7 +1767,10 @@ TEST(QuillstreamTool, LoadingCommandsGiveTheReadersReason) {
         {future,
          " is version 9 requiring reader version 9; readers take version 4 and later "
          "requiring reader version 6 or earlier"},
-        {cut, " could not be read: the array block runs past the end of the file"},
+        // A file still being written: how far it could be read.
+        {cut,
+         " could not be read: the array block runs past the end of the file (11 of 12 samples "
+         "read)"},
     };
     for (const Case& c : cases) {
         if (c.file != cut) {

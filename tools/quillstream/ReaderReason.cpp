@@ -2,6 +2,7 @@
 #include "ReaderReason.h"
 
 #include <memory>
+#include <string>
 
 #include "Command.h"
 #include "InfoSummary.h"
@@ -40,7 +41,16 @@ std::string LoadRefusal(const std::string& path, bool maintainFrameRate) {
     CacheHolder cache;
     if (LoadHere(cache, path, maintainFrameRate))
         return {};
-    return FaultSentence(cache.LastFault());
+    std::string why = FaultSentence(cache.LastFault());
+    // A file still being written: how far it could be read.
+    if (cache.LoadKeptPart()) {
+        int read = 0;
+        for (int i = 0; i < cache.EntryCount(); ++i)
+            read += cache.EntryAt(i).valid != 0;
+        why += " (" + std::to_string(read) + " of " + std::to_string(cache.EntryCount()) +
+               " samples read)";
+    }
+    return why;
 }
 
 std::string SampleRefusal(const std::string& path, std::int32_t index, bool maintainFrameRate) {
