@@ -587,14 +587,13 @@ bool CacheHolder::FileStillLoaded() {
     if (!loadedFile_ || !readHandle_ || !readHandle_->Identify(now))
         return true;
     const FileIdentity& seen = *loadedFile_;
-    const bool same = keptPart_ ? now.volume == seen.volume && now.file == seen.file &&
-                                      now.size >= seen.size
-                                : now == seen;
+    const bool same =
+        keptPart_ ? now.volume == seen.volume && now.file == seen.file && now.size >= seen.size
+                  : now == seen;
     if (same)
         return true;
-    observer_->Warn(
-        FormatText(L"Quillstream: %s has changed since it was loaded; Reload reads it again.\n",
-                   filePath_));
+    observer_->Warn(FormatText(
+        L"Quillstream: %s has changed since it was loaded; Reload reads it again.\n", filePath_));
     CloseReadHandle();
     return Fail(ReadFault::FileChanged);
 }

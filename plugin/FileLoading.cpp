@@ -119,7 +119,8 @@ int LoadFromDialog(ZirudadaVozaraObject& object, HWND ownerWindow, hmf::InfoBloc
             registry->MoveAllLinks(oldSlot, record->cacheIndex);
         registry->DropMissingFiles(&link);
         ShareLoadedFile(object, info);
-    } else if (CacheHolder* cache = object.Cache(); cache && cache->LoadKeptPart() && cache->FilePath() == path) {
+    } else if (CacheHolder* cache = object.Cache();
+               cache && cache->LoadKeptPart() && cache->FilePath() == path) {
         // An object that played nothing shows what the file held before its fault (a cache
         // still being written); the failure is still shown.
         if (chosenName)

@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdint>
-#include <string>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "../OutputFileSystem.h"
 #include "../TextConvert.h"

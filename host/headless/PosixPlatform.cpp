@@ -56,7 +56,8 @@ public:
         out.volume = static_cast<std::uint64_t>(st.st_dev);
         out.file = static_cast<std::uint64_t>(st.st_ino);
         out.size = static_cast<std::int64_t>(st.st_size);
-        out.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        out.modified =
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
         return true;
     }
     // The kernel starts reading the range into the page cache and returns; dropping it evicts

@@ -88,9 +88,9 @@ public:
         out.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
         out.size = static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) |
                                              info.nFileSizeLow);
-        out.modified = static_cast<std::int64_t>(
-            (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-            info.ftLastWriteTime.dwLowDateTime);
+        out.modified =
+            static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                      info.ftLastWriteTime.dwLowDateTime);
         return true;
     }
     // Read-ahead is the file cache's own: it reads ahead of a handle read forward (the system
@@ -136,7 +136,8 @@ std::unique_ptr<BinaryFile> BinaryFile::OpenRead(const std::wstring& path) {
         return nullptr;
     }
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         errno = ErrnoFor(GetLastError());
         return nullptr;

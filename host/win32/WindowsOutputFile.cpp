@@ -13,9 +13,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
-#include <cstdint>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 

@@ -110,8 +110,8 @@ TEST(BinaryFileRead, OthersMayReplaceDeleteAndRewriteAnOpenFile) {
     const struct {
         const char* what;
         std::function<bool(const std::wstring& path)> change;
-        bool readsFirst;      // the handle still reads the file it opened
-        bool identityMoves;   // the handle's identity shows the change
+        bool readsFirst;     // the handle still reads the file it opened
+        bool identityMoves;  // the handle's identity shows the change
     } cases[] = {
         {"renamed over",
          [&](const std::wstring& path) {
@@ -129,8 +129,8 @@ TEST(BinaryFileRead, OthersMayReplaceDeleteAndRewriteAnOpenFile) {
              return std::filesystem::remove(qs_test::FsPath(path), ec) && !ec;
          },
          true, false},
-        {"rewritten in place", [&](const std::wstring& path) { return WriteBinaryFile(path, second); },
-         false, true},
+        {"rewritten in place",
+         [&](const std::wstring& path) { return WriteBinaryFile(path, second); }, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

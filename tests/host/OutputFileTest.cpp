@@ -159,8 +159,8 @@ TEST(OutputFile, AFileSizeLimitFailsTheWriteAndRemovesTheTemporaryFile) {
 // Before: the Python writer's temporary name grew with the name and passed the system's limit
 // of 255 bytes for a name of 254.
 TEST(OutputFile, TemporaryNamesFitWhateverTheNamesLength) {
-    for (const std::wstring& name : {std::wstring(251, L'a') + L".bin",
-                                     std::wstring(125, L'\u00e9') + L".bin"}) {
+    for (const std::wstring& name :
+         {std::wstring(251, L'a') + L".bin", std::wstring(125, L'\u00e9') + L".bin"}) {
         const std::wstring path = qs_test::ScratchPath(name);
         OutputFile file(path);
         ASSERT_TRUE(file.Open()) << WideToUtf8(file.ErrorText());

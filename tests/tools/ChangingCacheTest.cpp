@@ -69,7 +69,9 @@ public:
         }
 #endif
     }
-    ~Program() { Wait(); }
+    ~Program() {
+        Wait();
+    }
 
     bool Running() {
 #ifdef _WIN32
@@ -228,13 +230,11 @@ TEST(ChangingCache, APlayersFramesStayWholeWhileAnotherProcessChangesTheCache) {
             }
             const std::string hash = j["hash"]["verts"].get<std::string>();
             EXPECT_TRUE(hash == hashA.at(index) || hash == hashB.at(index))
-                << "frame at " << j["sceneTime"] << ": sample " << index
-                << " is neither version's";
+                << "frame at " << j["sceneTime"] << ": sample " << index << " is neither version's";
             ++whole;
         }
         EXPECT_TRUE(summary) << "the player did not finish";
         EXPECT_GT(whole, 0);
-        std::cout << "[ " << c.name << " ] " << whole << " whole frames, " << failed
-                  << " failed\n";
+        std::cout << "[ " << c.name << " ] " << whole << " whole frames, " << failed << " failed\n";
     }
 }
