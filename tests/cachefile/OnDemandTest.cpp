@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "cachewriter/CacheWriter.h"
 #include "cachewriter/WideFile.h"
 #include "host/Notify.h"
+#include "host/OutputFile.h"
 #include "host/TextConvert.h"
 #include "tests/support/CacheFixtures.h"
 #include "tests/support/TestHost.h"
@@ -163,9 +166,9 @@ TEST_F(OnDemand, ReplacedCutOrRewrittenFileGivesNoSampleUntilLoadedAgain) {
     } changes[] = {
         {"replaced by a rename",
          [](const std::wstring& path, const CacheDesc& desc) {
-             const std::wstring other = path + L".new";
-             ASSERT_TRUE(WriteCacheFile(desc, other));
-             std::filesystem::rename(Fs(other), Fs(path));
+             // As our writer replaces a file, which works on a file open on Windows too.
+             std::wstring error;
+             ASSERT_TRUE(WriteOutputFile(path, BuildCacheBytes(desc), error));
          }},
         {"cut", [](const std::wstring& path,
                    const CacheDesc&) { std::filesystem::resize_file(Fs(path), 200); }},
@@ -218,12 +221,17 @@ TEST_F(OnDemand, ReplacedCutOrRewrittenFileGivesNoSampleUntilLoadedAgain) {
 // clock, the same size), the record before the block still does.
 TEST_F(OnDemand, RewriteTheFileTimeMissesIsCaughtByTheRecord) {
     LoadSingle(3);
-    const auto loadedTime = std::filesystem::last_write_time(Fs(path));
+    // The file's bytes as they are now, handed over without the file's identity.
+    std::vector<unsigned char> now;
+    cache.SetFileOpener([&](const std::wstring& name) {
+        std::ifstream in(Fs(name), std::ios::binary);
+        now.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return std::make_unique<MemorySource>(now);
+    });
     CacheDesc other = TriangleCache(3);
     other.samples[1].verts.pop_back();  // the same size, sample 2 twelve bytes earlier
     other.samples[2].verts.push_back({9, 9, 9});
     ASSERT_TRUE(WriteCacheFile(other, path));
-    std::filesystem::last_write_time(Fs(path), loadedTime);
     EXPECT_FALSE(cache.GetEntry(2));
     ASSERT_EQ(host().LogRecords().size(), 1u);
     const auto& log = host().LogRecords()[0];

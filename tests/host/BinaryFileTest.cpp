@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/BinaryFile.h"
+#include "host/OutputFile.h"
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -113,14 +114,10 @@ TEST(BinaryFileRead, OthersMayReplaceDeleteAndRewriteAnOpenFile) {
         bool readsFirst;     // the handle still reads the file it opened
         bool identityMoves;  // the handle's identity shows the change
     } cases[] = {
-        {"renamed over",
+        {"replaced by our writer (a rename over it)",
          [&](const std::wstring& path) {
-             const std::wstring other = path + L".new";
-             if (!WriteBinaryFile(other, second))
-                 return false;
-             std::error_code ec;
-             std::filesystem::rename(qs_test::FsPath(other), qs_test::FsPath(path), ec);
-             return !ec;
+             std::wstring error;
+             return WriteOutputFile(path, second, error);
          },
          true, false},
         {"deleted",

@@ -186,8 +186,17 @@ TEST(ChangingCache, APlayersFramesStayWholeWhileAnotherProcessChangesTheCache) {
         std::function<void()> change;
     } changes[] = {
         {"replaced by make", [&] { EXPECT_EQ(RunTool("make " + Quote(played) + kOtherGrid), 0); }},
-        {"deleted", [&] { EXPECT_TRUE(std::filesystem::remove(Fs(played))); }},
-        {"cut", [&] { std::filesystem::resize_file(Fs(played), bytesB.size() / 3); }},
+        {"deleted",
+         [&] {
+             std::error_code ec;
+             EXPECT_TRUE(std::filesystem::remove(Fs(played), ec)) << ec.message();
+         }},
+        {"cut",
+         [&] {
+             std::error_code ec;
+             std::filesystem::resize_file(Fs(played), bytesB.size() / 3, ec);
+             EXPECT_FALSE(ec) << ec.message();
+         }},
         {"overwritten in place",
          [&] {
              // The other version's bytes, a piece at a time, while the player reads.
@@ -203,13 +212,21 @@ TEST(ChangingCache, APlayersFramesStayWholeWhileAnotherProcessChangesTheCache) {
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.name);
-        std::filesystem::copy_file(Fs(a), Fs(played),
-                                   std::filesystem::copy_options::overwrite_existing);
-        const std::string out = Scratch(L"player.out");
+        std::error_code ec;
+        std::filesystem::remove(Fs(played), ec);
+        std::filesystem::copy_file(Fs(a), Fs(played), ec);
+        ASSERT_FALSE(ec) << ec.message();
+        // A file of its own: the last player's lines are not this one's.
+        const std::string out = Scratch(L"player-" + std::to_wstring(&c - changes) + L".out");
         // Frames past the cache repeat it: the player reads the cache again and again.
         Program player("play " + Quote(played) + " --json-lines --from 0 --to 3000 --out repeat",
                        out, Scratch(L"player.err"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // Changed once the player has loaded the cache and built a frame from it (a program
+        // starts slowly under Wine).
+        const auto startBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (JsonLines(out).size() < 2 && player.Running() &&
+               std::chrono::steady_clock::now() < startBy)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(player.Running()) << "the player ended before the cache changed";
         c.change();
         const int code = player.Wait();
