@@ -64,6 +64,10 @@ std::int64_t FileSource::SizeNow() {
     return file_->Size();
 }
 
+bool FileSource::Identify(FileIdentity& out) {
+    return file_->Identify(out);
+}
+
 bool FileSource::ReadAt(void* dst, size_t n) {
     return file_->Read(dst, n) == n;
 }

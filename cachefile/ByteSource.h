@@ -10,6 +10,7 @@
 #include <string>
 
 class BinaryFile;
+struct FileIdentity;
 
 class ByteSource {
 public:
@@ -34,6 +35,8 @@ public:
     // or are not wanted after all (see BinaryFile).
     virtual void ReadAhead(std::int64_t /*offset*/, std::uint64_t /*length*/) {}
     virtual void DropReadAhead(std::int64_t /*offset*/, std::uint64_t /*length*/) {}
+    // The file's identity as it is now (see BinaryFile); false for bytes that are not a file.
+    virtual bool Identify(FileIdentity& /*out*/) { return false; }
 
 protected:
     explicit ByteSource(std::int64_t size) : size_(size < 0 ? 0 : size) {}
@@ -52,6 +55,7 @@ public:
     void ReadAhead(std::int64_t offset, std::uint64_t length) override;
     void DropReadAhead(std::int64_t offset, std::uint64_t length) override;
     std::int64_t SizeNow() override;
+    bool Identify(FileIdentity& out) override;
 
 private:
     FileSource(std::unique_ptr<BinaryFile> file, std::int64_t size);

@@ -181,8 +181,10 @@ std::wstring CacheHolder::FramePath(int index) const {
 
 int CacheHolder::LoadFile(ByteSource* file, const LoadRequest& request, ReadObserver& observer) {
     lastFault_ = ReadFault::None;
+    keptPart_ = false;
     if (!file) {
         filePath_ = request.path;
+        loadedFile_.reset();
         return 0;
     }
     // The file is read into a holder of its own and taken only once it was read: a file that
@@ -197,10 +199,44 @@ int CacheHolder::LoadFile(ByteSource* file, const LoadRequest& request, ReadObse
     read.multiFile_ = multiFile_;
     const int result = read.ReadFile(*file, request);
     lastFault_ = read.lastFault_;
-    if (!result)
+    if (!result) {
+        // A cache that had nothing to lose (a new object, a scene opened while a simulation
+        // still writes the file) shows what the file held so far; Reload reads the rest.
+        if (EntryCount() == 0 && read.KeepReadSoFar()) {
+            TakeLoaded(read);
+            keptPart_ = true;
+        }
         return 0;
+    }
     TakeLoaded(read);
     return result;
+}
+
+// After a failed load of a single file: keeps the samples read whole whose sharing holds among
+// them (one that shares from a sample not read goes too). False when none is left.
+bool CacheHolder::KeepReadSoFar() {
+    if (multiFile_)
+        return false;
+    const int count = EntryCount();
+    auto find = [&](std::int32_t i) -> const CacheEntry* {
+        return i >= 0 && i < count && entries_[i].valid ? &entries_[i] : nullptr;
+    };
+    // Dropping a sample can break the sharing of another read before it: until nothing changes.
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        for (int i = 0; i < count; ++i) {
+            CacheEntry& e = entries_[i];
+            if (e.valid && hmf::CheckSharing(i, e, find).fault != ReadFault::None) {
+                ReleaseEntry(e);
+                e.valid = 0;
+                dropped = true;
+            }
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        if (entries_[i].valid)
+            return true;
+    return false;
 }
 
 // Takes what `read` loaded, and the observer it was loaded for, releasing what this cache
@@ -216,6 +252,7 @@ void CacheHolder::TakeLoaded(CacheHolder& read) {
     multiFile_ = read.multiFile_;
     filePath_ = read.filePath_;
     fileInfo_ = read.fileInfo_;
+    loadedFile_ = read.loadedFile_;
     observer_ = read.observer_;
     std::swap(loadedMemory_, read.loadedMemory_);
 }
@@ -223,6 +260,8 @@ void CacheHolder::TakeLoaded(CacheHolder& read) {
 // The load itself, into a holder that held nothing.
 int CacheHolder::ReadFile(ByteSource& file, const LoadRequest& request) {
     filePath_ = request.path;
+    if (FileIdentity seen; file.Identify(seen))
+        loadedFile_ = seen;
     ReadObserver& observer = *observer_;
     observer.LoadStarted();
     struct EndOnExit {
@@ -528,10 +567,35 @@ CacheEntry* CacheHolder::GetEntry(int index) {
     return &e;
 }
 
+// A handle opened again must read the file that was loaded: a name that now holds another
+// file (replaced, rewritten) is not read from.
 bool CacheHolder::OpenSingleFile() {
-    if (!readHandle_)
-        readHandle_ = OpenOrResolve(filePath_);
-    return readHandle_ != nullptr;
+    if (readHandle_)
+        return true;
+    readHandle_ = OpenOrResolve(filePath_);
+    return readHandle_ && FileStillLoaded();
+}
+
+// Whether the file the read handle reads is still the one the load read: the same file, its
+// size and time of writing unchanged (a file kept from a load that failed part way may have
+// grown since: it is still being written). Compared after a sample's read too, which is then
+// discarded: the format holds no checksum, and a file cut or rewritten in place while its
+// handle is kept would otherwise give a mesh part one version and part another. Reported on
+// one line and the handle closed; Reload reads the file as it is now.
+bool CacheHolder::FileStillLoaded() {
+    FileIdentity now;
+    if (!loadedFile_ || !readHandle_ || !readHandle_->Identify(now))
+        return true;
+    const FileIdentity& seen = *loadedFile_;
+    const bool same =
+        keptPart_ ? now.volume == seen.volume && now.file == seen.file && now.size >= seen.size
+                  : now == seen;
+    if (same)
+        return true;
+    observer_->Warn(FormatText(
+        L"Quillstream: %s has changed since it was loaded; Reload reads it again.\n", filePath_));
+    CloseReadHandle();
+    return Fail(ReadFault::FileChanged);
 }
 
 // A file at its stored path, or where the host's asset folders find it now (a scene whose
@@ -553,14 +617,22 @@ bool CacheHolder::ReadSingleFileSample(CacheEntry& e) {
                                        e.numVerts, e.numTVerts))
         return Fail(ReadFault::BlockLayout);
     const std::uint64_t total = hmf::kRecordSize + e.memSize;
-    if (!readHandle_->SeekTo(e.recordOffset) || readHandle_->Remaining() < total)
+    if (!readHandle_->SeekTo(e.recordOffset) || readHandle_->Remaining() < total) {
+        if (!FileStillLoaded())
+            return false;
         return SeekToCheckedBlock(e) && ReadFrameArrays(readHandle_.get(), e) != 0;
+    }
     LargeBlock block = TakeBlock(total);
     if (!block) {
         observer_->Warn(L"Quillstream - ReadFrameArrays: Out of Memory!\n");
         return false;
     }
-    if (!readHandle_->Read(block.get(), total)) {
+    const bool read = readHandle_->Read(block.get(), total);
+    if (!FileStillLoaded()) {
+        KeepSpare(std::move(block), total);
+        return false;
+    }
+    if (!read) {
         KeepSpare(std::move(block), total);
         return FailShortSample(e);
     }
@@ -629,7 +701,7 @@ int CacheHolder::ReadArraysInto(int index, const PlaceArrays& place, CornerLimit
 // The places are overwritten only when the whole block is there: a read that fails half way
 // would leave them holding no sample's data.
 bool CacheHolder::ReadInPlace(const CacheEntry& e, const PlaceArrays& place, CornerLimits& limits) {
-    if (!SeekToCheckedBlock(e)) {
+    if (!FileStillLoaded() || !SeekToCheckedBlock(e)) {
         CloseReadHandle();
         return false;
     }
@@ -640,7 +712,10 @@ bool CacheHolder::ReadInPlace(const CacheEntry& e, const PlaceArrays& place, Cor
     ArrayTargets into;
     if (!place(e, into))
         return false;
-    if (!ReadOwnArrays(*readHandle_, e, into, limits)) {
+    const bool read = ReadOwnArrays(*readHandle_, e, into, limits);
+    if (!FileStillLoaded())
+        return false;
+    if (!read) {
         CloseReadHandle();
         return Fail(ReadFault::ShortBlock);
     }
@@ -653,7 +728,10 @@ bool CacheHolder::ReadStaged(const CacheEntry& e, const PlaceArrays& place, Corn
     const std::uint64_t total = hmf::kRecordSize + e.memSize;
     std::vector<unsigned char>& staging = StagingBuffer();
     staging.resize(static_cast<size_t>(total));
-    if (!readHandle_->Read(staging.data(), total)) {
+    const bool read = readHandle_->Read(staging.data(), total);
+    if (!FileStillLoaded())
+        return false;
+    if (!read) {
         FailShortSample(e);
         CloseReadHandle();
         return false;

@@ -14,6 +14,7 @@
 #include "CacheEntry.h"
 #include "ChunkWalker.h"
 #include "Format.h"
+#include "host/BinaryFile.h"
 #include "host/Tab.h"
 #include "host/Time.h"
 
@@ -44,10 +45,15 @@ public:
     // outlive the cache or its next load. 0 on failure (LastFault() says why), the cache then
     // holding what it held before, under its old name; non-zero when the file was read to its
     // end or the user cancelled with ESC (FileInfo() then holds the file's information
-    // block). Without a file the cache only takes the name.
+    // block). Without a file the cache only takes the name. A cache that held no samples keeps
+    // what a failed load of a single file read before its fault (a file still being written):
+    // its samples, information block and name (LoadKeptPart() then says so); the load still
+    // fails.
     int LoadFile(ByteSource* file, const LoadRequest& request, ReadObserver& observer);
     // Why the last load or on-demand read failed; None after a success.
     hmf::ReadFault LastFault() const { return lastFault_; }
+    // The last load failed and the cache kept the samples it read before the fault.
+    bool LoadKeptPart() const { return keptPart_; }
 
     int EntryCount() const { return entries_.Count(); }
     // The entry at `index` without reading anything; outside the table: TabIndexError.
@@ -145,6 +151,8 @@ private:
     bool ReadInPlace(const CacheEntry& entry, const PlaceArrays& place, CornerLimits& limits);
     bool ReadStaged(const CacheEntry& entry, const PlaceArrays& place, CornerLimits& limits);
     bool SeekToCheckedBlock(const CacheEntry& entry);
+    bool KeepReadSoFar();
+    bool FileStillLoaded();
     void ReportChangedFile();
     bool OpenSingleFile();
     std::unique_ptr<ByteSource> OpenOrResolve(const std::wstring& path);
@@ -171,6 +179,10 @@ private:
     std::wstring filePath_;
     hmf::InfoBlock fileInfo_{};
     std::unique_ptr<ByteSource> readHandle_;
+    // The file as the load saw it: every later read checks that the file it reads is still
+    // that one (not replaced, cut or rewritten) before its bytes are used.
+    std::optional<FileIdentity> loadedFile_;
+    bool keptPart_ = false;
     ReadObserver* observer_;
     FileOpener openFile_;
     std::uint32_t renderPass_ = 0;

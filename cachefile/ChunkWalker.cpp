@@ -83,6 +83,8 @@ FaultName NameOf(ReadFault fault) {
             return {"face-index-out-of-range", "face indices reach past the sample's vertices"};
         case ReadFault::CountTooLarge:
             return {"count-too-large", "a count beyond what a mesh can hold"};
+        case ReadFault::FileChanged:
+            return {"file-changed", "the file has changed since it was loaded"};
     }
     return {"unknown", "unknown fault"};
 }

@@ -47,6 +47,8 @@ enum class ReadFault : std::uint8_t {
     // the arrays themselves
     FaceIndexOutOfRange,
     CountTooLarge,
+    // a file that is not the one loaded any more (replaced, cut, rewritten)
+    FileChanged,
 };
 
 // A short stable name for the fault ("short-record"), for tests, scripts and the check's JSON.

@@ -8,6 +8,17 @@
 #include <span>
 #include <string>
 
+// What tells one file from another, and one version of a file from the next: the file itself
+// (device and inode; volume serial number and file index), its size and when it was last
+// written (nanoseconds where the system keeps them; 100 ns units on Windows).
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+    std::int64_t size = -1;
+    std::int64_t modified = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 class BinaryFile {
 public:
     virtual ~BinaryFile() = default;
@@ -22,8 +33,12 @@ public:
     // system takes no such advice, nothing happens.
     virtual void WillNeed(std::int64_t /*offset*/, std::uint64_t /*length*/) {}
     virtual void DontNeed(std::int64_t /*offset*/, std::uint64_t /*length*/) {}
+    // The identity of the open file as it is now; false when the system cannot tell it.
+    virtual bool Identify(FileIdentity& /*out*/) { return false; }
 
-    // Opens `path` for binary reading; null when it cannot be opened.
+    // Opens `path` for binary reading; null when it cannot be opened. Others may read, write,
+    // rename over and delete the file while it is open: the handle goes on reading the file
+    // it opened.
     static std::unique_ptr<BinaryFile> OpenRead(const std::wstring& path);
 };
 

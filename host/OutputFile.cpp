@@ -112,12 +112,26 @@ bool OutputFile::Write(const void* src, size_t n) {
     return true;
 }
 
+bool OutputFile::WriteAt(std::uint64_t offset, std::span<const unsigned char> bytes) {
+    if (failed_ || fd_ < 0)
+        return false;
+    if (!out::WriteAllAt(fd_, offset, bytes.data(), bytes.size()))
+        return Fail(out::LastError());
+    return true;
+}
+
+// The file is on the disk before it is closed: a name given to it after a power loss holds the
+// whole file, never an empty or partial one.
 bool OutputFile::Close() {
     if (failed_ || !pending_)
         return false;
     if (fd_ >= 0) {
         const int fd = fd_;
         fd_ = -1;
+        if (!out::SyncFile(fd)) {
+            fd_ = fd;  // closed by Fail
+            return Fail(out::LastError());
+        }
         if (!out::CloseFile(fd))
             return Fail(out::LastError());
     }
@@ -135,6 +149,12 @@ bool OutputFile::Commit() {
         return Fail(out::LastError());
     Unlink(pending_.get());
     pending_.reset();
+    // The new name itself on the disk: the folder's entry. The file has its name by now, so a
+    // folder that cannot be synced is said but the file stays.
+    if (!out::SyncFolderOf(target)) {
+        reason_ = L"its folder could not be synced: " + out::LastError();
+        return false;
+    }
     return true;
 }
 

@@ -1,12 +1,15 @@
 // Files written under a name the user gives (exports, pictures, caches, scenes). The bytes go to
 // a temporary file created exclusively under a unique name in the same folder, never through a
 // link; it takes the name only once it is complete, so the name holds the old file or the whole
-// new one, never a part. A name that exists and is not a regular file (a folder, a link, a
+// new one, never a part; the file is on the disk before it takes the name, and the folder's new
+// entry after, so that a machine that loses power leaves the old file or the new one. A name
+// that exists and is not a regular file (a folder, a link, a
 // device, a pipe) is refused and left as it is. An interrupt (Ctrl+C, a request to terminate)
 // removes every temporary file still open before the process ends.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -27,11 +30,15 @@ public:
     bool Open();
     bool Write(const void* src, size_t n) override;
     bool Write(std::string_view bytes) { return Write(bytes.data(), bytes.size()); }
-    // Ends the writing: the temporary file is complete and closed, not yet named. False with
-    // Reason() set when something was not written.
+    // Writes `bytes` over what was written from `offset` (a head known only once the rest is
+    // written); later writes still go to the end. Before Close.
+    bool WriteAt(std::uint64_t offset, std::span<const unsigned char> bytes);
+    // Ends the writing: the temporary file is complete, on the disk and closed, not yet named.
+    // False with Reason() set when something was not written.
     bool Close() override;
-    // Closes the file if still open and gives it its name. False with Reason() set, the
-    // temporary file removed and the name untouched, when that fails.
+    // Closes the file if still open and gives it its name, then puts the folder's new entry on
+    // the disk. False with Reason() set, the temporary file removed and the name untouched,
+    // when that fails (or, the file named, when its folder could not be synced).
     bool Commit();
 
     const std::wstring& Path() const { return path_; }

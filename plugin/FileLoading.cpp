@@ -119,8 +119,16 @@ int LoadFromDialog(ZirudadaVozaraObject& object, HWND ownerWindow, hmf::InfoBloc
             registry->MoveAllLinks(oldSlot, record->cacheIndex);
         registry->DropMissingFiles(&link);
         ShareLoadedFile(object, info);
-    } else if (ownerWindow) {
-        // Nothing changed: every object keeps its file, its texts and what it plays.
+    } else if (CacheHolder* cache = object.Cache();
+               cache && cache->LoadKeptPart() && cache->FilePath() == path) {
+        // An object that played nothing shows what the file held before its fault (a cache
+        // still being written); the failure is still shown.
+        if (chosenName)
+            pb.SetValue(pb_filename, 0, path.c_str());
+        ShareLoadedFile(object, info);
+    }
+    if (!result && ownerWindow) {
+        // Otherwise nothing changed: every object keeps its file, its texts and what it plays.
         MessageBox(ownerWindow, FormatText(L"A file error occured while reading from:\n%s", path),
                    L"Load Failure", MB_ICONWARNING | MB_OK);
     }

@@ -160,12 +160,11 @@ int ZirudadaVozaraObject::Call(FunctionID fid, FPParams* p, FPValue& result) {
             return 0;
         }
         case qs_updateFile: {
-            // Scripts take FALSE for a load that ran and failed, and for a name too short to
-            // be loaded: either way the object plays nothing of the file it names. Without a
-            // name there is nothing to load, which is no failure.
+            // Scripts take FALSE for a load that ran and failed. Without a name, or with one
+            // too short to name a cache file, there is nothing to load, which is no failure.
             const FileUpdate update = UpdateFileStatus();
             RefreshCacheViews(*this);
-            return update == FileUpdate::Loaded || update == FileUpdate::Unnamed ? TRUE : FALSE;
+            return update == FileUpdate::Failed ? FALSE : TRUE;
         }
         case qs_dumpCurrentInterval:
             DumpIntervalText(ivalid);
@@ -178,8 +177,12 @@ int ZirudadaVozaraObject::Call(FunctionID fid, FPParams* p, FPValue& result) {
             DumpIntervalText(valid);
             return TRUE;
         }
-        case qs_reload:
-            return LoadCommand(*this, nullptr, 1);
+        case qs_reload: {
+            // Every object of the cache shows the file as it is now, as after UpdateFile.
+            const int status = LoadCommand(*this, nullptr, 1);
+            RefreshCacheViews(*this);
+            return status;
+        }
         case qs_analyze:
             out->puts(L"This command is for Development Use only\n");
             return FALSE;

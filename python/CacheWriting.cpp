@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,11 @@
 #include "CacheReading.h"
 #include "Errors.h"
 #include "PathText.h"
-#include "TempCacheFile.h"
 #include "cachefile/Format.h"
 #include "cachewriter/CacheWriter.h"
 #include "host/BinaryFile.h"
+#include "host/OutputFile.h"
+#include "host/TextConvert.h"
 
 namespace py = pybind11;
 
@@ -261,6 +263,18 @@ private:
     std::int32_t tvertOwner_ = -1;
 };
 
+// The stream's file, left open when the stream ends: its start is written again once the
+// samples are counted.
+class HeadLeftOpen final : public BinaryOutFile {
+public:
+    explicit HeadLeftOpen(OutputFile& file) : file_(file) {}
+    bool Write(const void* src, size_t n) override { return file_.Write(src, n); }
+    bool Close() override { return true; }
+
+private:
+    OutputFile& file_;
+};
+
 SampleDesc Describe(SampleInput&& in, std::int32_t index) {
     SampleDesc s;
     s.index = index;
@@ -281,10 +295,13 @@ std::int64_t WriteCache(const std::filesystem::path& path, py::iterable samples,
                     " is open for reading here (quillstream.open): write to "
                     "another name, or close it first");
     cachewriter::CacheDesc cache = Head(w);
-    TempCacheFile file(path);
+    OutputFile file(WidePathOf(path));
+    const auto fail = [&file]() { throw Error(WideToUtf8(file.ErrorText())); };
+    if (!file.Open())
+        fail();
     cachewriter::CacheFileStream stream;
-    if (!stream.Open(cache, file.TakeWriter()))
-        file.Fail(errno);
+    if (!stream.Open(cache, std::make_unique<HeadLeftOpen>(file)))
+        fail();
 
     SharedArrays shared(cache);
     std::int64_t count = 0;
@@ -297,7 +314,7 @@ std::int64_t WriteCache(const std::filesystem::path& path, py::iterable samples,
         SampleDesc s = Describe(ReadItem(item, w, count), static_cast<std::int32_t>(count));
         shared.Share(s);
         if (!stream.Add(s))
-            file.Fail(errno);
+            fail();
         shared.Keep(std::move(s));
         ++count;
     }
@@ -307,9 +324,11 @@ std::int64_t WriteCache(const std::filesystem::path& path, py::iterable samples,
         throw Error(std::to_string(count) + " samples do not fill whole frames of " +
                     std::to_string(w.steps) + " steps");
     if (!stream.Finish())
-        file.Fail(errno);
+        fail();
+    // The range is known now: the start of the file says it, then the file takes its name.
     cache.endFrame = static_cast<std::int32_t>(w.startFrame + count / w.steps - 1);
-    file.Commit(cachewriter::FileStartBytes(cache));
+    if (!file.WriteAt(0, cachewriter::FileStartBytes(cache)) || !file.Commit())
+        fail();
     return count;
 }
 

@@ -235,7 +235,7 @@ CacheHolder* CacheRegistry::GetCache(CacheLink* link, std::int32_t& linkHint) {
 int CacheRegistry::LoadInto(CacheHolder& cache, ByteSource* file, const SharedLoad& request,
                             hmf::InfoBlock* info) {
     const int status = cache.LoadFile(file, request.file, observer_);
-    if (status && info)
+    if ((status || cache.LoadKeptPart()) && info)
         *info = cache.FileInfo();
     return status;
 }
@@ -265,8 +265,12 @@ int CacheRegistry::LoadSeparate(ByteSource* file, const SharedLoad& request, Cac
     LinkRecord* record = link ? FindLink(link, link->linkHint) : nullptr;
     // An object the registry does not know gets no cache: one placed in a slot would belong
     // to nobody and live until the library unloads. A file that failed leaves the object
-    // where it was, playing what it played.
-    if (!record || !status)
+    // where it was, playing what it played, unless it played nothing: then it shows what the
+    // file held before its fault.
+    if (!record)
+        return status;
+    const CacheHolder* played = CacheAt(record->cacheIndex);
+    if (!status && !(fresh->LoadKeptPart() && (!played || played->EntryCount() == 0)))
         return status;
     MoveLink(*record, PlaceCache(std::move(fresh)));
     return status;
@@ -307,8 +311,11 @@ int CacheRegistry::LoadJoining(ByteSource* file, const SharedLoad& request, Cach
     CacheHolder* target = caches_[found].get();
     int status = 1;
     if (target->EntryCount() == 0) {
-        if (file && !LoadInto(*target, file, request, info))
+        if (file && !LoadInto(*target, file, request, info)) {
+            if (target->LoadKeptPart() && found != current)
+                MoveLink(*record, found);
             return 0;
+        }
         status = file ? 1 : 0;
     }
     if (found != current)

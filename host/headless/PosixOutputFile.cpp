@@ -1,5 +1,6 @@
-// Output files on Linux: open(2) with O_EXCL and O_NOFOLLOW, lstat(2), rename(2), and signal
-// handlers that remove temporary files before the signal ends the process.
+// Output files on Linux: open(2) with O_EXCL and O_NOFOLLOW, lstat(2), fsync(2) of the file
+// and then of its folder around rename(2), and signal handlers that remove temporary files
+// before the signal ends the process.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,7 +9,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "../OutputFileSystem.h"
 #include "../TextConvert.h"
@@ -77,12 +80,56 @@ bool WriteAll(int fd, const void* src, size_t n) {
     return true;
 }
 
+bool WriteAllAt(int fd, std::uint64_t offset, const void* src, size_t n) {
+    const char* p = static_cast<const char*>(src);
+    while (n > 0) {
+        const ssize_t put = ::pwrite(fd, p, n, static_cast<off_t>(offset));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            if (put == 0)
+                errno = EIO;
+            return false;
+        }
+        p += put;
+        n -= static_cast<size_t>(put);
+        offset += static_cast<std::uint64_t>(put);
+    }
+    return true;
+}
+
+bool SyncFile(int fd) {
+    while (::fsync(fd) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
 bool CloseFile(int fd) {
     return ::close(fd) == 0;
 }
 
 bool Rename(const NativePath& from, const NativePath& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool SyncFolderOf(const NativePath& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR)
+            continue;
+        // Some file systems take no fsync of a folder; their renames are as durable as they get.
+        ok = errno == EINVAL || errno == EROFS || errno == EBADF;
+        break;
+    }
+    ::close(fd);
+    return ok;
 }
 
 void Remove(const NativePath& path) {
@@ -107,6 +154,12 @@ unsigned long long UniqueNumber() {
 void CleanUpOnInterrupt(void (*cleanup)()) {
     if (g_cleanup.exchange(cleanup) != nullptr)
         return;
+    struct sigaction sizeLimit {};
+    sigaction(SIGXFSZ, nullptr, &sizeLimit);
+    if (sizeLimit.sa_handler == SIG_DFL) {
+        sizeLimit.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &sizeLimit, nullptr);
+    }
     for (int s : kInterrupts) {
         struct sigaction current {};
         sigaction(s, nullptr, &current);

@@ -49,6 +49,17 @@ public:
         struct stat st {};
         return ::fstat(fd_, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
     }
+    bool Identify(FileIdentity& out) override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0)
+            return false;
+        out.volume = static_cast<std::uint64_t>(st.st_dev);
+        out.file = static_cast<std::uint64_t>(st.st_ino);
+        out.size = static_cast<std::int64_t>(st.st_size);
+        out.modified =
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        return true;
+    }
     // The kernel starts reading the range into the page cache and returns; dropping it evicts
     // what of it is cached and clean.
     void WillNeed(std::int64_t offset, std::uint64_t length) override {
@@ -119,18 +130,6 @@ std::unique_ptr<BinaryFile> BinaryFile::OpenRead(const std::wstring& path) {
     if (fd < 0)
         return nullptr;
     return std::make_unique<PosixFile>(fd);
-}
-
-bool WriteBinaryFile(const std::wstring& path, std::span<const unsigned char> bytes) {
-    if (path.empty())
-        return false;
-    FILE* f = std::fopen(WideToUtf8(path).c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0)
-        ok = false;
-    return ok;
 }
 
 bool Utf8ToWide(std::string_view in, std::wstring& out) {

@@ -80,6 +80,19 @@ public:
         LARGE_INTEGER size{};
         return GetFileSizeEx(h_, &size) ? static_cast<std::int64_t>(size.QuadPart) : -1;
     }
+    bool Identify(FileIdentity& out) override {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(h_, &info))
+            return false;
+        out.volume = info.dwVolumeSerialNumber;
+        out.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+        out.size = static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) |
+                                             info.nFileSizeLow);
+        out.modified =
+            static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                      info.ftLastWriteTime.dwLowDateTime);
+        return true;
+    }
     // Read-ahead is the file cache's own: it reads ahead of a handle read forward (the system
     // follows each handle's reads), which is how playback reads a cache forward, record and
     // block after block. Nothing of ours is asked for or held. Asking for a range (a view of
@@ -114,14 +127,16 @@ private:
 
 }  // namespace
 
-// Shared for reading and writing, as the runtime's fopen shares a file: a cache being written
-// can be opened, and a cache being played can be rewritten.
+// Shared for reading, writing and deleting: a cache being written can be opened, and a cache
+// being played can be rewritten, replaced by a rename over its name, or deleted (the handle
+// goes on reading the file it opened).
 std::unique_ptr<BinaryFile> BinaryFile::OpenRead(const std::wstring& path) {
     if (path.empty()) {
         errno = ENOENT;
         return nullptr;
     }
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         errno = ErrnoFor(GetLastError());

@@ -1,5 +1,6 @@
 // Output files on Windows: _wopen with _O_EXCL (an existing file or link of the name is never
-// opened), the name's attributes, MoveFileExW, and a console interrupt handler that removes
+// opened), the name's attributes, FlushFileBuffers before MoveFileExW with
+// MOVEFILE_WRITE_THROUGH, and a console interrupt handler that removes
 // temporary files before the process ends.
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -14,8 +15,11 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "../OutputFileSystem.h"
 #include "../TextConvert.h"
@@ -108,6 +112,27 @@ bool WriteAll(int fd, const void* src, size_t n) {
     return true;
 }
 
+bool WriteAllAt(int fd, std::uint64_t offset, const void* src, size_t n) {
+    if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) {
+        KeepErrno();
+        return false;
+    }
+    const bool ok = WriteAll(fd, src, n);
+    if (_lseeki64(fd, 0, SEEK_END) < 0 && ok) {
+        KeepErrno();
+        return false;
+    }
+    return ok;
+}
+
+bool SyncFile(int fd) {
+    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (h != INVALID_HANDLE_VALUE && FlushFileBuffers(h))
+        return true;
+    KeepSystemError();
+    return false;
+}
+
 bool CloseFile(int fd) {
     if (_close(fd) == 0)
         return true;
@@ -115,11 +140,78 @@ bool CloseFile(int fd) {
     return false;
 }
 
+namespace {
+
+// FILE_RENAME_INFO with its flags, whatever Windows version the headers are set for.
+struct RenameInfo {
+    DWORD flags;
+    HANDLE rootDirectory;
+    DWORD fileNameLength;
+    WCHAR fileName[1];
+};
+constexpr DWORD kReplaceIfExists = 0x1;  // FILE_RENAME_FLAG_REPLACE_IF_EXISTS
+constexpr DWORD kPosixSemantics = 0x2;   // FILE_RENAME_FLAG_POSIX_SEMANTICS
+constexpr int kFileRenameInfoEx = 22;    // FileRenameInfoEx
+
+// The name moves to `from` at once, and a handle open on the file it held goes on reading
+// that file (Windows 10 from 1607 on; false where the system does not know the flag).
+bool RenamePosix(const NativePath& from, const NativePath& to) {
+    const HANDLE h = CreateFileW(from.c_str(), DELETE | SYNCHRONIZE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    const DWORD nameBytes = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+    std::vector<unsigned char> buffer(sizeof(RenameInfo) + nameBytes);
+    auto* info = reinterpret_cast<RenameInfo*>(buffer.data());
+    info->flags = kReplaceIfExists | kPosixSemantics;
+    info->fileNameLength = nameBytes;
+    std::memcpy(info->fileName, to.data(), nameBytes);
+    const BOOL done =
+        SetFileInformationByHandle(h, static_cast<FILE_INFO_BY_HANDLE_CLASS>(kFileRenameInfoEx),
+                                   info, static_cast<DWORD>(buffer.size()));
+    CloseHandle(h);
+    return done != FALSE;
+}
+
+// Without those semantics: the file that holds the name (shared for deletion by its readers)
+// is moved aside, the new one takes the name, and the old one is deleted, gone once its last
+// reader closes it. Should the new one not take the name, the old one is put back.
+bool RenameAside(const NativePath& from, const NativePath& to) {
+    const size_t slash = to.find_last_of(L"\\/");
+    const NativePath folder = slash == NativePath::npos ? NativePath() : to.substr(0, slash + 1);
+    const NativePath aside = folder + L".replaced." + std::to_wstring(UniqueNumber()) + L".old";
+    if (!MoveFileExW(to.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH))
+        return false;
+    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        MoveFileExW(aside.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
+        SetLastError(error);
+        return false;
+    }
+    DeleteFileW(aside.c_str());
+    return true;
+}
+
+}  // namespace
+
+// A plain rename over a file that another process holds open fails (access denied) even when
+// its handles share deletion: a cache a host plays is replaced as above.
 bool Rename(const NativePath& from, const NativePath& to) {
-    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING))
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION) {
+        if (RenamePosix(from, to) || RenameAside(from, to))
+            return true;
+        SetLastError(error);
+    }
     KeepSystemError();
     return false;
+}
+
+bool SyncFolderOf(const NativePath&) {
+    return true;
 }
 
 void Remove(const NativePath& path) {

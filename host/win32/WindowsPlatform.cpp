@@ -70,18 +70,6 @@ std::unique_ptr<BinaryOutFile> BinaryOutFile::Create(const std::wstring& path) {
     return std::make_unique<WindowsOutFile>(f);
 }
 
-bool WriteBinaryFile(const std::wstring& path, std::span<const unsigned char> bytes) {
-    if (path.empty())
-        return false;
-    FILE* f = _wfopen(path.c_str(), L"wb");
-    if (!f)
-        return false;
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0)
-        ok = false;
-    return ok;
-}
-
 bool Utf8ToWide(std::string_view in, std::wstring& out) {
     out.clear();
     if (in.empty())

@@ -335,8 +335,9 @@ TEST_F(CacheLoad, TheLoadsObserverHearsItsProgressItsCancelAndTheLaterReads) {
     std::filesystem::resize_file(qs_test::FsPath(path), 200);
     EXPECT_EQ(cache.GetEntry(2), nullptr);
     EXPECT_EQ(seen.events,
-              (std::vector<std::wstring>{L"Quillstream - Mesh File Error: Defered File: " + path +
-                                         L" has changed, cache corrupt.\n"}));
+              (std::vector<std::wstring>{L"Quillstream: " + path +
+                                         L" has changed since it was loaded; Reload reads it "
+                                         L"again.\n"}));
 
     // Cancelled after the HEAD and one record: what was read is kept, and the cancel said.
     ASSERT_TRUE(cachewriter::WriteCacheFile(d, path));

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "cachewriter/CacheWriter.h"
 #include "cachewriter/WideFile.h"
 #include "host/Notify.h"
+#include "host/OutputFile.h"
 #include "host/TextConvert.h"
 #include "tests/support/CacheFixtures.h"
 #include "tests/support/TestHost.h"
@@ -26,6 +29,17 @@ namespace {
 
 std::filesystem::path Fs(const std::wstring& path) {
     return qs_test::FsPath(path);
+}
+
+// A file rewritten within the system's clock tick of its last writing keeps its time: tests
+// that need the rewrite seen move the time on.
+void TouchLater(const std::wstring& path) {
+    const auto when = std::filesystem::last_write_time(Fs(path));
+    std::filesystem::last_write_time(Fs(path), when + std::chrono::seconds(2));
+}
+
+std::wstring ChangedLine(const std::wstring& path) {
+    return L"Quillstream: " + path + L" has changed since it was loaded; Reload reads it again.\n";
 }
 
 class OnDemand : public qs_test::HostTest {
@@ -112,7 +126,10 @@ TEST_F(OnDemand, ReleasedBlocksAreReusedButNeverServeStaleData) {
     for (Point3& p : moved.samples[2].verts)
         p.z = 7.0f;
     ASSERT_TRUE(WriteCacheFile(moved, path));
+    TouchLater(path);
     cache.CloseReadHandle();
+    EXPECT_FALSE(cache.GetEntry(2));  // another file now: not read until it is loaded
+    ASSERT_NE(qs_test::LoadPath(cache, path), 0);
     e = cache.GetEntry(2);
     ASSERT_TRUE(e);
     EXPECT_EQ(e->Verts()[0].z, 7.0f);
@@ -140,10 +157,80 @@ TEST_F(OnDemand, SampleSharingEverythingIsNeverRead) {
     EXPECT_FALSE(cache.HasReadHandle());
 }
 
-TEST_F(OnDemand, ChangedFileIsReportedAndGivesNoSample) {
+// A file that is not the one loaded any more gives no sample and says so on one line, until a
+// load reads it again; the samples already held stay as they are.
+TEST_F(OnDemand, ReplacedCutOrRewrittenFileGivesNoSampleUntilLoadedAgain) {
+    const struct {
+        const char* name;
+        std::function<void(const std::wstring& path, const CacheDesc& desc)> change;
+    } changes[] = {
+        {"replaced by a rename",
+         [](const std::wstring& path, const CacheDesc& desc) {
+             // As our writer replaces a file, which works on a file open on Windows too.
+             std::wstring error;
+             ASSERT_TRUE(WriteOutputFile(path, BuildCacheBytes(desc), error));
+         }},
+        {"cut", [](const std::wstring& path,
+                   const CacheDesc&) { std::filesystem::resize_file(Fs(path), 200); }},
+        {"grown", [](const std::wstring& path,
+                     const CacheDesc&) { std::filesystem::resize_file(Fs(path), 4096); }},
+        {"rewritten in place, same size",
+         [](const std::wstring& path, const CacheDesc& desc) {
+             ASSERT_TRUE(WriteCacheFile(desc, path));
+             TouchLater(path);
+         }},
+    };
+    for (const bool keepHandle : {true, false}) {
+        for (const auto& c : changes) {
+            SCOPED_TRACE(std::string(c.name) + (keepHandle ? ", handle kept" : ", handle closed"));
+            host().ClearOutputs();
+            LoadSingle(3);
+            ASSERT_TRUE(cache.GetEntry(0));
+            if (!keepHandle)
+                cache.CloseReadHandle();
+            CacheDesc other = TriangleCache(3);
+            for (SampleDesc& sample : other.samples)
+                for (Point3& p : sample.verts)
+                    p.y += 5.0f;
+            c.change(path, other);
+            // A handle kept on a file replaced by a rename reads the file that was loaded.
+            const bool stillLoaded = keepHandle && std::string(c.name) == "replaced by a rename";
+            CacheEntry* e = cache.GetEntry(2);
+            if (stillLoaded) {
+                ASSERT_TRUE(e);
+                EXPECT_EQ(e->Verts()[0].y, 0.0f);
+                continue;
+            }
+            EXPECT_FALSE(e);
+            EXPECT_EQ(cache.LastFault(), hmf::ReadFault::FileChanged);
+            EXPECT_EQ(host().ListenerText(), ChangedLine(path));
+            EXPECT_TRUE(host().LogRecords().empty());
+            EXPECT_TRUE(cache.EntryAt(2).deferred);
+            ASSERT_TRUE(cache.EntryAt(0).Holds());  // what was read stays
+            EXPECT_EQ(cache.EntryAt(0).Verts()[0].y, 0.0f);
+        }
+    }
+    // Loaded again, the file as it now is plays.
+    const CacheDesc other = TriangleCache(3);
+    ASSERT_TRUE(WriteCacheFile(other, path));
+    ASSERT_NE(qs_test::LoadPath(cache, path), 0);
+    ASSERT_TRUE(cache.GetEntry(2));
+}
+
+// Where the file's identity cannot show the change (a rewrite within one tick of the system's
+// clock, the same size), the record before the block still does.
+TEST_F(OnDemand, RewriteTheFileTimeMissesIsCaughtByTheRecord) {
     LoadSingle(3);
+    // The file's bytes as they are now, handed over without the file's identity.
+    std::vector<unsigned char> now;
+    cache.SetFileOpener([&](const std::wstring& name) {
+        std::ifstream in(Fs(name), std::ios::binary);
+        now.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return std::make_unique<MemorySource>(now);
+    });
     CacheDesc other = TriangleCache(3);
-    other.samples[2].verts.push_back({9, 9, 9});  // sample 2 now has 4 vertices
+    other.samples[1].verts.pop_back();  // the same size, sample 2 twelve bytes earlier
+    other.samples[2].verts.push_back({9, 9, 9});
     ASSERT_TRUE(WriteCacheFile(other, path));
     EXPECT_FALSE(cache.GetEntry(2));
     ASSERT_EQ(host().LogRecords().size(), 1u);
@@ -160,13 +247,14 @@ TEST_F(OnDemand, ChangedFileIsReportedAndGivesNoSample) {
     EXPECT_FALSE(host().LogRecords().back().dialogue);
 }
 
-TEST_F(OnDemand, TruncatedFileFailsAndIsRetried) {
+TEST_F(OnDemand, TruncatedFileFailsAndIsReadAgainOnceLoaded) {
     LoadSingle(3);
     std::vector<unsigned char> bytes = BuildCacheBytes(desc);
     ASSERT_TRUE(WriteBytesToFile(path, std::span(bytes).first(bytes.size() - 40)));
     EXPECT_FALSE(cache.GetEntry(2));
-    EXPECT_EQ(host().LogRecords().size(), 1u);
+    EXPECT_EQ(host().ListenerText(), ChangedLine(path));
     ASSERT_TRUE(WriteBytesToFile(path, bytes));  // back in its place
+    ASSERT_NE(qs_test::LoadPath(cache, path), 0);
     ASSERT_TRUE(cache.GetEntry(2));
 }
 

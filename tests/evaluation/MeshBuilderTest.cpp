@@ -699,10 +699,10 @@ TEST_F(MeshBuild, ARenderNeverShowsFacesNamingMissingVertices) {
 }
 
 // A file changed or cut short since the load fails the frame like any unreadable sample,
-// before anything reaches the mesh, and once the file is back the frame plays: small samples
-// (read with their record in one call and checked before they are copied) and large ones (read
-// straight into the mesh once the record and the file's size were checked) alike.
-TEST_F(MeshBuild, ARenderOfAChangedFileFailsTheFrameAndPlaysItOnceTheFileIsBack) {
+// before anything reaches the mesh, and once the file is back and loaded again the frame plays:
+// small samples (read with their record in one call and checked before they are copied) and large
+// ones (read straight into the mesh once the record and the file's size were checked) alike.
+TEST_F(MeshBuild, ARenderOfAChangedFileFailsTheFrameAndPlaysItOnceLoadedAgain) {
     for (const int ring : {8, 8000}) {
         SCOPED_TRACE(ring);
         obj = std::make_unique<TestObject>();
@@ -735,7 +735,8 @@ TEST_F(MeshBuild, ARenderOfAChangedFileFailsTheFrameAndPlaysItOnceTheFileIsBack)
             ASSERT_EQ(obj->mesh.getNumVerts(), ring);
             EXPECT_EQ(Verts()[3], Point3(3, 1, 0));
             EXPECT_EQ(obj->mesh.getNumFaces(), ring);
-            ASSERT_TRUE(cachewriter::WriteBytesToFile(path, bytes));
+            // Back in its place, it is another writing of the file: loaded again, it plays.
+            ASSERT_NE(obj->Load(d, name), 0);
             ASSERT_EQ(Build(320), 1);
             ASSERT_EQ(obj->mesh.getNumVerts(), ring);
             EXPECT_EQ(Verts()[3], Point3(3, 2, 0));

@@ -3,11 +3,17 @@
 // rewritten while it is open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "host/BinaryFile.h"
+#include "host/OutputFile.h"
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -93,6 +99,57 @@ TEST(BinaryFileRead, OpenFileCanBeRewrittenAfterReadAhead) {
     ASSERT_TRUE(file->Seek(0));
     ASSERT_EQ(file->Read(got.data(), got.size()), 1000u);
     EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), got.begin()));
+}
+
+// What a read handle lets others do with its file (before, on Windows: no rename over it and
+// no delete while a host played it), what the handle then reads, and whether its identity
+// shows the change.
+TEST(BinaryFileRead, OthersMayReplaceDeleteAndRewriteAnOpenFile) {
+    const std::vector<unsigned char> first = Pattern(5000);
+    std::vector<unsigned char> second = Pattern(5000);
+    std::reverse(second.begin(), second.end());
+    const struct {
+        const char* what;
+        std::function<bool(const std::wstring& path)> change;
+        bool readsFirst;     // the handle still reads the file it opened
+        bool identityMoves;  // the handle's identity shows the change
+    } cases[] = {
+        {"replaced by our writer (a rename over it)",
+         [&](const std::wstring& path) {
+             std::wstring error;
+             return WriteOutputFile(path, second, error);
+         },
+         true, false},
+        {"deleted",
+         [](const std::wstring& path) {
+             std::error_code ec;
+             return std::filesystem::remove(qs_test::FsPath(path), ec) && !ec;
+         },
+         true, false},
+        {"rewritten in place",
+         [&](const std::wstring& path) { return WriteBinaryFile(path, second); }, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring path = WritePattern(L"shared.bin", first);
+        auto file = BinaryFile::OpenRead(path);
+        ASSERT_TRUE(file);
+        FileIdentity before, after;
+        ASSERT_TRUE(file->Identify(before));
+        EXPECT_EQ(before.size, 5000);
+        // A time the change cannot share with the file's first writing.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(c.change(path)) << "the open handle kept others from it";
+        std::vector<unsigned char> got(5000);
+        ASSERT_TRUE(file->Seek(0));
+        ASSERT_EQ(file->Read(got.data(), got.size()), got.size());
+        EXPECT_EQ(got, c.readsFirst ? first : second);
+        ASSERT_TRUE(file->Identify(after));
+        EXPECT_EQ(after != before, c.identityMoves);
+        file.reset();
+        std::error_code ec;
+        std::filesystem::remove(qs_test::FsPath(path), ec);
+    }
 }
 
 TEST(BinaryFileRead, MissingFileIsRefusedWithTheSystemsReason) {

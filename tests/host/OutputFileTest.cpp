@@ -14,6 +14,7 @@
 
 #ifndef _WIN32
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -131,6 +132,53 @@ TEST(OutputFile, AnInterruptRemovesTheTemporaryFiles) {
     EXPECT_TRUE(Names().empty());
 }
 #endif
+
+#ifndef _WIN32
+// Before: a file grown past the process's file-size limit ended the process (SIGXFSZ) and left
+// its temporary file.
+TEST(OutputFile, AFileSizeLimitFailsTheWriteAndRemovesTheTemporaryFile) {
+    const std::wstring path = qs_test::ScratchPath(L"big.bin");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        OutputFile file(path);
+        const std::string bytes(8192, 'x');
+        const bool written = file.Open() && file.Write(bytes) && file.Commit();
+        const bool said = file.ErrorText() == path + L" could not be written: File too large";
+        _exit(!written && said && Names().empty() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
+
+// Before: the Python writer's temporary name grew with the name and passed the system's limit
+// of 255 bytes for a name of 254.
+TEST(OutputFile, TemporaryNamesFitWhateverTheNamesLength) {
+    for (const std::wstring& name :
+         {std::wstring(251, L'a') + L".bin", std::wstring(125, L'\u00e9') + L".bin"}) {
+        const std::wstring path = qs_test::ScratchPath(name);
+        OutputFile file(path);
+        ASSERT_TRUE(file.Open()) << WideToUtf8(file.ErrorText());
+        ASSERT_TRUE(file.Write("head and rest") && file.Commit()) << WideToUtf8(file.ErrorText());
+        EXPECT_EQ(Slurp(path), "head and rest");
+        std::filesystem::remove(qs_test::FsPath(path));
+    }
+}
+
+// A head known only at the end is written over the start; later writes go on at the end.
+TEST(OutputFile, WriteAtRewritesTheStart) {
+    const std::wstring path = qs_test::ScratchPath(L"head.bin");
+    OutputFile file(path);
+    ASSERT_TRUE(file.Open() && file.Write("????-body"));
+    const unsigned char head[] = {'H', 'E', 'A', 'D'};
+    ASSERT_TRUE(file.WriteAt(0, head) && file.Write("-end") && file.Commit());
+    EXPECT_EQ(Slurp(path), "HEAD-body-end");
+}
 
 TEST(OutputFile, WriteOutputFileNamesTheFileThatCouldNotBeWritten) {
     const std::wstring path = qs_test::ScratchPath(L"whole.bin");

@@ -257,9 +257,12 @@ TEST_F(PublishedInterface, UpdateFileReportsAFailedLoad) {
     o.block->SetValue(pb_filename, 0, qs_test::ScratchPath(L"gone.hmf").c_str());
     host().SetQuietMode(true);
     EXPECT_EQ(CallInt(o, L"UpdateFile"), FALSE);
-    // A name too short to be loaded loads nothing: no success either.
-    o.block->SetValue(pb_filename, 0, L"x.hmf");
-    EXPECT_EQ(CallInt(o, L"UpdateFile"), FALSE);
+    // Before: a name of 1 to 7 characters gave FALSE. Such a name means no file, as an empty
+    // one does: nothing is attempted, and nothing failed.
+    for (const wchar_t* shortName : {L"x", L"x.hmf", L"abc.hmf"}) {
+        o.block->SetValue(pb_filename, 0, shortName);
+        EXPECT_EQ(CallInt(o, L"UpdateFile"), TRUE) << shortName;
+    }
 }
 
 // Before: a script's load or reload told the object's dependents twice, once from the rebuild

@@ -266,6 +266,32 @@ class BadFileTest(Folder):
                         continue
                     self.assertEqual(s.vertices.shape, (400, 3))
 
+    def test_a_cache_changed_after_open_is_never_mixed_with_the_one_opened(self):
+        """Before: a cache replaced after open() gave the new file's vertices with the old
+        file's bounds, and one overwritten in place gave samples part one file, part the other."""
+        verts, faces = grid(4)
+        moved = verts + np.float32(5)
+        path = self.path()
+        quillstream.write(path, [verts, verts], faces=faces)
+        with quillstream.open(path) as cache:
+            quillstream.write(path, [moved, moved], faces=faces)  # renamed over the name
+            with self.assertRaisesRegex(quillstream.Error, "changed since it was loaded"):
+                cache.sample(1)
+        quillstream.write(path, [verts, verts], faces=faces)
+        with quillstream.open(path) as cache:
+            np.testing.assert_array_equal(cache.sample(0).vertices, verts)
+            # The file it reads stays the one opened while another takes its name.
+            quillstream.write(path, [moved, moved], faces=faces)
+            np.testing.assert_array_equal(cache.sample(1).vertices, verts)
+        with quillstream.open(path) as cache:
+            np.testing.assert_array_equal(cache.sample(0).vertices, moved)
+            with open(WAVE, "rb") as f, open(path, "r+b") as out:
+                out.write(f.read(os.path.getsize(path)))  # overwritten in place
+            later = os.stat(path).st_mtime_ns + 2_000_000_000
+            os.utime(path, ns=(later, later))
+            with self.assertRaisesRegex(quillstream.Error, "changed since it was loaded"):
+                cache.sample(1)
+
 
 class MeshTest(unittest.TestCase):
     def test_meshes_are_those_eval_builds(self):
@@ -428,6 +454,17 @@ class WriteTest(Folder):
         os.mkdir(self.path("folder.hmf"))
         with self.assertRaisesRegex(quillstream.Error, "not a regular file"):
             quillstream.write(self.path("folder.hmf"), [verts])
+
+    def test_names_as_long_as_the_system_takes_are_written(self):
+        """Before: a 254-byte name failed, its temporary name grown past the 255-byte limit."""
+        verts, faces = grid(3)
+        for name in ("a" * 250 + ".hmf", "é" * 125 + ".hmf"):
+            with self.subTest(len(name.encode())):
+                quillstream.write(self.path(name), [verts], faces=faces)
+                with quillstream.open(self.path(name)) as cache:
+                    self.assertEqual(len(cache), 1)
+                os.remove(self.path(name))
+        self.assertFolderHolds()
 
 
 class NumpyTest(unittest.TestCase):

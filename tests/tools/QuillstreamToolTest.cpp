@@ -1773,8 +1773,10 @@ TEST(QuillstreamTool, LoadingCommandsGiveTheReadersReason) {
         {future,
          " is version 9 requiring reader version 9; readers take version 4 and later "
          "requiring reader version 6 or earlier"},
+        // Where the check finds the fault, and how far a file still being written could be read.
         {cut, " could not be read: the array block runs past the end of the file (sample " +
-                  checked["sample"].dump() + ", byte " + checked["offset"].dump() + ")"},
+                  checked["sample"].dump() + ", byte " + checked["offset"].dump() +
+                  "; 11 of 12 samples read)"},
     };
     for (const Case& c : cases) {
         if (c.file != cut) {

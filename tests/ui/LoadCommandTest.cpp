@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <string>
 
+#include "cachewriter/CacheWriter.h"
 #include "cachewriter/WideFile.h"
 #include "host/FormatText.h"
-#include "host/headless/HeadlessHost.h"
 #include "host/MessageBox.h"
+#include "host/headless/HeadlessHost.h"
+#include "plugin/CacheCommands.h"
 #include "registry/HolderAccess.h"
 #include "tests/ui/RolloutFixture.h"
 
@@ -233,3 +235,69 @@ TEST_F(LoadCommand, CancellingTheOpenDialogChangesNothing) {
 }
 
 }  // namespace
+
+// A cache still being written, cut at two thirds: an object that played nothing shows the
+// samples read so far, with the file's texts and name, and the failure is still said; over a
+// good file (loaded or reloaded) the good one stays.
+TEST_F(LoadCommand, ACacheCutPartWayShowsWhatItHeldOnlyWhereNothingPlayed) {
+    cachewriter::CacheDesc d = qs_test::TriangleCache(9);
+    d.info.artist = "Ada";
+    const std::vector<unsigned char> whole = cachewriter::BuildCacheBytes(d);
+    const std::vector<unsigned char> cut(whole.begin(), whole.begin() + whole.size() * 2 / 3);
+    const std::wstring growing = qs_test::ScratchPath(L"growing.hmf");
+    ASSERT_TRUE(cachewriter::WriteBytesToFile(growing, cut));
+    auto validSamples = [](const CacheHolder& c) {
+        int n = 0;
+        for (int i = 0; i < holder::EntryCount(c); ++i)
+            n += c.EntryAt(i).valid != 0;
+        return n;
+    };
+
+    {  // a new object, through the Load button
+        TestObject o;
+        qs_test::Editing editing(o);
+        WillChoose(growing);
+        ASSERT_TRUE(Press(IDC_LOAD));
+        ASSERT_FALSE(host().MessageBoxes().empty());
+        EXPECT_EQ(host().MessageBoxes().back().text,
+                  FormatText(L"A file error occured while reading from:\n%s", growing));
+        ASSERT_TRUE(o.Cache());
+        EXPECT_EQ(o.Cache()->FilePath(), growing);
+        const int read = validSamples(*o.Cache());
+        EXPECT_GT(read, 3);
+        EXPECT_LT(read, 9);
+        EXPECT_EQ(std::wstring(o.block->GetStr(pb_filename)), growing);
+        EXPECT_EQ(std::wstring(o.block->GetStr(pb_artist)), L"Ada");
+        EXPECT_EQ(Text(IDD_CACHE, IDC_FILE_NAME), growing);
+        EXPECT_EQ(o.Build(1 * 160), 1);
+        editing.End();
+    }
+    {  // a new object naming the file, as a scene opened while the file is written
+        TestObject o;
+        o.Set(pb_filename, growing.c_str());
+        host().SetQuietMode(true);
+        EXPECT_EQ(o.object->UpdateFile(), 0);
+        ASSERT_TRUE(o.Cache());
+        EXPECT_GT(validSamples(*o.Cache()), 3);
+        EXPECT_EQ(std::wstring(o.block->GetStr(pb_artist)), L"Ada");
+        EXPECT_EQ(o.Build(2 * 160), 1);
+        // Written to its end since: Reload reads it all.
+        ASSERT_TRUE(cachewriter::WriteBytesToFile(growing, whole));
+        EXPECT_EQ(::LoadCommand(*o.object, nullptr, 1), 1);
+        EXPECT_EQ(validSamples(*o.Cache()), 9);
+        EXPECT_EQ(o.Build(8 * 160), 1);
+        host().SetQuietMode(false);
+    }
+    {  // the cut file reloaded over the good file it replaced
+        ASSERT_TRUE(cachewriter::WriteBytesToFile(growing, whole));
+        TestObject o;
+        ASSERT_EQ(LoadInto(o, growing), 1);
+        CacheHolder* good = o.Cache();
+        ASSERT_EQ(o.Build(1 * 160), 1);
+        ASSERT_TRUE(cachewriter::WriteBytesToFile(growing, cut));
+        EXPECT_EQ(::LoadCommand(*o.object, nullptr, 1), 0);
+        EXPECT_EQ(o.Cache(), good);
+        EXPECT_EQ(validSamples(*good), 9);
+        EXPECT_EQ(std::wstring(o.block->GetStr(pb_artist)), L"Ada");
+    }
+}

@@ -319,6 +319,12 @@ TEST_F(Rollouts, AScriptsLoadFillAndFlushShowInTheOpenRollouts) {
     ASSERT_EQ(Script(o, qs_flushAll), TRUE);
     EXPECT_EQ(Text(IDD_CACHE, IDC_MEMORY), BuildMemoryText(o.Cache()));
     EXPECT_EQ(Text(IDD_CACHE, IDC_MEMORY).rfind(L" 0.0KB / ", 0), 0u);
+
+    // Before: a script's Reload refreshed no open rollout of the objects sharing the cache.
+    ASSERT_EQ(WriteCache(L"scripted.hmf", 9), path);
+    ASSERT_EQ(Script(other, qs_reload), TRUE);
+    EXPECT_NE(Text(IDD_STATISTICS, IDC_STATS_TEXT).find(L"Frames: 9"), std::wstring::npos)
+        << Text(IDD_STATISTICS, IDC_STATS_TEXT);
 }
 
 // Before: a new object's verts counts (0, below their range) were applied as every vertex while

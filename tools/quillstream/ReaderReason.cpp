@@ -2,6 +2,8 @@
 #include "ReaderReason.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Command.h"
 #include "InfoSummary.h"
@@ -41,11 +43,25 @@ std::string LoadRefusal(const std::string& path, bool maintainFrameRate) {
     if (LoadHere(cache, path, maintainFrameRate))
         return {};
     // The load says what kind of fault it met; the full check says where, as `check` does.
+    std::vector<std::string> details;
     for (const CacheFinding& f : CheckCacheFile(WidePath(path)).findings)
-        if (f.severity == Severity::Error && f.sample >= 0)
-            return FaultSentence(cache.LastFault()) + " (sample " + std::to_string(f.sample) +
-                   ", byte " + std::to_string(f.offset) + ")";
-    return FaultSentence(cache.LastFault());
+        if (f.severity == Severity::Error && f.sample >= 0) {
+            details.push_back("sample " + std::to_string(f.sample) + ", byte " +
+                              std::to_string(f.offset));
+            break;
+        }
+    // A file still being written: how far it could be read.
+    if (cache.LoadKeptPart()) {
+        int read = 0;
+        for (int i = 0; i < cache.EntryCount(); ++i)
+            read += cache.EntryAt(i).valid != 0;
+        details.push_back(std::to_string(read) + " of " + std::to_string(cache.EntryCount()) +
+                          " samples read");
+    }
+    std::string why = FaultSentence(cache.LastFault());
+    for (size_t i = 0; i < details.size(); ++i)
+        why += (i == 0 ? " (" : "; ") + details[i] + (i + 1 == details.size() ? ")" : "");
+    return why;
 }
 
 std::string SampleRefusal(const std::string& path, std::int32_t index, bool maintainFrameRate) {
