@@ -174,7 +174,7 @@ TEST(OutputFile, TemporaryNamesFitWhateverTheNamesLength) {
 TEST(OutputFile, WriteAtRewritesTheStart) {
     const std::wstring path = qs_test::ScratchPath(L"head.bin");
     OutputFile file(path);
-    ASSERT_TRUE(file.Open() && file.Write("????-body"));
+    ASSERT_TRUE(file.Open() && file.Write("xxxx-body"));
     const unsigned char head[] = {'H', 'E', 'A', 'D'};
     ASSERT_TRUE(file.WriteAt(0, head) && file.Write("-end") && file.Commit());
     EXPECT_EQ(Slurp(path), "HEAD-body-end");

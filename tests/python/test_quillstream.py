@@ -272,16 +272,25 @@ class BadFileTest(Folder):
         verts, faces = grid(4)
         moved = verts + np.float32(5)
         path = self.path()
+        other = self.path("other.hmf")
+        quillstream.write(other, [moved, moved], faces=faces)
         quillstream.write(path, [verts, verts], faces=faces)
+
+        def replace():
+            # As another program replaces it: written elsewhere, renamed over the name (the
+            # module itself refuses to write over a cache it has open).
+            shutil.copyfile(other, path + ".new")
+            os.replace(path + ".new", path)
+
         with quillstream.open(path) as cache:
-            quillstream.write(path, [moved, moved], faces=faces)  # renamed over the name
+            replace()
             with self.assertRaisesRegex(quillstream.Error, "changed since it was loaded"):
                 cache.sample(1)
         quillstream.write(path, [verts, verts], faces=faces)
         with quillstream.open(path) as cache:
             np.testing.assert_array_equal(cache.sample(0).vertices, verts)
             # The file it reads stays the one opened while another takes its name.
-            quillstream.write(path, [moved, moved], faces=faces)
+            replace()
             np.testing.assert_array_equal(cache.sample(1).vertices, verts)
         with quillstream.open(path) as cache:
             np.testing.assert_array_equal(cache.sample(0).vertices, moved)
