@@ -17,8 +17,9 @@ packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmar
           libfmt-dev libcli11-dev nlohmann-json3-dev pybind11-dev python3-dev python3-numpy
           binutils-mingw-w64-x86-64 ccache fuse3 libfuse3-dev)
 # The tests that check our files against another application (the test command only): the
-# Blender add-on, and shots written by Blender's own exporters.
-check_packages=(blender)
+# Blender add-on, and shots written by Blender's own exporters; and strace, which shows the
+# order of the system calls that put an output on the disk.
+check_packages=(blender strace)
 # The fuzzers need clang and its libFuzzer runtime.
 fuzz_packages=(clang libclang-rt-14-dev)
 # The Windows build of `test`: the mingw-w64 cross compiler, Wine, GoogleTest's sources, and
