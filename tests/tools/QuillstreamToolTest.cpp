@@ -337,6 +337,30 @@ TEST(QuillstreamTool, InfoExitsOneAfterTheSummaryOfWhatReadersRefuse) {
     }
 }
 
+// A sound header over samples cut short (a file still being written, or cut by a copy): the
+// summary is shown and one line says that only the header was read.
+TEST(QuillstreamTool, InfoWarnsOfSamplesTheHeaderPromisesAndTheFileLacks) {
+    const std::string cache = Scratch(L"whole.hmf");
+    ASSERT_EQ(Quillstream("make " + Quote(cache) + " --grid 4 --frames 3").code, 0);
+    ToolRun whole = Quillstream("info " + Quote(cache));
+    EXPECT_EQ(whole.code, 0);
+    EXPECT_EQ(whole.err, "");
+    const std::string cut = Scratch(L"cut-at-two-thirds.hmf");
+    std::filesystem::copy_file(std::filesystem::u8path(cache), std::filesystem::u8path(cut));
+    std::filesystem::resize_file(std::filesystem::u8path(cut),
+                                 std::filesystem::file_size(std::filesystem::u8path(cache)) * 2 / 3);
+    ToolRun r = Quillstream("info " + Quote(cut));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("Frames: 3"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.rfind("quillstream info: warning: only the header was read; " + cut +
+                              " could not be read: ",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_NE(r.err.find("(sample "), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
 TEST(QuillstreamTool, ExitCodesSeparateFailureFromUsage) {
     ToolRun missing = Quillstream("info " + Quote(Scratch(L"missing.hmf")));
     EXPECT_EQ(missing.code, 1);

@@ -1,11 +1,13 @@
 // `quillstream info FILE [--json]`: the file summary panel's texts, and with --json the same
 // facts as values a script can compute with. Exits 1 when the file is not a cache a reader
-// accepts, after showing what was found.
+// accepts, after showing what was found; warns when a sound header stands over samples that
+// cannot all be read (a file cut short, or still being written).
 #include <iostream>
 #include <memory>
 
 #include "Command.h"
 #include "InfoSummary.h"
+#include "ReaderReason.h"
 #include "cachefile/FileSummary.h"
 #include "host/TextConvert.h"
 #include "interchange/InputKind.h"
@@ -49,9 +51,14 @@ int RunInfo(const InfoOptions& o) {
                   << "Notes: " << WideToUtf8(s.notes) << "\n"
                   << "Frame Range: " << FrameRangeText(SummaryJson(s)) << "\n";
     }
-    if (SummaryValid(s))
-        return kExitOk;
     std::cout << std::flush;
+    if (SummaryValid(s)) {
+        // The summary reads the header alone: a file cut short (or still being written) shows
+        // a sound header over samples that are not all there.
+        if (const std::string why = LoadRefusal(o.file, false); !why.empty())
+            PrintError("quillstream info", "warning: only the header was read; " + o.file + why);
+        return kExitOk;
+    }
     PrintError("quillstream info", o.file + SummaryRefusal(s));
     return kExitFailure;
 }
