@@ -28,13 +28,7 @@ inline void TrimHeap() {
 }  // namespace bench
 
 #elif defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "host/win32/SystemWindows.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "host/win32/SystemWindows.h"
 #else
 #include <fcntl.h>
 #include <sys/mman.h>

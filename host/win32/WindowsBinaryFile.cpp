@@ -4,13 +4,7 @@
 // the block after it is two calls. (A read at an offset given in an OVERLAPPED costs more
 // under Wine than a move of the pointer and a plain read: measured, the crowd played at 42 ms a
 // frame that way, against 12 ms now and 22 ms through the runtime's FILE.)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "SystemWindows.h"
 
 #include <algorithm>
 #include <cerrno>

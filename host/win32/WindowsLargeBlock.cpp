@@ -1,13 +1,7 @@
 // Large blocks on Windows: committed virtual memory, in large pages where the system grants
 // them (the account holds the right to lock pages in memory; without it the request fails and
 // the block is committed in ordinary pages). Committed memory arrives zero-filled.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "SystemWindows.h"
 
 #include "../LargePages.h"
 

@@ -1,6 +1,6 @@
 // A binary's resources on Windows: its resource section, through the system's resource
 // functions, for a handle that is really a loaded binary's.
-#include <windows.h>
+#include "SystemWindows.h"
 
 #include "../ModuleResources.h"
 

@@ -2,10 +2,7 @@
 // opened), the name's attributes, FlushFileBuffers before MoveFileExW with
 // MOVEFILE_WRITE_THROUGH, and a console interrupt handler that removes
 // temporary files before the process ends.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "SystemWindows.h"
 
 #include <fcntl.h>
 #include <io.h>

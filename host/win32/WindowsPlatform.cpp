@@ -1,13 +1,7 @@
 // Platform services on Windows: the Win32 calls behind host/Platform.h, files written by wide
 // path through the runtime's _wfopen family, and UTF-8 conversion by the system. Files are
 // read in WindowsBinaryFile.cpp.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "SystemWindows.h"
 // After windows.h, which it needs.
 #include <shellapi.h>
 

@@ -35,10 +35,7 @@
 #include "tests/support/TestHost.h"
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "host/win32/SystemWindows.h"
 #else
 #include <sys/stat.h>
 #include <sys/wait.h>
