@@ -11,6 +11,9 @@ mode="${1:-example}"
 # The compiler cache keys sources by their path below the checkout, so another clone of the
 # tree (CI's) finds what this one compiled.
 export CCACHE_BASEDIR="$here"
+# Objects with debug information (the sanitizer and fuzzing builds) are found from another
+# clone too; their debug information then names the folder they were first compiled in.
+export CCACHE_NOHASHDIR=1
 
 # binutils-mingw-w64-x86-64: its windres compiles the dialogs' resource script on Linux too.
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
