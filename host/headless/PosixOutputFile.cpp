@@ -63,39 +63,41 @@ int CreateNew(const NativePath& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
-bool WriteAll(int fd, const void* src, size_t n) {
+namespace {
+
+// Writes all `n` bytes with `put(bytes, count, done)`, again after an interrupt or a short write.
+template <class Put>
+bool WriteLoop(const void* src, size_t n, Put put) {
     const char* p = static_cast<const char*>(src);
+    std::uint64_t done = 0;
     while (n > 0) {
-        const ssize_t put = ::write(fd, p, n);
-        if (put < 0 && errno == EINTR)
+        const ssize_t wrote = put(p, n, done);
+        if (wrote < 0 && errno == EINTR)
             continue;
-        if (put <= 0) {
-            if (put == 0)
+        if (wrote <= 0) {
+            if (wrote == 0)
                 errno = EIO;
             return false;
         }
-        p += put;
-        n -= static_cast<size_t>(put);
+        p += wrote;
+        n -= static_cast<size_t>(wrote);
+        done += static_cast<std::uint64_t>(wrote);
     }
     return true;
 }
 
+}  // namespace
+
+bool WriteAll(int fd, const void* src, size_t n) {
+    return WriteLoop(src, n, [fd](const char* p, size_t count, std::uint64_t) {
+        return ::write(fd, p, count);
+    });
+}
+
 bool WriteAllAt(int fd, std::uint64_t offset, const void* src, size_t n) {
-    const char* p = static_cast<const char*>(src);
-    while (n > 0) {
-        const ssize_t put = ::pwrite(fd, p, n, static_cast<off_t>(offset));
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0) {
-            if (put == 0)
-                errno = EIO;
-            return false;
-        }
-        p += put;
-        n -= static_cast<size_t>(put);
-        offset += static_cast<std::uint64_t>(put);
-    }
-    return true;
+    return WriteLoop(src, n, [fd, offset](const char* p, size_t count, std::uint64_t done) {
+        return ::pwrite(fd, p, count, static_cast<off_t>(offset + done));
+    });
 }
 
 bool SyncFile(int fd) {
