@@ -89,9 +89,8 @@ bool WriteLoop(const void* src, size_t n, Put put) {
 }  // namespace
 
 bool WriteAll(int fd, const void* src, size_t n) {
-    return WriteLoop(src, n, [fd](const char* p, size_t count, std::uint64_t) {
-        return ::write(fd, p, count);
-    });
+    return WriteLoop(
+        src, n, [fd](const char* p, size_t count, std::uint64_t) { return ::write(fd, p, count); });
 }
 
 bool WriteAllAt(int fd, std::uint64_t offset, const void* src, size_t n) {
