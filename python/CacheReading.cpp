@@ -135,7 +135,8 @@ Summary Summarise(const std::filesystem::path& path) {
     return SummaryFrom(quillstream::SummaryJson(s));
 }
 
-Cache::Cache(const std::filesystem::path& path) : path_(Utf8Path(path)), file_(path) {
+Cache::Cache(const std::filesystem::path& path, bool listed)
+    : path_(Utf8Path(path)), file_(path), listed_(listed) {
     const std::wstring wide = WidePathOf(path);
     RefuseNotAFile(path);
     const FileSummaryTexts s = ReadFileSummary(wide);
@@ -156,7 +157,8 @@ Cache::Cache(const std::filesystem::path& path) : path_(Utf8Path(path)), file_(p
     if (!holder->LoadFile(file.get(), LoadRequest{AbsoluteWidePath(path)}, SilentReadObserver()))
         throw Error(path_ + ": " + hmf::FaultText(holder->LastFault()));
     holder_ = std::move(holder);
-    OpenCaches().push_back(this);
+    if (listed_)
+        OpenCaches().push_back(this);
 }
 
 Cache::~Cache() {
@@ -244,10 +246,59 @@ Sample Cache::Read(py::handle indexValue, py::handle out, const std::vector<std:
     return ReadEntry(static_cast<int>(i), out, want);
 }
 
+// Whether sample `i`'s positions can be read from the file straight into the caller's buffer:
+// the sample is not in memory, its own arrays are its positions and arrays not asked for.
+bool Cache::ReadsStraight(int i, bool hasOut, const bool want[4]) const {
+    const CacheEntry& e = Holder().EntryAt(i);
+    if (!hasOut || !want[0] || !OwnsPositions(i))
+        return false;
+    const bool ownFaces = e.faceIndex == hmf::kOwnArray && e.numFaces != 0;
+    const bool ownUvs = e.tvertIndex == hmf::kOwnArray && e.numTVerts != 0;
+    return !(ownFaces && (want[1] || want[3])) && !(ownUvs && want[2]);
+}
+
+bool Cache::OwnsPositions(int i) const {
+    const CacheHolder& h = Holder();
+    const CacheEntry& e = h.EntryAt(i);
+    return !h.IsMultiFile() && e.valid && e.deferred && e.memSize != 0 &&
+           e.vertIndex == hmf::kOwnArray && e.numVerts != 0;
+}
+
+std::optional<Cache::Topology> Cache::TopologyOf(int i) const {
+    const CacheHolder& h = Holder();
+    if (i < 0 || i >= h.EntryCount() || !h.EntryAt(i).valid)
+        return std::nullopt;
+    const CacheEntry& e = h.EntryAt(i);
+    return Topology{SourceOf(e.faceIndex, i), e.numFaces, e.numVerts};
+}
+
+bool Cache::ReadPositions(int i, Point3* into, size_t count) {
+    if (!OwnsPositions(i) || count != Holder().EntryAt(i).numVerts)
+        return false;
+    CacheHolder::CornerLimits limits;
+    const auto place = [into](const CacheEntry&, CacheHolder::ArrayTargets& t) {
+        t.verts = into;
+        return true;
+    };
+    return Holder().ReadArraysInto(i, place, limits) != 0;
+}
+
+void Cache::ReadVerticesInto(int i, py::handle out) {
+    const std::uint32_t count = Holder().EntryAt(i).numVerts;
+    py::array_t<float> a = CheckedPointBuffer(out, "out");
+    if (static_cast<std::uint64_t>(a.shape(0)) != count)
+        throw Error("out has " + std::to_string(a.shape(0)) + " rows; the frame has " +
+                    std::to_string(count) + " vertices");
+    if (!ReadPositions(i, reinterpret_cast<Point3*>(a.mutable_data()), count))
+        throw Error(path_ + ": sample " + std::to_string(i) +
+                    " could not be read: " + hmf::FaultText(Holder().LastFault()));
+}
+
 Sample Cache::ReadEntry(int i, py::handle out, const bool want[4]) {
     CacheHolder& h = Holder();
     Fetches fetch(h, path_);
-    const CacheEntry& e = fetch.Get(i, i);
+    const bool straight = ReadsStraight(i, !out.is_none(), want);
+    const CacheEntry& e = straight ? h.EntryAt(i) : fetch.Get(i, i);
     // The sample's own record: its counts, box and sharing, kept before anything else is
     // fetched (no pointer into an entry is held across a fetch).
     const std::uint32_t numVerts = e.numVerts, numFaces = e.numFaces, numTVerts = e.numTVerts;
@@ -302,7 +353,10 @@ Sample Cache::ReadEntry(int i, py::handle out, const bool want[4]) {
                               IndexArray(f.TVFaces()[0].t, numFaces, sizeof(TVFace) / 4));
         }
     }
-    if (want[0]) {
+    if (want[0] && straight) {
+        ReadVerticesInto(i, out);
+        s.vertices = py::reinterpret_borrow<py::object>(out);
+    } else if (want[0]) {
         const CacheEntry* v = nullptr;
         if (numVerts != 0) {
             v = &fetch.Get(vertSource, i);
