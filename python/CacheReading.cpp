@@ -285,10 +285,7 @@ bool Cache::ReadPositions(int i, Point3* into, size_t count) {
 
 void Cache::ReadVerticesInto(int i, py::handle out) {
     const std::uint32_t count = Holder().EntryAt(i).numVerts;
-    py::array_t<float> a = CheckedPointBuffer(out, "out");
-    if (static_cast<std::uint64_t>(a.shape(0)) != count)
-        throw Error("out has " + std::to_string(a.shape(0)) + " rows; the frame has " +
-                    std::to_string(count) + " vertices");
+    py::array_t<float> a = CheckedPointBuffer(out, count, "out");
     if (!ReadPositions(i, reinterpret_cast<Point3*>(a.mutable_data()), count))
         throw Error(path_ + ": sample " + std::to_string(i) +
                     " could not be read: " + hmf::FaultText(Holder().LastFault()));

@@ -244,6 +244,7 @@ Player::Player(const std::filesystem::path& path, const py::dict& settings,
     : options_(OptionsFrom(settings)) {
     WidePathOf(path);
     options_.file = Utf8Path(path);
+    file_ = path;
     options_.hashes = false;
     quillstream::PluginHost& module = SharedModule();
     headless::HeadlessHost& host = headless::HeadlessHost::Get();
@@ -257,8 +258,22 @@ Player::Player(const std::filesystem::path& path, const py::dict& settings,
     }
     host.ClearOutputs();
     session_ = std::move(session);
-    if (straightPositions && PlainBuild())
-        positions_ = std::make_unique<Cache>(path, false);
+    if (straightPositions)
+        OpenPositionsReader();
+}
+
+// The reader of positions, for a plain build of a file it reads; without one every frame is
+// built through the plug-in.
+void Player::OpenPositionsReader() {
+    positions_.reset();
+    shown_.reset();
+    if (!PlainBuild())
+        return;
+    try {
+        positions_ = std::make_unique<Cache>(file_, false);
+    } catch (const Error&) {
+        // The plug-in plays what it loaded; the frames are then all built through it.
+    }
 }
 
 // A render build without interpolation at full strength shows a sample's positions as the file
@@ -324,13 +339,13 @@ void Player::Reload() {
     const bool invoked = fp->Invoke(reload, host.Time(), result, nullptr) == FPS_OK;
     const std::string said = ListenerLines();
     host.ClearOutputs();
+    const bool reads = positions_ != nullptr;
+    positions_.reset();
     shown_.reset();
-    if (positions_)
-        positions_.reset();
     if (!invoked || !result.i)
         throw Error(options_.file + " could not be reloaded" + (said.empty() ? "" : ": " + said));
-    if (PlainBuild())
-        positions_ = std::make_unique<Cache>(options_.file, false);
+    if (reads)
+        OpenPositionsReader();
 }
 
 TimeValue Player::SceneTime(std::optional<std::int64_t> time, std::optional<std::int64_t> frame) {

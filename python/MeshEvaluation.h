@@ -64,9 +64,11 @@ private:
     TimeValue SceneTime(std::optional<std::int64_t> time, std::optional<std::int64_t> frame);
     const quillstream::FrameReport& Evaluate(TimeValue t);
     bool PlainBuild() const;
+    void OpenPositionsReader();
     bool ReadPlainPositions(TimeValue t, pybind11::array_t<float>& out);
 
     quillstream::EvalOptions options_;
+    std::filesystem::path file_;
     std::unique_ptr<quillstream::EvalSession> session_;
     bool running_ = false;  // a render run has begun
     quillstream::FrameReport report_;
