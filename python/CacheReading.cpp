@@ -246,17 +246,7 @@ Sample Cache::Read(py::handle indexValue, py::handle out, const std::vector<std:
     return ReadEntry(static_cast<int>(i), out, want);
 }
 
-// Whether sample `i`'s positions can be read from the file straight into the caller's buffer:
-// the sample is not in memory, its own arrays are its positions and arrays not asked for.
-bool Cache::ReadsStraight(int i, bool hasOut, const bool want[4]) const {
-    const CacheEntry& e = Holder().EntryAt(i);
-    if (!hasOut || !want[0] || !OwnsPositions(i))
-        return false;
-    const bool ownFaces = e.faceIndex == hmf::kOwnArray && e.numFaces != 0;
-    const bool ownUvs = e.tvertIndex == hmf::kOwnArray && e.numTVerts != 0;
-    return !(ownFaces && (want[1] || want[3])) && !(ownUvs && want[2]);
-}
-
+// Sample `i` of a single file, not in memory, with positions of its own.
 bool Cache::OwnsPositions(int i) const {
     const CacheHolder& h = Holder();
     const CacheEntry& e = h.EntryAt(i);
@@ -294,8 +284,10 @@ void Cache::ReadVerticesInto(int i, py::handle out) {
 Sample Cache::ReadEntry(int i, py::handle out, const bool want[4]) {
     CacheHolder& h = Holder();
     Fetches fetch(h, path_);
-    const bool straight = ReadsStraight(i, !out.is_none(), want);
-    const CacheEntry& e = straight ? h.EntryAt(i) : fetch.Get(i, i);
+    // Positions of its own into the caller's buffer may come straight from the file; the
+    // record of such a sample (of a single file) is known without reading the sample.
+    const bool mayReadStraight = !out.is_none() && want[0] && OwnsPositions(i);
+    const CacheEntry& e = mayReadStraight ? h.EntryAt(i) : fetch.Get(i, i);
     // The sample's own record: its counts, box and sharing, kept before anything else is
     // fetched (no pointer into an entry is held across a fetch).
     const std::uint32_t numVerts = e.numVerts, numFaces = e.numFaces, numTVerts = e.numTVerts;
@@ -330,6 +322,14 @@ Sample Cache::ReadEntry(int i, py::handle out, const bool want[4]) {
     const bool facesHeld = !want[1] || held(faces_, faceSource, numFaces, numVerts);
     const bool uvFacesHeld =
         !want[3] || numTVerts == 0 || held(uvFaces_, faceSource, numFaces, numTVerts);
+    const bool uvsHeld = !want[2] || numTVerts == 0 || held(uvs_, tvertSource, numTVerts, 0);
+    // Straight, when nothing else the sample holds itself is to be read: its own faces and
+    // texture vertices not asked for, or handed out already.
+    const bool straight = mayReadStraight &&
+                          (faceSource != i || numFaces == 0 || (facesHeld && uvFacesHeld)) &&
+                          (tvertSource != i || uvsHeld);
+    if (mayReadStraight && !straight)
+        fetch.Get(i, i);
     if (numFaces != 0 && want[1] && facesHeld)
         s.faces = faces_.array;
     if (numFaces != 0 && want[3] && numTVerts != 0 && uvFacesHeld)

@@ -93,7 +93,6 @@ private:
     static std::vector<const Cache*>& OpenCaches();
     CacheHolder& Holder() const;
     Sample ReadEntry(int index, pybind11::handle out, const bool want[4]);
-    bool ReadsStraight(int index, bool hasOut, const bool want[4]) const;
     bool OwnsPositions(int index) const;
     void ReadVerticesInto(int index, pybind11::handle out);
 

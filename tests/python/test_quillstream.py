@@ -115,6 +115,11 @@ class ReadTest(unittest.TestCase):
                 np.testing.assert_array_equal(out, s.vertices)
                 self.assertIsNone(part.faces)
                 self.assertIsNone(cache.sample(i, vertices_only=True).uv_faces)
+                # Every array, the vertices into out: the rest as a new sample's.
+                full = cache.sample(i, out=out)
+                self.assertEqual((full.index, full.time, full.frame), (s.index, s.time, s.frame))
+                for name in ("vertices", "faces", "uvs", "uv_faces", "bounds"):
+                    np.testing.assert_array_equal(getattr(full, name), getattr(s, name), name)
             # The topology the samples share is one read-only array.
             self.assertIs(whole[3].faces, whole[7].faces)
             self.assertFalse(whole[3].faces.flags.writeable)
