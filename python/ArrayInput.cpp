@@ -148,11 +148,16 @@ py::array_t<float> CheckedPointBuffer(py::handle out, const std::string& what) {
     return py::reinterpret_borrow<py::array_t<float>>(out);
 }
 
-void CopyPointsInto(py::handle out, const Point3* points, size_t count, const std::string& what) {
+py::array_t<float> CheckedPointBuffer(py::handle out, size_t count, const std::string& what) {
     py::array_t<float> a = CheckedPointBuffer(out, what);
     if (static_cast<size_t>(a.shape(0)) != count)
         throw Error(what + " has " + std::to_string(a.shape(0)) + " rows; the frame has " +
                     std::to_string(count) + " vertices");
+    return a;
+}
+
+void CopyPointsInto(py::handle out, const Point3* points, size_t count, const std::string& what) {
+    py::array_t<float> a = CheckedPointBuffer(out, count, what);
     if (count)
         std::memcpy(a.mutable_data(), points, count * sizeof(Point3));
 }

@@ -37,5 +37,8 @@ void CopyPointsInto(pybind11::handle out, const Point3* points, size_t count,
                     const std::string& what);
 // The same checks alone, before anything is read: the caller's array as a float32 array.
 pybind11::array_t<float> CheckedPointBuffer(pybind11::handle out, const std::string& what);
+// The same, with room for exactly `count` points (Error naming both counts otherwise).
+pybind11::array_t<float> CheckedPointBuffer(pybind11::handle out, size_t count,
+                                            const std::string& what);
 
 }  // namespace qspy

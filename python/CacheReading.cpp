@@ -135,7 +135,8 @@ Summary Summarise(const std::filesystem::path& path) {
     return SummaryFrom(quillstream::SummaryJson(s));
 }
 
-Cache::Cache(const std::filesystem::path& path) : path_(Utf8Path(path)), file_(path) {
+Cache::Cache(const std::filesystem::path& path, bool listed)
+    : path_(Utf8Path(path)), file_(path), listed_(listed) {
     const std::wstring wide = WidePathOf(path);
     RefuseNotAFile(path);
     const FileSummaryTexts s = ReadFileSummary(wide);
@@ -156,7 +157,8 @@ Cache::Cache(const std::filesystem::path& path) : path_(Utf8Path(path)), file_(p
     if (!holder->LoadFile(file.get(), LoadRequest{AbsoluteWidePath(path)}, SilentReadObserver()))
         throw Error(path_ + ": " + hmf::FaultText(holder->LastFault()));
     holder_ = std::move(holder);
-    OpenCaches().push_back(this);
+    if (listed_)
+        OpenCaches().push_back(this);
 }
 
 Cache::~Cache() {
@@ -244,10 +246,48 @@ Sample Cache::Read(py::handle indexValue, py::handle out, const std::vector<std:
     return ReadEntry(static_cast<int>(i), out, want);
 }
 
+// Sample `i` of a single file, not in memory, with positions of its own.
+bool Cache::OwnsPositions(int i) const {
+    const CacheHolder& h = Holder();
+    const CacheEntry& e = h.EntryAt(i);
+    return !h.IsMultiFile() && e.valid && e.deferred && e.memSize != 0 &&
+           e.vertIndex == hmf::kOwnArray && e.numVerts != 0;
+}
+
+std::optional<Cache::Topology> Cache::TopologyOf(int i) const {
+    const CacheHolder& h = Holder();
+    if (i < 0 || i >= h.EntryCount() || !h.EntryAt(i).valid)
+        return std::nullopt;
+    const CacheEntry& e = h.EntryAt(i);
+    return Topology{SourceOf(e.faceIndex, i), e.numFaces, e.numVerts};
+}
+
+bool Cache::ReadPositions(int i, Point3* into, size_t count) {
+    if (!OwnsPositions(i) || count != Holder().EntryAt(i).numVerts)
+        return false;
+    CacheHolder::CornerLimits limits;
+    const auto place = [into](const CacheEntry&, CacheHolder::ArrayTargets& t) {
+        t.verts = into;
+        return true;
+    };
+    return Holder().ReadArraysInto(i, place, limits) != 0;
+}
+
+void Cache::ReadVerticesInto(int i, py::handle out) {
+    const std::uint32_t count = Holder().EntryAt(i).numVerts;
+    py::array_t<float> a = CheckedPointBuffer(out, count, "out");
+    if (!ReadPositions(i, reinterpret_cast<Point3*>(a.mutable_data()), count))
+        throw Error(path_ + ": sample " + std::to_string(i) +
+                    " could not be read: " + hmf::FaultText(Holder().LastFault()));
+}
+
 Sample Cache::ReadEntry(int i, py::handle out, const bool want[4]) {
     CacheHolder& h = Holder();
     Fetches fetch(h, path_);
-    const CacheEntry& e = fetch.Get(i, i);
+    // Positions of its own into the caller's buffer may come straight from the file; the
+    // record of such a sample (of a single file) is known without reading the sample.
+    const bool mayReadStraight = !out.is_none() && want[0] && OwnsPositions(i);
+    const CacheEntry& e = mayReadStraight ? h.EntryAt(i) : fetch.Get(i, i);
     // The sample's own record: its counts, box and sharing, kept before anything else is
     // fetched (no pointer into an entry is held across a fetch).
     const std::uint32_t numVerts = e.numVerts, numFaces = e.numFaces, numTVerts = e.numTVerts;
@@ -282,6 +322,14 @@ Sample Cache::ReadEntry(int i, py::handle out, const bool want[4]) {
     const bool facesHeld = !want[1] || held(faces_, faceSource, numFaces, numVerts);
     const bool uvFacesHeld =
         !want[3] || numTVerts == 0 || held(uvFaces_, faceSource, numFaces, numTVerts);
+    const bool uvsHeld = !want[2] || numTVerts == 0 || held(uvs_, tvertSource, numTVerts, 0);
+    // Straight, when nothing else the sample holds itself is to be read: its own faces and
+    // texture vertices not asked for, or handed out already.
+    const bool straight = mayReadStraight &&
+                          (faceSource != i || numFaces == 0 || (facesHeld && uvFacesHeld)) &&
+                          (tvertSource != i || uvsHeld);
+    if (mayReadStraight && !straight)
+        fetch.Get(i, i);
     if (numFaces != 0 && want[1] && facesHeld)
         s.faces = faces_.array;
     if (numFaces != 0 && want[3] && numTVerts != 0 && uvFacesHeld)
@@ -302,7 +350,10 @@ Sample Cache::ReadEntry(int i, py::handle out, const bool want[4]) {
                               IndexArray(f.TVFaces()[0].t, numFaces, sizeof(TVFace) / 4));
         }
     }
-    if (want[0]) {
+    if (want[0] && straight) {
+        ReadVerticesInto(i, out);
+        s.vertices = py::reinterpret_borrow<py::object>(out);
+    } else if (want[0]) {
         const CacheEntry* v = nullptr;
         if (numVerts != 0) {
             v = &fetch.Get(vertSource, i);

@@ -48,7 +48,9 @@ struct Sample : SampleArrays {
 
 class Cache {
 public:
-    explicit Cache(const std::filesystem::path& path);
+    // `listed`: the cache counts as open for the writer's refusal to write over a cache being
+    // read (a player's own reader does not: the player reads the file as the plug-in does).
+    explicit Cache(const std::filesystem::path& path, bool listed = true);
     ~Cache();
 
     const Summary& Info() const { return summary_; }
@@ -68,6 +70,21 @@ public:
                 const std::vector<std::string>& arrays = {});
     void Close();
     bool Closed() const { return !holder_; }
+
+    // What a sample shows its positions on: the sample that holds its faces and the counts.
+    struct Topology {
+        int faceSource = -1;
+        std::uint32_t faces = 0;
+        std::uint32_t vertices = 0;
+        bool operator==(const Topology&) const = default;
+    };
+    // Sample `index`'s topology; none outside the table or for a sample not in the file.
+    std::optional<Topology> TopologyOf(int index) const;
+    // Reads the positions of sample `index` from the file straight into `into` (`count`
+    // points), not through a block of the cache. False, `into` as it was, when the sample has
+    // no positions of its own, is held in memory, is of a multi-file set, has another count or
+    // cannot be read (a file changed while it is read may leave part of it written).
+    bool ReadPositions(int index, Point3* into, size_t count);
     // Whether a cache open in this process (and not closed) is the file at `path` (the same
     // file by identity, whatever the spelling).
     static bool OpenAt(const std::filesystem::path& path);
@@ -76,9 +93,12 @@ private:
     static std::vector<const Cache*>& OpenCaches();
     CacheHolder& Holder() const;
     Sample ReadEntry(int index, pybind11::handle out, const bool want[4]);
+    bool OwnsPositions(int index) const;
+    void ReadVerticesInto(int index, pybind11::handle out);
 
     std::string path_;
     std::filesystem::path file_;  // as opened, for comparing identities
+    bool listed_ = true;
     Summary summary_;
     std::int64_t startFrame_ = 0;
     std::unique_ptr<CacheHolder> holder_;

@@ -20,6 +20,7 @@
 #include "host/ParamBlockDesc.h"
 #include "host/TextConvert.h"
 #include "plugin/ParamIds.h"
+#include "plugin/QuillstreamDiagnostics.h"
 #include "plugin/QuillstreamParamBlock.h"
 
 namespace py = pybind11;
@@ -238,10 +239,12 @@ quillstream::PluginHost& SharedModule() {
 
 }  // namespace
 
-Player::Player(const std::filesystem::path& path, const py::dict& settings)
+Player::Player(const std::filesystem::path& path, const py::dict& settings,
+               bool straightPositions)
     : options_(OptionsFrom(settings)) {
     WidePathOf(path);
     options_.file = Utf8Path(path);
+    file_ = path;
     options_.hashes = false;
     quillstream::PluginHost& module = SharedModule();
     headless::HeadlessHost& host = headless::HeadlessHost::Get();
@@ -255,6 +258,44 @@ Player::Player(const std::filesystem::path& path, const py::dict& settings)
     }
     host.ClearOutputs();
     session_ = std::move(session);
+    if (straightPositions)
+        OpenPositionsReader();
+}
+
+// The reader of positions, for a plain build of a file it reads; without one every frame is
+// built through the plug-in.
+void Player::OpenPositionsReader() {
+    positions_.reset();
+    shown_.reset();
+    if (!PlainBuild())
+        return;
+    try {
+        positions_ = std::make_unique<Cache>(file_, false);
+    } catch (const Error&) {
+        // The plug-in plays what it loaded; the frames are then all built through it.
+    }
+}
+
+// A render build without interpolation at full strength shows a sample's positions as the file
+// holds them.
+bool Player::PlainBuild() const {
+    return !options_.viewport && !options_.interpolate && !options_.noMaintainFrameRate &&
+           options_.strength.value_or(1.0f) == 1.0f && options_.files.size() <= 1;
+}
+
+// The positions at scene time t straight from the file, when the plug-in's build would show a
+// sample's own positions unchanged on the topology the caller has; false to build through the
+// plug-in.
+bool Player::ReadPlainPositions(TimeValue t, py::array_t<float>& out) {
+    if (!positions_ || !shown_)
+        return false;
+    const QuillstreamEvalInfo info = Session().Diagnostics()->EvalInfo(t);
+    if (info.index < 0 || info.index >= info.entries || info.entries != positions_->SampleCount())
+        return false;
+    if (positions_->TopologyOf(info.index) != shown_)
+        return false;
+    return positions_->ReadPositions(info.index, reinterpret_cast<Point3*>(out.mutable_data()),
+                                     static_cast<size_t>(out.shape(0)));
 }
 
 Player::~Player() {
@@ -274,6 +315,8 @@ void Player::Close() {
         session_->EndRun(0);
     running_ = false;
     session_.reset();
+    positions_.reset();
+    shown_.reset();
     headless::HeadlessHost::Get().ClearOutputs();
 }
 
@@ -296,8 +339,13 @@ void Player::Reload() {
     const bool invoked = fp->Invoke(reload, host.Time(), result, nullptr) == FPS_OK;
     const std::string said = ListenerLines();
     host.ClearOutputs();
+    const bool reads = positions_ != nullptr;
+    positions_.reset();
+    shown_.reset();
     if (!invoked || !result.i)
         throw Error(options_.file + " could not be reloaded" + (said.empty() ? "" : ": " + said));
+    if (reads)
+        OpenPositionsReader();
 }
 
 TimeValue Player::SceneTime(std::optional<std::int64_t> time, std::optional<std::int64_t> frame) {
@@ -325,6 +373,9 @@ const quillstream::FrameReport& Player::Evaluate(TimeValue t) {
     }
     report_ = session.Evaluate(t);
     headless::HeadlessHost::Get().ClearOutputs();
+    shown_.reset();
+    if (positions_ && report_.shows && report_.built)
+        shown_ = positions_->TopologyOf(report_.index);
     return report_;
 }
 
@@ -346,8 +397,13 @@ BuiltMesh Player::Mesh(std::optional<std::int64_t> time, std::optional<std::int6
 py::object Player::Vertices(std::optional<std::int64_t> time, std::optional<std::int64_t> frame,
                             py::object out) {
     const TimeValue t = SceneTime(time, frame);
-    if (!out.is_none())
-        CheckedPointBuffer(out, "out");
+    if (!out.is_none()) {
+        py::array_t<float> a = CheckedPointBuffer(out, "out");
+        if (ReadPlainPositions(t, a)) {
+            report_.facesChanged = false;
+            return out;
+        }
+    }
     const quillstream::FrameReport& r = Evaluate(t);
     // The plug-in keeps the mesh it had when a sample it should show cannot be read: those are
     // not the positions of this time.
@@ -370,7 +426,7 @@ BuiltMesh BuildMesh(const std::filesystem::path& path, std::optional<std::int64_
     // The time is checked before the file is loaded, as it always was.
     if (time.has_value() == frame.has_value())
         throw Error("give the scene time as time=TICKS or frame=F, one of them");
-    Player player(path, settings);
+    Player player(path, settings, false);
     return player.Mesh(time, frame);
 }
 

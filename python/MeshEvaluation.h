@@ -33,7 +33,10 @@ const char* MeshSettingNames();
 // one scene, so that players of one file share its cache as objects of a scene do.
 class Player {
 public:
-    Player(const std::filesystem::path& path, const pybind11::dict& settings);
+    // `straightPositions`: vertices(out=) may read a sample's positions from the file straight
+    // into `out` (a second reader of the file is kept for that).
+    Player(const std::filesystem::path& path, const pybind11::dict& settings,
+           bool straightPositions = true);
     ~Player();
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
@@ -60,11 +63,20 @@ private:
     quillstream::EvalSession& Session();
     TimeValue SceneTime(std::optional<std::int64_t> time, std::optional<std::int64_t> frame);
     const quillstream::FrameReport& Evaluate(TimeValue t);
+    bool PlainBuild() const;
+    void OpenPositionsReader();
+    bool ReadPlainPositions(TimeValue t, pybind11::array_t<float>& out);
 
     quillstream::EvalOptions options_;
+    std::filesystem::path file_;
     std::unique_ptr<quillstream::EvalSession> session_;
     bool running_ = false;  // a render run has begun
     quillstream::FrameReport report_;
+    // Reads the positions of a build that shows a sample's own positions unchanged straight into
+    // the caller's buffer: the plug-in's build would read them into its mesh and the caller's
+    // buffer would be a copy of that. Only while the topology is the one the caller has.
+    std::unique_ptr<Cache> positions_;
+    std::optional<Cache::Topology> shown_;  // what the mesh last handed out was built on
 };
 
 // One evaluation through a player of its own.

@@ -4,7 +4,8 @@
 The add-on is installed from its zip. A shot animated in Blender and exported through it reads
 back in `quillstream eval` as Blender evaluated it, frame by frame; an imported cache shows at
 each frame what `eval --frame F` builds at the scene's rate, with every time setting of its
-panel; a cache whose topology changes plays right; renders of two frames differ where the
+panel; a cache whose topology changes plays right; players of objects an undo replaced are
+closed; a removed modifier comes back in its place; renders of two frames differ where the
 cache moves, and a saved .blend plays again when reopened."""
 import json
 import os
@@ -226,20 +227,97 @@ def test_a_broken_cache_keeps_the_last_good_mesh_and_says_why():
     remove_players()
 
 
+def test_players_of_objects_gone_are_closed():
+    """Undo makes objects anew, at new addresses: the players of the ones it replaced or
+    removed are closed, not kept beside the new ones (deleted objects alike), and the objects
+    play on through new ones."""
+    from quillstream_hmf import playback
+    seen, addresses = [], set()
+
+    def check(frame):
+        bpy.context.scene.frame_set(frame)
+        live = {o.as_pointer(): o for o in bpy.data.objects if "quillstream_path" in o}
+        addresses.update(live)
+        seen.extend(s.player for s in playback.stages.values())
+        assert set(playback.stages) == set(live), (list(playback.stages), list(live))
+        assert sum(not p.closed for p in set(seen)) == len(live), [p.closed for p in seen]
+        for obj in live.values():
+            np.testing.assert_array_equal(evaluated_positions(obj), eval_frame(EXAMPLE, frame, 30)[1])
+
+    bpy.context.scene.render.fps = 30
+    bpy.ops.ed.undo_push(message="before the imports")
+    for frame in (3, 4):
+        bpy.ops.import_scene.quillstream_hmf(filepath=EXAMPLE)
+        bpy.ops.ed.undo_push(message="import")
+        check(frame)
+        bpy.ops.ed.undo()
+        check(frame + 1)
+        bpy.ops.ed.redo()
+        check(frame + 2)
+    assert len(addresses) > 2, "the undo made no object anew"
+    remove_players()
+    check(1)
+
+
+def test_a_removed_modifier_comes_back_where_it_was():
+    scene = bpy.context.scene
+    scene.render.fps, scene.render.fps_base = 30, 1.0
+    bpy.ops.import_scene.quillstream_hmf(filepath=EXAMPLE)
+    obj = bpy.context.active_object
+    for kind in ("SUBSURF", "SMOOTH"):
+        obj.modifiers.new(kind.lower(), kind)
+    assert [m.name for m in obj.modifiers][0] == "Quillstream"
+    cases = [(("subsurf", "Quillstream", "smooth"), ("subsurf", "Quillstream", "smooth")),
+             (("Quillstream", "subsurf", "smooth"), ("Quillstream", "subsurf", "smooth")),
+             (("subsurf", "smooth", "Quillstream"), ("subsurf", "smooth", "Quillstream"))]
+    for frame, (order, expected) in enumerate(cases, start=4):
+        with bpy.context.temp_override(object=obj, active_object=obj):
+            bpy.ops.object.modifier_move_to_index(modifier="Quillstream",
+                                                  index=order.index("Quillstream"))
+        scene.frame_set(frame)
+        obj.modifiers.remove(obj.modifiers["Quillstream"])
+        scene.frame_set(frame + 10)
+        assert tuple(m.name for m in obj.modifiers) == expected, [m.name for m in obj.modifiers]
+    # An object whose modifier was never seen by this process (a .blend saved without it) gets
+    # it first.
+    from quillstream_hmf import playback
+    obj.modifiers.remove(obj.modifiers["Quillstream"])
+    playback.forget_all()
+    scene.frame_set(3)
+    assert [m.name for m in obj.modifiers] == ["Quillstream", "subsurf", "smooth"]
+    remove_players()
+
+
+def render(blend, out, *frame_args):
+    """Renders a saved .blend from the command line, as a user would."""
+    env = dict(os.environ, PYTHONPATH=MODULE_DIR)
+    subprocess.run([bpy.app.binary_path, "-b", blend, "--python-use-system-env",
+                    "--addons", "quillstream_hmf", "-o", out + "#", "-F", "PNG", *frame_args],
+                   env=env, check=True, capture_output=True)
+
+
+def load_pixels(path):
+    image = bpy.data.images.load(path)
+    pixels = np.array(image.pixels[:], np.float32)
+    bpy.data.images.remove(image)
+    return pixels
+
+
 def render_frames(blend, frames):
-    """Renders frames of a saved .blend from the command line, as a user would."""
+    """Each frame rendered by a Blender of its own (-f)."""
     images = []
     for frame in frames:
         out = os.path.join(OUT, "render-%d-" % frame)
-        env = dict(os.environ, PYTHONPATH=MODULE_DIR)
-        subprocess.run([bpy.app.binary_path, "-b", blend, "--python-use-system-env",
-                        "--addons", "quillstream_hmf", "-o", out + "#", "-F", "PNG",
-                        "-f", str(frame)], env=env, check=True, capture_output=True)
-        image = bpy.data.images.load(out + str(frame) + ".png")
-        pixels = np.array(image.pixels[:], np.float32)
-        bpy.data.images.remove(image)
-        images.append(pixels)
+        render(blend, out, "-f", str(frame))
+        images.append(load_pixels(out + str(frame) + ".png"))
     return images
+
+
+def render_animation(blend, first, last):
+    """The first and last frame of one animation render (-a) of the range between them."""
+    out = os.path.join(OUT, "animation-")
+    render(blend, out, "-s", str(first), "-e", str(last), "-j", str(last - first), "-a")
+    return [load_pixels(out + str(frame) + ".png") for frame in (first, last)]
 
 
 def test_a_saved_blend_renders_and_plays_again():
@@ -265,6 +343,10 @@ def test_a_saved_blend_renders_and_plays_again():
     first, later, again = render_frames(blend, (2, 20, 2))
     assert not np.array_equal(first, later), "the renders of two frames do not differ"
     np.testing.assert_array_equal(first, again)
+    # One animation render plays the frames as the single-frame renders show them.
+    shown = render_animation(blend, 2, 20)
+    np.testing.assert_array_equal(shown[0], first)
+    np.testing.assert_array_equal(shown[1], later)
     # Reopened in this process, the object plays again.
     bpy.ops.wm.open_mainfile(filepath=blend)
     obj = [o for o in bpy.data.objects if "quillstream_path" in o][0]
@@ -279,6 +361,8 @@ def main():
                  test_time_settings_play_as_eval_with_the_same_options,
                  test_changing_topology_and_a_degenerate_face,
                  test_a_broken_cache_keeps_the_last_good_mesh_and_says_why,
+                 test_players_of_objects_gone_are_closed,
+                 test_a_removed_modifier_comes_back_where_it_was,
                  test_a_saved_blend_renders_and_plays_again):
         try:
             test()

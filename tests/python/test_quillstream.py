@@ -115,6 +115,11 @@ class ReadTest(unittest.TestCase):
                 np.testing.assert_array_equal(out, s.vertices)
                 self.assertIsNone(part.faces)
                 self.assertIsNone(cache.sample(i, vertices_only=True).uv_faces)
+                # Every array, the vertices into out: the rest as a new sample's.
+                full = cache.sample(i, out=out)
+                self.assertEqual((full.index, full.time, full.frame), (s.index, s.time, s.frame))
+                for name in ("vertices", "faces", "uvs", "uv_faces", "bounds"):
+                    np.testing.assert_array_equal(getattr(full, name), getattr(s, name), name)
             # The topology the samples share is one read-only array.
             self.assertIs(whole[3].faces, whole[7].faces)
             self.assertFalse(whole[3].faces.flags.writeable)
@@ -167,25 +172,50 @@ class PlayerTest(Folder):
     def test_faces_changed_tells_a_change_of_topology(self):
         verts = np.array([[0, 0, 0], [1, 0, 0], [0, 1, 0], [1, 1, 0]], np.float32)
         a, b = np.array([[0, 1, 2]], np.int32), np.array([[1, 2, 3]], np.int32)
-        quillstream.write(self.path(), [(verts, a), (verts, a), (verts, b), (verts, b), (verts, a)])
-        with quillstream.Player(self.path()) as player:
-            changed = []
-            for frame in (0, 1, 2, 3, 4, 4, 0):
-                player.vertices(frame=frame)
-                changed.append(player.faces_changed)
-            self.assertEqual(changed, [True, False, True, False, True, False, True])
+        samples = [(verts, a), (verts + 1, a), (verts + 2, b), (verts + 3, b), (verts + 4, a)]
+        quillstream.write(self.path(), samples)
+        # Positions read straight into the caller's buffer (out=) tell the same changes.
+        for out in (None, np.empty((4, 3), np.float32)):
+            with self.subTest(out=out is not None), quillstream.Player(self.path()) as player:
+                changed = []
+                for frame in (0, 1, 2, 3, 4, 4, 0, 1, 3):
+                    got = player.vertices(frame=frame, out=out)
+                    np.testing.assert_array_equal(got, samples[frame][0], err_msg=f"frame {frame}")
+                    changed.append(player.faces_changed)
+                self.assertEqual(changed, [True, False, True, False, True, False, True, False, True])
+
+    def test_positions_into_the_callers_buffer_are_what_mesh_builds(self):
+        """vertices(out=) alone, frame after frame and back, under the settings that read a
+        sample's positions straight from the file and those that do not."""
+        out = np.empty((400, 3), np.float32)
+        frames = [0, 1, 2, 5, 4, 47, 48, 60, -2, 3, 3, 30]
+        for s in [{}, {"out": "repeat", "in_": "hold", "frame_offset": 5}, {"out": "hold"},
+                  {"strength": 0.5}, {"time_type": "scale", "frame_scale": 0.5}]:
+            with self.subTest(settings=s), quillstream.Player(WAVE, **s) as player:
+                for frame in frames:
+                    m = quillstream.mesh(WAVE, frame=frame, **s)
+                    if len(m.vertices) != 400:
+                        with self.assertRaisesRegex(quillstream.Error, "400 rows.*0 vertices"):
+                            player.vertices(frame=frame, out=out)
+                        continue
+                    player.vertices(frame=frame, out=out)
+                    np.testing.assert_array_equal(out, m.vertices, err_msg=f"frame {frame}")
 
     def test_an_unreadable_sample_leaves_the_callers_array_alone(self):
         path = self.path()
         verts, faces = grid(20)
         quillstream.write(path, [verts + i for i in range(4)], faces=faces)
-        with quillstream.Player(path) as player:
+        with quillstream.Player(path) as player, quillstream.open(path) as cache:
             out = player.vertices(frame=0)
+            mine = cache.sample(0).vertices.copy()
             with open(path, "r+b") as f:
                 f.truncate(os.path.getsize(path) - 100)
             with self.assertRaisesRegex(quillstream.Error, "sample 3 could not be read"):
                 player.vertices(frame=3, out=out)
             np.testing.assert_array_equal(out, verts)
+            with self.assertRaisesRegex(quillstream.Error, "sample 3 could not be read"):
+                cache.sample(3, out=mine, vertices_only=True)
+            np.testing.assert_array_equal(mine, verts)
 
     def test_reload_picks_up_a_changed_file(self):
         path = self.path()

@@ -277,6 +277,7 @@ def show_object(scene, obj, tag=False):
 @persistent
 def play_caches(scene, depsgraph=None):
     """Shows every cache object of the scene at its current frame, before Blender evaluates it."""
+    playback.forget_gone(bpy.data.objects)
     for obj in scene.objects:
         if PATH_PROPERTY in obj and obj.type == "MESH":
             show_object(scene, obj)
@@ -288,6 +289,18 @@ def scene_loaded(*args):
     playback.forget_all()
     for scene in bpy.data.scenes:
         play_caches(scene)
+
+
+@persistent
+def undone(*args):
+    """An undo or redo makes objects anew: the players of the ones it replaced or removed are
+    closed, and the objects shown again through players of their own."""
+    playback.forget_gone(bpy.data.objects)
+    scene = bpy.context.scene
+    if scene is not None:
+        for obj in scene.objects:
+            if PATH_PROPERTY in obj and obj.type == "MESH":
+                show_object(scene, obj, tag=True)
 
 
 def menu_import(self, context):
@@ -310,9 +323,13 @@ def register():
     bpy.types.TOPBAR_MT_file_export.append(menu_export)
     bpy.app.handlers.frame_change_pre.append(play_caches)
     bpy.app.handlers.load_post.append(scene_loaded)
+    bpy.app.handlers.undo_post.append(undone)
+    bpy.app.handlers.redo_post.append(undone)
 
 
 def unregister():
+    bpy.app.handlers.redo_post.remove(undone)
+    bpy.app.handlers.undo_post.remove(undone)
     bpy.app.handlers.load_post.remove(scene_loaded)
     bpy.app.handlers.frame_change_pre.remove(play_caches)
     bpy.types.TOPBAR_MT_file_export.remove(menu_export)

@@ -79,6 +79,8 @@ class Stage:
         self.map = None
         self.points = None
         self.error = None
+        # Where the object's modifier stood in its stack when last seen.
+        self.modifier_index = None
 
     def size(self, count):
         """The file for `count` points, mapped; its points as an (N, 3) float32 view."""
@@ -135,13 +137,30 @@ def forget_all():
         stages.popitem()[1].close()
 
 
+def forget_gone(objects):
+    """Closes the stages of objects no longer among `objects` (deleted, or made anew by an
+    undo, which gives an object another address)."""
+    live = {obj.as_pointer() for obj in objects if PATH_PROPERTY in obj}
+    for key in [key for key in stages if key not in live]:
+        stages.pop(key).close()
+
+
 def modifier_of(obj, stage):
-    """The object's Mesh Cache modifier, made first and pointed at the stage's file."""
+    """The object's Mesh Cache modifier, pointed at the stage's file. Made first in the stack
+    (a deformation of the cache's positions comes before anything built on them); one the user
+    removed comes back where it was."""
     mod = obj.modifiers.get(MODIFIER)
     if mod is None or mod.type != "MESH_CACHE":
-        # The first modifier when the import made the object; one the user removed comes back
-        # last.
         mod = obj.modifiers.new(MODIFIER, "MESH_CACHE")
+        index = min(stage.modifier_index or 0, len(obj.modifiers) - 1)
+        if index != len(obj.modifiers) - 1:
+            try:
+                with bpy.context.temp_override(object=obj, active_object=obj):
+                    bpy.ops.object.modifier_move_to_index(modifier=mod.name, index=index)
+            except RuntimeError:
+                pass  # where moving is refused (a render running), it stays last
+            mod = obj.modifiers[MODIFIER]
+    stage.modifier_index = obj.modifiers.find(mod.name)
     if mod.cache_format != "PC2":
         mod.cache_format = "PC2"
     if mod.filepath != stage.file:
