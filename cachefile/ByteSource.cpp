@@ -1,6 +1,7 @@
 // Checked reads over files and memory.
 #include "ByteSource.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -52,8 +53,23 @@ FileSource::FileSource(std::unique_ptr<BinaryFile> file, std::int64_t size)
 
 FileSource::~FileSource() = default;
 
+namespace {
+
+// The system reads no more ahead of one request of ours than the read-ahead window of the file's
+// mount: 128 KB by default on network file systems and FUSE mounts, as on most disks, whatever
+// the request asks. Asked for in pieces of that size, the whole range is read, its pieces in
+// flight side by side where the mount allows it (a network share, where each read waits out its
+// round trip, then serves a sample in one round trip instead of one per piece).
+constexpr std::uint64_t kAdvicePieceBytes = 128 * 1024;
+
+}  // namespace
+
 void FileSource::ReadAhead(std::int64_t offset, std::uint64_t length) {
-    file_->WillNeed(offset, length);
+    if (offset < 0)
+        return;
+    for (std::uint64_t done = 0; done < length; done += kAdvicePieceBytes)
+        file_->WillNeed(offset + static_cast<std::int64_t>(done),
+                        std::min(kAdvicePieceBytes, length - done));
 }
 
 void FileSource::DropReadAhead(std::int64_t offset, std::uint64_t length) {

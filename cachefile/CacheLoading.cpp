@@ -326,7 +326,6 @@ bool CacheHolder::StoreRecord(hmf::ChunkWalker& walk, bool defer) {
     return true;
 }
 
-
 // Once every record of a single file is known: the sharing rules, then the version 4 boxes
 // that come from the sample whose vertices are shared. A multi-file set's samples arrive frame
 // by frame, long after the load; whoever builds from a sample checks its counts against the

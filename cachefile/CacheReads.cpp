@@ -4,6 +4,9 @@
 #include "CacheHolder.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 
@@ -360,34 +363,66 @@ bool CacheHolder::ReadFrameRecords(hmf::ChunkWalker& walk, int index) {
 // Playback reads the samples of a single file one after another, forward or backward: once two
 // reads in a row were a sample apart, the system is asked to start reading the next samples'
 // records and blocks now (advice only: the library starts no threads), so that they are in the
-// file cache when they are asked for, from a cold disk too. Scrubbing at random asks nothing.
+// file cache when they are asked for, from a cold disk or a network share too. The nearer sample
+// comes first and the requests stay within the budget: the last one asked for may be asked for
+// in part, and the rest of it once the samples before it were read. Scrubbing at random asks
+// nothing.
 void CacheHolder::ReadAheadFrom(int index) {
     std::erase_if(readAhead_, [index](const ReadAheadRange& r) { return r.index == index; });
     const int step = index - lastRead_;
     const bool followsRead = lastRead_ >= 0 && (step == 1 || step == -1);
     lastRead_ = index;
-    if (!followsRead || !readHandle_)
+    const std::uint64_t budget = ReadAheadBudget();
+    if (!followsRead || !readHandle_ || budget == 0)
         return;
+    // Bytes asked for the samples from the one after `index` up to `next`, in playback's
+    // direction.
+    auto askedUpTo = [&](int next) {
+        std::uint64_t sum = 0;
+        for (const ReadAheadRange& r : readAhead_)
+            if ((r.index - index) * step > 0 && (next - r.index) * step >= 0)
+                sum += r.bytes;
+        return sum;
+    };
     for (int k = 1; k <= kReadAheadSamples; ++k) {
         const int next = index + k * step;
         if (next < 0 || next >= EntryCount())
             break;
         const CacheEntry& e = entries_[next];
-        const bool asked = std::any_of(readAhead_.begin(), readAhead_.end(),
-                                       [next](const ReadAheadRange& r) { return r.index == next; });
-        if (asked || !e.valid || !e.deferred || e.memSize == 0)
+        if (!e.valid || !e.deferred || e.memSize == 0)
             continue;
-        if (step == 1 && hmf::kRecordSize + e.memSize <= kSystemReadAheadBytes)
+        const std::uint64_t sampleBytes = hmf::kRecordSize + e.memSize;
+        if (step == 1 && sampleBytes <= kSystemReadAheadBytes)
             continue;
-        // Playback went elsewhere: the oldest request is forgotten, not withdrawn. Its pages are
-        // the system's cache like any file's, reclaimed first when memory runs short; dropping
-        // them would also evict what a warm file held before we asked, and scrubbing back to
-        // those samples would then read them from the disk again.
-        if (readAhead_.size() == static_cast<size_t>(kReadAheadSamples))
-            readAhead_.erase(readAhead_.begin());
-        const ReadAheadRange range{next, e.recordOffset, hmf::kRecordSize + e.memSize};
-        readHandle_->ReadAhead(range.offset, range.bytes);
-        readAhead_.push_back(range);
+        const std::uint64_t nearer = askedUpTo(next - step);
+        if (nearer >= budget)
+            break;
+        auto it = std::find_if(readAhead_.begin(), readAhead_.end(),
+                               [next](const ReadAheadRange& r) { return r.index == next; });
+        const std::uint64_t had = it != readAhead_.end() ? it->bytes : 0;
+        const std::uint64_t want = std::min(sampleBytes, budget - nearer);
+        if (want <= had)
+            continue;
+        // Playback went elsewhere: the oldest requests are forgotten, not withdrawn, until the
+        // new one fits. Their pages are the system's cache like any file's, reclaimed first when
+        // memory runs short; dropping them would also evict what a warm file held before we
+        // asked, and scrubbing back to those samples would then read them from the disk again.
+        for (auto old = readAhead_.begin(); old != readAhead_.end();) {
+            const bool full =
+                (had == 0 && readAhead_.size() >= static_cast<size_t>(kReadAheadSamples)) ||
+                ReadAheadBytes() - had + want > budget;
+            if (!full)
+                break;
+            const bool near = (old->index - index) * step > 0 && (next - old->index) * step >= 0;
+            old = near ? old + 1 : readAhead_.erase(old);
+        }
+        it = std::find_if(readAhead_.begin(), readAhead_.end(),
+                          [next](const ReadAheadRange& r) { return r.index == next; });
+        readHandle_->ReadAhead(e.recordOffset + static_cast<std::int64_t>(had), want - had);
+        if (it != readAhead_.end())
+            it->bytes = want;
+        else
+            readAhead_.push_back({next, e.recordOffset, want});
     }
 }
 
@@ -408,6 +443,36 @@ void CacheHolder::DropReadAhead(int index) {
 void CacheHolder::DropAllReadAhead() {
     while (!readAhead_.empty())
         DropReadAhead(readAhead_.front().index);
+}
+
+namespace {
+
+// The budget the environment sets; the default where it sets none or names no number.
+std::uint64_t BudgetFromEnvironment() {
+    const char* text = std::getenv("QUILLSTREAM_READAHEAD_MB");
+    if (!text || !*text)
+        return CacheHolder::kDefaultReadAheadBudget;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long mb = std::strtoull(text, &end, 10);
+    if (*end != '\0' || errno != 0 || text[0] == '-' || mb > (std::uint64_t{1} << 20))
+        return CacheHolder::kDefaultReadAheadBudget;
+    return static_cast<std::uint64_t>(mb) << 20;
+}
+
+std::atomic<std::uint64_t>& Budget() {
+    static std::atomic<std::uint64_t> budget{BudgetFromEnvironment()};
+    return budget;
+}
+
+}  // namespace
+
+std::uint64_t CacheHolder::ReadAheadBudget() {
+    return Budget().load(std::memory_order_relaxed);
+}
+
+void CacheHolder::SetReadAheadBudget(std::uint64_t bytes) {
+    Budget().store(bytes, std::memory_order_relaxed);
 }
 
 std::uint64_t CacheHolder::ReadAheadBytes() const {

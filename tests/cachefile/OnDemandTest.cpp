@@ -388,7 +388,10 @@ TEST_F(OnDemand, RenderReleasesSamplesOfEarlierFramesAndAllAtTheEnd) {
 class ReadAheadAdvice : public OnDemand {
 protected:
     // Requests still open are given back while the recording can still hear of it.
-    void TearDown() override { cache.Clear(); }
+    void TearDown() override {
+        cache.Clear();
+        CacheHolder::SetReadAheadBudget(CacheHolder::kDefaultReadAheadBudget);
+    }
     void Record() {
         bytes = BuildCacheBytes(desc);
         for (int i = 0; i < cache.EntryCount(); ++i)
@@ -401,9 +404,19 @@ protected:
         ASSERT_TRUE(cache.GetEntry(index));
         EXPECT_LE(cache.ReadAheadBytes(), CacheHolder::kReadAheadSamples * sample);
     }
+    // A request for part of a sample is written down with the bytes it covers, from the
+    // sample's record: "+6:0-100".
     void Note(char sign, std::int64_t offset, std::uint64_t n) {
-        EXPECT_EQ(n, sample);
-        advice += sign + std::to_string(sampleAt.at(offset)) + " ";
+        auto at = sampleAt.upper_bound(offset);
+        ASSERT_NE(at, sampleAt.begin());
+        --at;
+        const std::int64_t from = offset - at->first;
+        advice += sign;
+        advice += std::to_string(at->second);
+        if (from != 0 || n != sample)
+            advice += ":" + std::to_string(from) + "-" + std::to_string(from + n);
+        advice += " ";
+        EXPECT_LE(from + static_cast<std::int64_t>(n), static_cast<std::int64_t>(sample));
     }
 
     class Recording : public MemorySource {
@@ -459,6 +472,42 @@ TEST_F(ReadAheadAdvice, FollowsPlaybackAndIsGivenBack) {
     cache.Clear();
     EXPECT_EQ(advice, "+5 +6 +7 -6 +6 +3 +4 -3 -4 ");
     EXPECT_EQ(cache.ReadAheadBytes(), 0u);
+}
+
+// The budget bounds the bytes asked for: the farther sample is asked for in part, and the rest
+// of it once the nearer one was read; a budget of nothing asks for nothing.
+TEST_F(ReadAheadAdvice, StaysWithinTheBudget) {
+    path = qs_test::ScratchPath(L"large.hmf");
+    desc = TriangleCache(10);
+    for (SampleDesc& s : desc.samples)
+        s.verts.resize(12000);
+    ASSERT_TRUE(WriteCacheFile(desc, path));
+    ASSERT_NE(qs_test::LoadPath(cache, path), 0);
+    Record();
+    const std::uint64_t budget = sample + sample / 2;
+    CacheHolder::SetReadAheadBudget(budget);
+    const std::string half = std::to_string(sample / 2), whole = std::to_string(sample);
+
+    for (int i : {3, 4})
+        Play(i);
+    EXPECT_EQ(advice, "+5 +6:0-" + half + " ");
+    Play(5);
+    EXPECT_EQ(advice, "+5 +6:0-" + half + " +6:" + half + "-" + whole + " +7:0-" + half + " ");
+    EXPECT_EQ(cache.ReadAheadBytes(), budget);
+    advice.clear();
+    for (int i : {9, 8})  // backward: the stale request for 6 makes room
+        Play(i);
+    EXPECT_EQ(advice, "+7:" + half + "-" + whole + " +6:0-" + half + " ");
+    EXPECT_EQ(cache.ReadAheadBytes(), budget);
+
+    CacheHolder::SetReadAheadBudget(0);
+    cache.Clear();
+    advice.clear();
+    ASSERT_NE(qs_test::LoadPath(cache, path), 0);
+    Record();
+    for (int i : {3, 4, 5, 6})
+        Play(i);
+    EXPECT_EQ(advice, "");
 }
 
 // Small samples played forward are in the system's own read-ahead already: nothing is asked.
