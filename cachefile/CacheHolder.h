@@ -167,6 +167,7 @@ private:
     bool ReadFrameRecords(hmf::ChunkWalker& walk, int index);
     void MarkHeld(int index, CacheEntry& entry);
     void ReadAheadFrom(int index);
+    void AskBeforeReading(int index);
     void DropReadAhead(int index);
     void DropAllReadAhead();
     void ReleaseRenderLoaded(bool onlyEarlierPasses);

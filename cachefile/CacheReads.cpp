@@ -113,6 +113,7 @@ CacheEntry* CacheHolder::GetEntry(int index) {
 
     if (!OpenSingleFile())
         return nullptr;
+    AskBeforeReading(index);
     if (!ReadSingleFileSample(e)) {
         // Reopen on the next request: the file may be back in its place by then.
         CloseReadHandle();
@@ -238,6 +239,7 @@ int CacheHolder::ReadArraysInto(int index, const PlaceArrays& place, CornerLimit
         return Fail(ReadFault::BlockLayout);
     if (!OpenSingleFile())
         return 0;
+    AskBeforeReading(index);
     const std::uint64_t total = hmf::kRecordSize + e.memSize;
     const bool staged = total <= kStagedSampleBytes && readHandle_->SeekTo(e.recordOffset) &&
                         readHandle_->Remaining() >= total;
@@ -424,6 +426,23 @@ void CacheHolder::ReadAheadFrom(int index) {
         else
             readAhead_.push_back({next, e.recordOffset, want});
     }
+}
+
+// A sample about to be read that was not asked for ahead, or only in part (the first frame, a
+// jump, scrubbing at random): the rest of it is asked for now, in the pieces the system reads
+// side by side, so that its read from a network share waits for about one round trip rather
+// than one for each read-ahead window of the mount in turn. A sample within one window is read
+// in one request anyway. Not a request kept: the read that follows settles it.
+void CacheHolder::AskBeforeReading(int index) {
+    const CacheEntry& e = entries_[index];
+    const std::uint64_t total = hmf::kRecordSize + e.memSize;
+    if (total <= kSystemReadAheadBytes || ReadAheadBudget() == 0)
+        return;
+    auto it = std::find_if(readAhead_.begin(), readAhead_.end(),
+                           [index](const ReadAheadRange& r) { return r.index == index; });
+    const std::uint64_t had = it != readAhead_.end() ? it->bytes : 0;
+    if (had < total)
+        readHandle_->ReadAhead(e.recordOffset + static_cast<std::int64_t>(had), total - had);
 }
 
 // Withdraws the request for sample `index`, if there is one, giving the system's memory for
