@@ -2,6 +2,7 @@
 #include "ByteSource.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <limits>
 
@@ -62,6 +63,10 @@ namespace {
 // round trip, then serves a sample in one round trip instead of one per piece).
 constexpr std::uint64_t kAdvicePieceBytes = 128 * 1024;
 
+// A read of at least a piece that comes faster than this came from the system's cache (memory
+// copies at several GB/s; a disk that reads so fast needs no advice either).
+constexpr double kCachedBytesPerSecond = 1.5e9;
+
 }  // namespace
 
 void FileSource::ReadAhead(std::int64_t offset, std::uint64_t length) {
@@ -85,7 +90,13 @@ bool FileSource::Identify(FileIdentity& out) {
 }
 
 bool FileSource::ReadAt(void* dst, size_t n) {
-    return file_->Read(dst, n) == n;
+    if (n < kAdvicePieceBytes)
+        return file_->Read(dst, n) == n;
+    const auto start = std::chrono::steady_clock::now();
+    const bool read = file_->Read(dst, n) == n;
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    slowReads_ = took.count() * kCachedBytesPerSecond > static_cast<double>(n);
+    return read;
 }
 
 bool FileSource::MoveTo(std::int64_t offset) {

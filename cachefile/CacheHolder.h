@@ -150,7 +150,7 @@ private:
     bool ApplyHead(const hmf::ChunkWalker& walk, LoadState& load);
     void FillSampleTimes(std::int64_t start);
     bool StoreRecord(hmf::ChunkWalker& walk, bool defer);
-    bool GrowFor(std::int32_t index);
+    bool GrowFor(std::int32_t index, std::int64_t recordOffset, std::int64_t fileSize);
     hmf::ReadFault ResolveSharing(int version);
     bool ReadSingleFileSample(CacheEntry& entry);
     bool FailShortSample(const CacheEntry& entry);

@@ -252,13 +252,23 @@ void CacheHolder::FillSampleTimes(std::int64_t start) {
     }
 }
 
-// Room in whole hundreds, and twice what the table had: a table grown record by record would
-// otherwise be moved once every hundred records.
-bool CacheHolder::GrowFor(std::int32_t index) {
+// Room for the records the rest of the file holds at the rate of those read so far (the table
+// of a file whose HEAD never said its end is otherwise moved, and fresh memory faulted in for it,
+// once for every doubling), and at least twice what the table had, in whole hundreds. Never
+// more than one record's bytes for every byte left in the file: a few large records first do
+// not reserve room for many.
+bool CacheHolder::GrowFor(std::int32_t index, std::int64_t recordOffset, std::int64_t fileSize) {
     const int newCount = index + 1;
     if (newCount > entries_.Capacity()) {
-        const std::int64_t room =
-            std::max<std::int64_t>(newCount, std::int64_t{entries_.Capacity()} * 2);
+        std::int64_t room = std::max<std::int64_t>(newCount, std::int64_t{entries_.Capacity()} * 2);
+        if (entries_.Capacity() > 0 && recordOffset > 0 && fileSize > recordOffset) {
+            const double rate = static_cast<double>(newCount) / static_cast<double>(recordOffset);
+            const auto atRate =
+                static_cast<std::int64_t>(rate * static_cast<double>(fileSize) * 1.05);
+            const std::int64_t most =
+                newCount + (fileSize - recordOffset) / static_cast<std::int64_t>(hmf::kRecordSize);
+            room = std::max(room, std::min(atRate, most));
+        }
         entries_.Resize(
             static_cast<int>(std::min<std::int64_t>((room + 99) / 100 * 100, INT32_MAX)));
     }
@@ -281,7 +291,7 @@ bool CacheHolder::StoreRecord(hmf::ChunkWalker& walk, bool defer) {
             r.tvertIndex >= EntryCount())
             return Fail(ReadFault::SharesMissingSample);
     } else if (r.index >= EntryCount()) {
-        GrowFor(r.index);
+        GrowFor(r.index, walk.RecordOffset(), walk.Source().Size());
     }
 
     // Decode into a fresh entry first, so a failed read leaves the table as it was.

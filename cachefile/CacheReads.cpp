@@ -365,17 +365,18 @@ bool CacheHolder::ReadFrameRecords(hmf::ChunkWalker& walk, int index) {
 // Playback reads the samples of a single file one after another, forward or backward: once two
 // reads in a row were a sample apart, the system is asked to start reading the next samples'
 // records and blocks now (advice only: the library starts no threads), so that they are in the
-// file cache when they are asked for, from a cold disk or a network share too. The nearer sample
-// comes first and the requests stay within the budget: the last one asked for may be asked for
-// in part, and the rest of it once the samples before it were read. Scrubbing at random asks
-// nothing.
+// file cache when they are asked for, from a cold disk or a network share too (not while the
+// file's reads come from the system's cache: asking would cost calls and read nothing). The
+// nearer sample comes first and the requests stay within the budget: the last one asked for may
+// be asked for in part, and the rest of it once the samples before it were read. Scrubbing at
+// random asks nothing.
 void CacheHolder::ReadAheadFrom(int index) {
     std::erase_if(readAhead_, [index](const ReadAheadRange& r) { return r.index == index; });
     const int step = index - lastRead_;
     const bool followsRead = lastRead_ >= 0 && (step == 1 || step == -1);
     lastRead_ = index;
     const std::uint64_t budget = ReadAheadBudget();
-    if (!followsRead || !readHandle_ || budget == 0)
+    if (!followsRead || !readHandle_ || budget == 0 || !readHandle_->ReadAheadPays())
         return;
     // Bytes asked for the samples from the one after `index` up to `next`, in playback's
     // direction.
@@ -436,7 +437,7 @@ void CacheHolder::ReadAheadFrom(int index) {
 void CacheHolder::AskBeforeReading(int index) {
     const CacheEntry& e = entries_[index];
     const std::uint64_t total = hmf::kRecordSize + e.memSize;
-    if (total <= kSystemReadAheadBytes || ReadAheadBudget() == 0)
+    if (total <= kSystemReadAheadBytes || ReadAheadBudget() == 0 || !readHandle_->ReadAheadPays())
         return;
     auto it = std::find_if(readAhead_.begin(), readAhead_.end(),
                            [index](const ReadAheadRange& r) { return r.index == index; });
