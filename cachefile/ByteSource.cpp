@@ -8,6 +8,24 @@
 
 #include "host/BinaryFile.h"
 
+namespace {
+
+// The system reads no more ahead of one request of ours than the read-ahead window of the file's
+// mount: 128 KB by default on network file systems and FUSE mounts, as on most disks, whatever
+// the request asks. Asked for in pieces of that size, the whole range is read, its pieces in
+// flight side by side where the mount allows it (a network share, where each read waits out its
+// round trip, then serves a sample in one round trip instead of one per piece).
+constexpr std::uint64_t kAdvicePieceBytes = 128 * 1024;
+
+// A read of at least a piece that comes faster than this came from the system's cache (memory
+// copies at several GB/s; a disk that reads so fast needs no advice either).
+constexpr double kCachedBytesPerSecond = 1.5e9;
+// Opening a file whose name and attributes are in the system's memory takes microseconds; one
+// on a network share waits for the server (a fraction of a millisecond at the least).
+constexpr double kSlowOpenSeconds = 150e-6;
+
+}  // namespace
+
 bool ByteSource::Read(void* dst, std::uint64_t n) {
     if (Remaining() < n)
         return false;
@@ -40,34 +58,25 @@ bool ByteSource::SeekTo(std::int64_t offset) {
 }
 
 std::unique_ptr<FileSource> FileSource::Open(const std::wstring& path) {
+    const auto start = std::chrono::steady_clock::now();
     std::unique_ptr<BinaryFile> file = BinaryFile::OpenRead(path);
     if (!file)
         return nullptr;
     std::int64_t size = file->Size();
     if (size < 0)
         return nullptr;
-    return std::unique_ptr<FileSource>(new FileSource(std::move(file), size));
+    // Until a large read says otherwise: a file opened as slowly as a round trip to a server
+    // or a disk takes is read from there.
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    auto source = std::unique_ptr<FileSource>(new FileSource(std::move(file), size));
+    source->slowReads_ = took.count() > kSlowOpenSeconds;
+    return source;
 }
 
 FileSource::FileSource(std::unique_ptr<BinaryFile> file, std::int64_t size)
     : ByteSource(size), file_(std::move(file)) {}
 
 FileSource::~FileSource() = default;
-
-namespace {
-
-// The system reads no more ahead of one request of ours than the read-ahead window of the file's
-// mount: 128 KB by default on network file systems and FUSE mounts, as on most disks, whatever
-// the request asks. Asked for in pieces of that size, the whole range is read, its pieces in
-// flight side by side where the mount allows it (a network share, where each read waits out its
-// round trip, then serves a sample in one round trip instead of one per piece).
-constexpr std::uint64_t kAdvicePieceBytes = 128 * 1024;
-
-// A read of at least a piece that comes faster than this came from the system's cache (memory
-// copies at several GB/s; a disk that reads so fast needs no advice either).
-constexpr double kCachedBytesPerSecond = 1.5e9;
-
-}  // namespace
 
 void FileSource::ReadAhead(std::int64_t offset, std::uint64_t length) {
     if (offset < 0)

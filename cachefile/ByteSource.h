@@ -36,8 +36,8 @@ public:
     virtual void ReadAhead(std::int64_t /*offset*/, std::uint64_t /*length*/) {}
     virtual void DropReadAhead(std::int64_t /*offset*/, std::uint64_t /*length*/) {}
     // Whether asking for read-ahead may pay: false while the source's last large read came at
-    // the speed of memory (the file is in the system's cache, where asking costs calls and
-    // reads nothing).
+    // the speed of memory, or before any when the file opened as fast as a file the system holds
+    // (in its cache, where asking costs calls and reads nothing).
     virtual bool ReadAheadPays() const { return true; }
     // The file's identity as it is now (see BinaryFile); false for bytes that are not a file.
     virtual bool Identify(FileIdentity& /*out*/) { return false; }

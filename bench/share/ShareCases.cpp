@@ -35,6 +35,7 @@
 #include "PlainFile.h"
 #include "PlayCases.h"
 #include "PlaySides.h"
+#include "cachefile/CacheHolder.h"
 #include "share/ShareMount.h"
 
 namespace bench {
@@ -204,9 +205,15 @@ void RunAtLatency(const Latency& latency, const std::string& localPath, const Sa
         }
         if (Selected(peak)) {
             const std::int64_t bytes = ReadAheadPeak(player, table, share, path, forward);
+            // What the player may ask for: two samples with their records, or its budget, and
+            // the pages the first and last request begin and end in.
+            const std::uint64_t asked =
+                std::min(CacheHolder::ReadAheadBudget(),
+                         2 * (hmf::kRecordSize + std::uint64_t{table.samples[1].bytes}));
             const std::string budget =
-                "<= 2 samples (" +
-                std::to_string(2 * static_cast<std::int64_t>(table.samples[1].bytes)) + " bytes)";
+                "<= 2 samples or the budget, with their records and "
+                "pages (" +
+                std::to_string(asked + 2 * 4096) + " bytes)";
             if (bytes < 0)
                 PrintSkip(peak, "a frame of the forward pass could not be built");
             else

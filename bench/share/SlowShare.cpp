@@ -4,9 +4,9 @@
 //
 //   qs_slow_share FOLDER MOUNTPOINT [--latency-ms MS] [--mbps MBPS] [--readahead-kb KB]
 //
-// The model: a request is answered once its delay has passed and the link has carried its bytes;
-// requests in flight wait out their delays side by side and queue for the link one after the
-// other (MBPS is megabytes a second). The kernel caches what was read while the file stays open
+// The model: a request (a read, or an open) is answered once its delay has passed and the link
+// has carried its bytes; requests in flight wait out their delays side by side and queue for
+// the link one after the other (MBPS is megabytes a second). The kernel caches what was read while the file stays open
 // and drops it when the file is opened again (close-to-open, as a network file system's client
 // does), and reads ahead KB (128 by default, a network client's usual default) after sequential
 // reads; up to 64 requests are in flight at once. The mount's root holds a file `.share-stats`
@@ -154,6 +154,8 @@ int Open(const char* path, fuse_file_info* fi) {
     if (fd < 0)
         return -errno;
     fi->fh = static_cast<std::uint64_t>(fd);
+    // An open asks the server too (whether the file changed since it was last read).
+    Deliver(0);
     return 0;
 }
 
