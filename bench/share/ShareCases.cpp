@@ -206,14 +206,13 @@ void RunAtLatency(const Latency& latency, const std::string& localPath, const Sa
         if (Selected(peak)) {
             const std::int64_t bytes = ReadAheadPeak(player, table, share, path, forward);
             // What the player may ask for: two samples with their records, or its budget, and
-            // the pages the first and last request begin and end in.
+            // the mount's own read-ahead window beyond (whole pages around each request).
             const std::uint64_t asked =
                 std::min(CacheHolder::ReadAheadBudget(),
                          2 * (hmf::kRecordSize + std::uint64_t{table.samples[1].bytes}));
             const std::string budget =
-                "<= 2 samples or the budget, with their records and "
-                "pages (" +
-                std::to_string(asked + 2 * 4096) + " bytes)";
+                "<= 2 samples or the budget, with their records, and the mount's window (" +
+                std::to_string(asked + 128 * 1024) + " bytes)";
             if (bytes < 0)
                 PrintSkip(peak, "a frame of the forward pass could not be built");
             else
