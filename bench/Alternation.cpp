@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "PlainFile.h"
+
 namespace bench {
 namespace {
 
 int roundCount = 7;
 std::vector<std::string> patterns;
+std::string roundFailure;
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -29,6 +32,7 @@ void SetRoundCount(int rounds) {
 Measured CompareAlternately(const Comparison& c, int rounds) {
     if (rounds <= 0)
         rounds = roundCount;
+    roundFailure.clear();
     std::vector<double> play, baseline, ratios;
     for (int r = 0; r < rounds; ++r) {
         // Swapped every round: neither side always runs on the caches the other warmed.
@@ -41,9 +45,12 @@ Measured CompareAlternately(const Comparison& c, int rounds) {
             p = c.play();
         }
         if (p <= 0 || b <= 0) {
-            std::printf("skip %s: a round of the %s failed\n", c.name.c_str(),
-                        p <= 0 ? "playback" : "baseline");
-            std::fflush(stdout);
+            const std::string why = !roundFailure.empty()
+                                        ? roundFailure
+                                        : std::string("a round of the ") +
+                                              (p <= 0 ? "playback" : "baseline") + " failed";
+            roundFailure.clear();
+            PrintSkip(c.name, why);
             return {};
         }
         play.push_back(p);
@@ -55,6 +62,19 @@ Measured CompareAlternately(const Comparison& c, int rounds) {
                 m.ratio, c.goal.c_str(), m.playSeconds * 1e3, m.baselineSeconds * 1e3);
     std::fflush(stdout);
     return m;
+}
+
+void FailRound(const std::string& why) {
+    if (roundFailure.empty())
+        roundFailure = why;
+}
+
+double AfterDropping(const std::string& path, const Round& round) {
+    const std::string why = EvictFromPageCache(path);
+    if (why.empty())
+        return round();
+    FailRound("the file could not be dropped from the page cache before a round: " + why);
+    return -1.0;
 }
 
 void PrintSkip(const std::string& name, const std::string& why) {

@@ -34,6 +34,13 @@ struct Measured {
 // with each side's median milliseconds per frame; a line saying why when a round failed.
 Measured CompareAlternately(const Comparison& c, int rounds = 0);
 
+// A round about to fail says why, for the line CompareAlternately prints ("the file could not
+// be dropped from the page cache: ..."); without it the line says which side's round failed.
+void FailRound(const std::string& why);
+// Runs `round` once `path` was dropped from the page cache; negative, after FailRound, when it
+// could not be.
+double AfterDropping(const std::string& path, const Round& round);
+
 // `skip <name>: <why>` for a comparison that cannot be measured here.
 void PrintSkip(const std::string& name, const std::string& why);
 // `memory <name> <value>  (goal <goal>)`.

@@ -40,11 +40,11 @@ void RunColdCases() {
     const FrameOrder forward = ForwardFrames(size.samples, size.samples - 2);
     // The mesh sized and the topology in it, as a scene shows its first frame before it plays.
     player.Play({1});
-    auto cold = [&](auto&& play) { return EvictFromPageCache(path).empty() ? play() : -1.0; };
     // Each round reads the whole file from the disk: five are enough to judge, and cost less.
-    CompareAlternately({name, "<= 1.1", [&] { return cold([&] { return player.Play(forward); }); },
-                        [&] { return cold([&] { return loop.ReadCopy(forward); }); }},
-                       5);
+    CompareAlternately(
+        {name, "<= 1.1", [&] { return AfterDropping(path, [&] { return player.Play(forward); }); },
+         [&] { return AfterDropping(path, [&] { return loop.ReadCopy(forward); }); }},
+        5);
 }
 
 }  // namespace bench

@@ -121,15 +121,25 @@ std::string EvictFromPageCache(const std::string& path) {
     const auto size = static_cast<std::uint64_t>(::lseek(fd, 0, SEEK_END));
     // Only clean pages can be dropped: a freshly written file is written back first.
     ::fdatasync(fd);
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    const double share = ResidentShare(fd, size);
+    // Pages still being read (the read-ahead a player asked for just before) cannot be dropped
+    // until they have arrived: dropped again once they have.
+    double share = -1.0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (attempt > 0)
+            ::usleep(10000);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        share = ResidentShare(fd, size);
+        // The records a loaded cache keeps reading may come back at once; whole samples may not.
+        if (share >= 0 && share <= 0.01)
+            break;
+    }
     ::close(fd);
     if (share < 0)
         return "mincore cannot tell which of its pages are resident";
-    // The records a loaded cache keeps reading may come back at once; whole samples may not.
     if (share > 0.01) {
-        char why[96];
-        std::snprintf(why, sizeof why, "%.0f%% of it stays resident after POSIX_FADV_DONTNEED",
+        char why[128];
+        std::snprintf(why, sizeof why,
+                      "%.0f%% of it stays resident after POSIX_FADV_DONTNEED, 20 times in 0.2 s",
                       share * 100.0);
         return why;
     }

@@ -35,6 +35,10 @@ public:
     // or are not wanted after all (see BinaryFile).
     virtual void ReadAhead(std::int64_t /*offset*/, std::uint64_t /*length*/) {}
     virtual void DropReadAhead(std::int64_t /*offset*/, std::uint64_t /*length*/) {}
+    // Whether asking for read-ahead may pay: false while the source's last large read came at
+    // the speed of memory, or before any when the file opened as fast as a file the system holds
+    // (in its cache, where asking costs calls and reads nothing).
+    virtual bool ReadAheadPays() const { return true; }
     // The file's identity as it is now (see BinaryFile); false for bytes that are not a file.
     virtual bool Identify(FileIdentity& /*out*/) { return false; }
 
@@ -54,6 +58,7 @@ public:
     ~FileSource() override;
     void ReadAhead(std::int64_t offset, std::uint64_t length) override;
     void DropReadAhead(std::int64_t offset, std::uint64_t length) override;
+    bool ReadAheadPays() const override { return slowReads_; }
     std::int64_t SizeNow() override;
     bool Identify(FileIdentity& out) override;
 
@@ -63,6 +68,7 @@ private:
     bool MoveTo(std::int64_t offset) override;
 
     std::unique_ptr<BinaryFile> file_;
+    bool slowReads_ = true;
 };
 
 // Cache bytes held in memory (tests, fuzzing). The bytes are borrowed.

@@ -129,10 +129,17 @@ public:
     std::uint64_t SpareMemory() const;
     static constexpr size_t kSpareBlocks = 2;
     // Bytes of the samples the system was asked to read ahead that have not been read since:
-    // at most kReadAheadSamples samples. Releasing such a sample (a flush) or clearing the
-    // cache withdraws the request and gives the system's memory for them back.
+    // at most kReadAheadSamples samples and ReadAheadBudget() bytes (the last sample asked for
+    // may be asked for in part). Releasing such a sample (a flush) or clearing the cache
+    // withdraws the request and gives the system's memory for them back.
     std::uint64_t ReadAheadBytes() const;
     static constexpr int kReadAheadSamples = 2;
+    // The most bytes each cache asks the system to read ahead of playback: the environment's
+    // QUILLSTREAM_READAHEAD_MB (whole megabytes, 0 for none) when it holds a number, else
+    // kDefaultReadAheadBudget. Set for the whole process.
+    static std::uint64_t ReadAheadBudget();
+    static void SetReadAheadBudget(std::uint64_t bytes);
+    static constexpr std::uint64_t kDefaultReadAheadBudget = std::uint64_t{16} << 20;
 
 private:
     struct LoadState;
@@ -143,7 +150,7 @@ private:
     bool ApplyHead(const hmf::ChunkWalker& walk, LoadState& load);
     void FillSampleTimes(std::int64_t start);
     bool StoreRecord(hmf::ChunkWalker& walk, bool defer);
-    bool GrowFor(std::int32_t index);
+    bool GrowFor(std::int32_t index, std::int64_t recordOffset, std::int64_t fileSize);
     hmf::ReadFault ResolveSharing(int version);
     bool ReadSingleFileSample(CacheEntry& entry);
     bool FailShortSample(const CacheEntry& entry);
@@ -160,6 +167,7 @@ private:
     bool ReadFrameRecords(hmf::ChunkWalker& walk, int index);
     void MarkHeld(int index, CacheEntry& entry);
     void ReadAheadFrom(int index);
+    void AskBeforeReading(int index);
     void DropReadAhead(int index);
     void DropAllReadAhead();
     void ReleaseRenderLoaded(bool onlyEarlierPasses);

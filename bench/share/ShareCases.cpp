@@ -12,6 +12,10 @@
 //                                                          process reading the whole file (<= 1.2)
 //   memory share_readahead_peak_<latency>                  the most bytes the share delivered
 //                                                          beyond the sample being played
+//   ratio share_dd_vs_share_read_<latency>                 `dd` reading the whole file through
+//                                                          the share / this program's plain
+//                                                          read of it: the floor checked from
+//                                                          outside                    (about 1)
 //
 // Before every round the share's file is dropped from the page cache, as a file opened again on
 // a network client is; the share's own counts (requests, their largest size, how many were in
@@ -31,6 +35,7 @@
 #include "PlainFile.h"
 #include "PlayCases.h"
 #include "PlaySides.h"
+#include "cachefile/CacheHolder.h"
 #include "share/ShareMount.h"
 
 namespace bench {
@@ -109,6 +114,23 @@ double WholeFile(const std::string& path) {
     return ReadRange(path, 0, PlainFile(path).Size());
 }
 
+// The whole file read by another program (`dd`, 4 MB a read) as anyone would read it from the
+// share: seconds, negative when it could not be run.
+double OutsideRead(const std::string& path) {
+    const double start = Now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const std::string in = "if=" + path;
+        execlp("dd", "dd", in.c_str(), "of=/dev/null", "bs=4M", "status=none",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    const bool ok =
+        pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return ok ? SecondsSince(start) : -1.0;
+}
+
 void PrintShareCounts(const std::string& name, const ShareStats& s) {
     std::printf("  share %s: %lld requests, largest %lld bytes, at most %d in flight\n",
                 name.c_str(), static_cast<long long>(s.requests), static_cast<long long>(s.largest),
@@ -141,12 +163,13 @@ void RunAtLatency(const Latency& latency, const std::string& localPath, const Sa
     const std::string first = "share_first_frame_vs_share_read_250k" + at;
     const std::string farm = "farm_8_vs_share_read" + at;
     const std::string peak = "share_readahead_peak" + at;
+    const std::string outside = "share_dd_vs_share_read" + at;
     if (!Selected(play) && !Selected(scrub) && !Selected(first) && !Selected(farm) &&
-        !Selected(peak))
+        !Selected(peak) && !Selected(outside))
         return;
     ShareMount share(DataDir(), latency.ms, kMbps);
     if (!share.Mounted()) {
-        for (const std::string& name : {play, scrub, first, farm, peak})
+        for (const std::string& name : {play, scrub, first, farm, peak, outside})
             PrintSkip(name, share.Why());
         return;
     }
@@ -154,7 +177,7 @@ void RunAtLatency(const Latency& latency, const std::string& localPath, const Sa
     const SampleTable table = OnShare(local, share);
     const int samples = static_cast<int>(table.samples.size());
     // Each round starts from a dropped cache: what a node sees opening the file.
-    auto dropped = [&](auto&& round) { return EvictFromPageCache(path).empty() ? round() : -1.0; };
+    auto dropped = [&](const Round& round) { return AfterDropping(path, round); };
 
     if (Selected(play) || Selected(scrub) || Selected(peak)) {
         ModulePlayer player({path});
@@ -182,9 +205,14 @@ void RunAtLatency(const Latency& latency, const std::string& localPath, const Sa
         }
         if (Selected(peak)) {
             const std::int64_t bytes = ReadAheadPeak(player, table, share, path, forward);
+            // What the player may ask for: two samples with their records, or its budget, and
+            // the mount's own read-ahead window beyond (whole pages around each request).
+            const std::uint64_t asked =
+                std::min(CacheHolder::ReadAheadBudget(),
+                         2 * (hmf::kRecordSize + std::uint64_t{table.samples[1].bytes}));
             const std::string budget =
-                "<= 2 samples (" +
-                std::to_string(2 * static_cast<std::int64_t>(table.samples[1].bytes)) + " bytes)";
+                "<= 2 samples or the budget, with their records, and the mount's window (" +
+                std::to_string(asked + 128 * 1024) + " bytes)";
             if (bytes < 0)
                 PrintSkip(peak, "a frame of the forward pass could not be built");
             else
@@ -206,6 +234,14 @@ void RunAtLatency(const Latency& latency, const std::string& localPath, const Sa
              [&] { return dropped([&] { return WholeFile(path); }); }},
             5);
         PrintShareCounts(farm, share.Stats());
+    }
+    // The baselines' floor checked from outside: another program reading the whole file through
+    // the mounted share takes what this one's plain read takes.
+    if (Selected(outside)) {
+        CompareAlternately(
+            {outside, "about 1", [&] { return dropped([&] { return OutsideRead(path); }); },
+             [&] { return dropped([&] { return WholeFile(path); }); }},
+            5);
     }
 }
 

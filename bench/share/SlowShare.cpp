@@ -4,13 +4,14 @@
 //
 //   qs_slow_share FOLDER MOUNTPOINT [--latency-ms MS] [--mbps MBPS] [--readahead-kb KB]
 //
-// The model: a request is answered once its delay has passed and the link has carried its bytes;
-// requests in flight wait out their delays side by side and queue for the link one after the
-// other (MBPS is megabytes a second). The kernel caches what was read while the file stays open
+// The model: a request (a read, or an open) is answered once its delay has passed and the link
+// has carried its bytes; requests in flight wait out their delays side by side and queue for
+// the link one after the other (MBPS is megabytes a second). The kernel caches what was read while the file stays open
 // and drops it when the file is opened again (close-to-open, as a network file system's client
 // does), and reads ahead KB (128 by default, a network client's usual default) after sequential
-// reads. The mount's root holds a file `.share-stats` beside the folder's files: the requests
-// served so far (count, bytes, largest, most in flight at once); writing to it resets them.
+// reads; up to 64 requests are in flight at once. The mount's root holds a file `.share-stats`
+// beside the folder's files: the requests served so far (count, bytes, largest, most in flight at
+// once); writing to it resets them.
 //
 // Runs in the foreground until unmounted (`fusermount3 -u MOUNTPOINT`) or interrupted.
 #define FUSE_USE_VERSION 31
@@ -39,6 +40,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr char kStatsName[] = ".share-stats";
+// Requests a reader may have in flight at once, and the threads that serve them side by side.
+constexpr unsigned kRequestSlots = 64;
 
 struct Settings {
     std::string folder;
@@ -99,6 +102,11 @@ void Deliver(std::size_t bytes) {
 
 void* Init(fuse_conn_info* conn, fuse_config* cfg) {
     conn->max_readahead = g_settings.readaheadBytes;
+    // As many requests in flight as a network client keeps (an NFS client over TCP takes 64
+    // request slots and more): FUSE's own default of 12, with the kernel skipping read-ahead
+    // once 9 are queued, would make the share the limit rather than its latency and bandwidth.
+    conn->max_background = kRequestSlots;
+    conn->congestion_threshold = kRequestSlots * 3 / 4;
     // Cached pages are dropped at each open; attributes are asked for again after a second.
     cfg->kernel_cache = 0;
     cfg->attr_timeout = 1.0;
@@ -146,6 +154,8 @@ int Open(const char* path, fuse_file_info* fi) {
     if (fd < 0)
         return -errno;
     fi->fh = static_cast<std::uint64_t>(fd);
+    // An open asks the server too (whether the file changed since it was last read).
+    Deliver(0);
     return 0;
 }
 
@@ -234,7 +244,9 @@ int main(int argc, char** argv) {
     ops.truncate = Truncate;
     ops.release = Release;
     // Foreground, several threads (requests wait side by side), the mount point last.
-    std::vector<std::string> args = {argv[0], "-f", "-o", "fsname=qs_slow_share", places[1]};
+    const std::string threads = "max_threads=" + std::to_string(kRequestSlots);
+    std::vector<std::string> args = {argv[0], "-f",    "-o",     "fsname=qs_slow_share",
+                                     "-o",    threads, places[1]};
     std::vector<char*> fuseArgv;
     for (std::string& a : args)
         fuseArgv.push_back(a.data());

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -388,22 +389,41 @@ TEST_F(OnDemand, RenderReleasesSamplesOfEarlierFramesAndAllAtTheEnd) {
 class ReadAheadAdvice : public OnDemand {
 protected:
     // Requests still open are given back while the recording can still hear of it.
-    void TearDown() override { cache.Clear(); }
+    void TearDown() override {
+        cache.Clear();
+        CacheHolder::SetReadAheadBudget(CacheHolder::kDefaultReadAheadBudget);
+    }
     void Record() {
         bytes = BuildCacheBytes(desc);
-        for (int i = 0; i < cache.EntryCount(); ++i)
+        for (int i = 0; i < cache.EntryCount(); ++i) {
             sampleAt[cache.EntryAt(i).recordOffset] = i;
+            sampleBytes.push_back(hmf::kRecordSize + cache.EntryAt(i).memSize);
+        }
         sample = hmf::kRecordSize + cache.EntryAt(1).memSize;
         cache.SetFileOpener(
             [this](const std::wstring&) { return std::make_unique<Recording>(bytes, *this); });
     }
     void Play(int index) {
+        reading = index;
         ASSERT_TRUE(cache.GetEntry(index));
+        reading = -1;
         EXPECT_LE(cache.ReadAheadBytes(), CacheHolder::kReadAheadSamples * sample);
     }
+    // A request for the sample being read, asked right before its read, is written "*i"; one
+    // for part of a sample with the bytes it covers from the sample's record: "+6:0-100".
     void Note(char sign, std::int64_t offset, std::uint64_t n) {
-        EXPECT_EQ(n, sample);
-        advice += sign + std::to_string(sampleAt.at(offset)) + " ";
+        auto at = sampleAt.upper_bound(offset);
+        ASSERT_NE(at, sampleAt.begin());
+        --at;
+        const int i = at->second;
+        const auto from = static_cast<std::uint64_t>(offset - at->first);
+        const std::uint64_t size = sampleBytes.at(static_cast<size_t>(i));
+        EXPECT_LE(from + n, size);
+        std::ostringstream note;
+        note << (sign == '+' && i == reading ? '*' : sign) << i;
+        if (from != 0 || n != size)
+            note << ':' << from << '-' << from + n;
+        advice += note.str() + " ";
     }
 
     class Recording : public MemorySource {
@@ -419,12 +439,15 @@ protected:
 
     std::vector<unsigned char> bytes;
     std::map<std::int64_t, int> sampleAt;
+    std::vector<std::uint64_t> sampleBytes;
     std::uint64_t sample = 0;
+    int reading = -1;
     std::string advice;
 };
 
-// Playback one sample after another asks the system to read the next samples ahead, forward or
-// backward, never more than a few; a sample read settles its request, a flushed one and a
+// A sample read that was not asked for ahead is asked for whole right before. Playback one sample
+// after another asks the system to read the next samples ahead, forward or backward, never more
+// than a few; a sample read settles its request, a flushed one and a
 // cleared cache give theirs back, and scrubbing at random asks for nothing.
 TEST_F(ReadAheadAdvice, FollowsPlaybackAndIsGivenBack) {
     path = qs_test::ScratchPath(L"large.hmf");
@@ -435,30 +458,72 @@ TEST_F(ReadAheadAdvice, FollowsPlaybackAndIsGivenBack) {
     ASSERT_NE(qs_test::LoadPath(cache, path), 0);
     Record();
 
-    Play(0);  // the first read of all: nothing read before it, so no direction yet
-    EXPECT_EQ(advice, "");
+    Play(0);  // the first read of all: no direction yet, only the sample itself asked for
+    EXPECT_EQ(advice, "*0 ");
     cache.ReleaseEntry(cache.EntryAt(0));
+    advice.clear();
     for (int i : {3, 4, 5})
         Play(i);
-    EXPECT_EQ(advice, "+5 +6 +7 ");
+    EXPECT_EQ(advice, "*3 *4 +5 +6 +7 ");
     EXPECT_EQ(cache.ReadAheadBytes(), 2 * sample);  // 5 was read
 
     cache.ReleaseEntry(cache.EntryAt(6));  // a flush
-    EXPECT_EQ(advice, "+5 +6 +7 -6 ");
+    EXPECT_EQ(advice, "*3 *4 +5 +6 +7 -6 ");
     EXPECT_EQ(cache.ReadAheadBytes(), sample);
 
+    advice.clear();
     for (int i : {1, 9, 8})  // a jump, then backward
         Play(i);
-    EXPECT_EQ(advice, "+5 +6 +7 -6 +6 ");
+    EXPECT_EQ(advice, "*1 *9 *8 +6 ");
     for (int i : {1, 3, 4})  // a flush of samples nobody asked ahead for: nothing to give back
         cache.ReleaseEntry(cache.EntryAt(i));
     for (int i : {1, 2})  // playback elsewhere: the stale requests are forgotten, not dropped
         Play(i);
-    EXPECT_EQ(advice, "+5 +6 +7 -6 +6 +3 +4 ");
+    EXPECT_EQ(advice, "*1 *9 *8 +6 *1 *2 +3 +4 ");
     cache.CloseReadHandle();  // given back all the same
     cache.Clear();
-    EXPECT_EQ(advice, "+5 +6 +7 -6 +6 +3 +4 -3 -4 ");
+    EXPECT_EQ(advice, "*1 *9 *8 +6 *1 *2 +3 +4 -3 -4 ");
     EXPECT_EQ(cache.ReadAheadBytes(), 0u);
+}
+
+// The budget bounds the bytes asked for: the farther sample is asked for in part, and the rest
+// of it once the nearer one was read; a budget of nothing asks for nothing, not even the sample
+// about to be read.
+TEST_F(ReadAheadAdvice, StaysWithinTheBudget) {
+    path = qs_test::ScratchPath(L"large.hmf");
+    desc = TriangleCache(10);
+    for (SampleDesc& s : desc.samples)
+        s.verts.resize(12000);
+    ASSERT_TRUE(WriteCacheFile(desc, path));
+    ASSERT_NE(qs_test::LoadPath(cache, path), 0);
+    Record();
+    const std::uint64_t budget = sample + sample / 2;
+    CacheHolder::SetReadAheadBudget(budget);
+    const std::string half = std::to_string(sample / 2), whole = std::to_string(sample);
+
+    for (int i : {3, 4})
+        Play(i);
+    EXPECT_EQ(advice, "*3 *4 +5 +6:0-" + half + " ");
+    Play(5);
+    EXPECT_EQ(advice,
+              "*3 *4 +5 +6:0-" + half + " +6:" + half + "-" + whole + " +7:0-" + half + " ");
+    EXPECT_EQ(cache.ReadAheadBytes(), budget);
+    advice.clear();
+    for (int i : {9, 8})  // backward: the stale request for 6 makes room
+        Play(i);
+    EXPECT_EQ(advice, "*9 *8 +7:" + half + "-" + whole + " +6:0-" + half + " ");
+    EXPECT_EQ(cache.ReadAheadBytes(), budget);
+
+    CacheHolder::SetReadAheadBudget(0);
+    cache.Clear();
+    advice.clear();
+    sampleAt.clear();
+    sampleBytes.clear();
+    ASSERT_NE(qs_test::LoadPath(cache, path), 0);
+    Record();
+    for (int i : {3, 4, 5, 6})
+        Play(i);
+    EXPECT_EQ(advice, "");
 }
 
 // Small samples played forward are in the system's own read-ahead already: nothing is asked.
