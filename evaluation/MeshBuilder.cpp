@@ -596,15 +596,14 @@ BuildResult BuildFromCache(CacheHolder* cache, EvalMemo& memo, Mesh& mesh,
     return result;
 }
 
-MeshOutcome BuildObjectMesh(const MeshRequest& in, CacheHolder* cache, EvalMemo& memo,
-                            Mesh& mesh) {
+MeshOutcome BuildObjectMesh(TimeValue t, const MeshRequest& in, CacheHolder* cache,
+                            EvalMemo& memo, Mesh& mesh) {
     MeshOutcome out;
     if (in.rendering && !in.renderCache) {
         ShowNothing(mesh, memo, out);
         return out;
     }
 
-    const TimeValue t = in.sceneTime;
     BuildRequest request;
     request.sceneTime = t;
     request.timeType = in.time.timeType;

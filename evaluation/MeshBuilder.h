@@ -64,11 +64,10 @@ struct BuildResult {
     PlayedSample played;
 };
 
-// The host's mesh request for scene time t as the object reads it: its time mapping, its
+// The host's mesh request for a scene time t as the object reads it: its time mapping, its
 // switches and its strength at t, whether it is rendering, and the viewport reduction the
 // adaptive display chose.
 struct MeshRequest {
-    TimeValue sceneTime = 0;
     TimeMap time;
     // Between RenderBegin and RenderEnd.
     bool rendering = false;
@@ -105,11 +104,11 @@ struct MeshOutcome {
     std::optional<Box3> bounds;
 };
 
-// Answers the host's mesh request on `cache` (may be null): maps t to a cache time, builds
-// the mesh for it (render or viewport settings), empties it where nothing is to be shown, and
-// invalidates the mesh's caches for what changed.
-MeshOutcome BuildObjectMesh(const MeshRequest& request, CacheHolder* cache, EvalMemo& memo,
-                            Mesh& mesh);
+// Answers the host's mesh request for scene time t on `cache` (may be null): maps t to a cache
+// time, builds the mesh for it (render or viewport settings), empties it where nothing is to
+// be shown, and invalidates the mesh's caches for what changed.
+MeshOutcome BuildObjectMesh(TimeValue t, const MeshRequest& request, CacheHolder* cache,
+                            EvalMemo& memo, Mesh& mesh);
 
 // Fills `mesh` from the sample of `cache` (may be null) that the request's cache time maps to,
 // reusing what `memo` says the mesh already holds and recording what it holds afterwards.

@@ -47,8 +47,10 @@ public:
 SpeedTrack SpeedTrackOf(const IParamBlock2& block) {
     if (const Control* control = block.GetController(pb_frameScale))
         return SpeedTrack(*control);
+    float speed = 0.0f;
     Interval ignored = FOREVER;
-    return SpeedTrack(ReadFrameScale(block, 0, ignored));
+    block.GetValue(pb_frameScale, 0, speed, ignored);
+    return SpeedTrack(speed);
 }
 
 }  // namespace
@@ -198,8 +200,11 @@ TimeMap ZirudadaVozaraObject::TimeMapAt(TimeValue t) const {
             }
             break;
         default:
-            if (pblock_)
-                map.trackTime = ReadFrameTrackview(*pblock_, t, map.trackValid);
+            if (pblock_) {
+                int track = 0;
+                pblock_->GetValue(pb_frameTrackview, t, track, map.trackValid);
+                map.trackTime = track;
+            }
             break;
     }
     return map;
@@ -480,7 +485,6 @@ void ZirudadaVozaraObject::BuildMesh(TimeValue t) {
     if (memo_.spanHint < memo_.staticSpans.Count())
         __builtin_prefetch(memo_.staticSpans.Addr(memo_.spanHint));
     MeshRequest request;
-    request.sceneTime = t;
     request.time = TimeMapAt(t);
     request.rendering = state_.rendering;
     request.showCache = mirror_.showCache != 0;
@@ -499,7 +503,7 @@ void ZirudadaVozaraObject::BuildMesh(TimeValue t) {
     if (CacheRegistry* registry = Registry(); cache && registry)
         request.cacheShared = registry->IsShared(link_);
     try {
-        const MeshOutcome outcome = BuildObjectMesh(request, cache, memo_, mesh);
+        const MeshOutcome outcome = BuildObjectMesh(t, request, cache, memo_, mesh);
         ivalid = outcome.valid;
         if (outcome.cacheTime)
             state_.lastBuildTime = *outcome.cacheTime;

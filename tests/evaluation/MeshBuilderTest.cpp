@@ -75,8 +75,7 @@ protected:
     // The host's mesh request at scene time t, answered as for the object; 1 when the mesh was
     // filled from a sample.
     int Request(TimeValue t, MeshRequest request = {}) {
-        request.sceneTime = t;
-        outcome = BuildObjectMesh(request, Cache(), obj->memo, obj->mesh);
+        outcome = BuildObjectMesh(t, request, Cache(), obj->memo, obj->mesh);
         return outcome.built && outcome.built->filled ? 1 : 0;
     }
     CacheHolder* Cache() { return noCache ? nullptr : obj->Cache(); }
