@@ -284,6 +284,16 @@ TEST_F(ObjectDisplayTest, SelectionChangesInvalidateTheMeshAndNotifyOncePerChang
     EXPECT_EQ(node->GetVertTicks(), 0);
     EXPECT_EQ(o->notifications, before + 2);
 
+    // An object no node shows has no selection to follow.
+    {
+        TestObject alone;
+        alone.Set(pb_selectedAdaptiveType, kAdaptEveryFaces);
+        host().SelectNode(*node, true);
+        EXPECT_EQ(alone.state.adaptive.skipFactor, 1);
+        EXPECT_EQ(alone.notifications, 0);
+        host().SelectNode(*node, false);
+    }
+
     // While an object is being created nothing is applied.
     GetZirudadaVozaraDesc()->BeginCreate(nullptr);
     o->Set(pb_nonselectedAdaptiveType, kAdaptEveryFaces);
