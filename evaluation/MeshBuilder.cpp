@@ -376,7 +376,7 @@ bool SampleBuilder::Interpolation(CacheEntry& e) {
     if (!n)
         return false;
     // The fraction of a scene frame, with the sign of the cache time.
-    const TimeValue tpf = GetTicksPerFrame();
+    const TimeValue tpf = a_.ticksPerFrame;
     weight_ = static_cast<float>(a_.cacheTime % tpf) / static_cast<float>(tpf);
     interp_ = n->numFaces == e.numFaces && weight_ != 0.0f;
     return true;
@@ -607,6 +607,7 @@ MeshOutcome BuildObjectMesh(TimeValue t, const MeshRequest& in, CacheHolder* cac
     BuildRequest request;
     request.sceneTime = t;
     request.timeType = in.time.timeType;
+    request.ticksPerFrame = in.time.ticksPerFrame;
     Interval mapped = FOREVER;
     const TimeValue cacheTime = SceneToCacheTime(in.time, t, mapped);
     out.cacheTime = cacheTime;

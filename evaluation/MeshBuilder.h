@@ -48,6 +48,9 @@ struct BuildRequest {
     // Other objects play the same cache: a render keeps the samples it reads in the cache's
     // blocks for them instead of reading them straight into this mesh.
     bool cacheShared = false;
+    // The scene's ticks per frame: interpolation weighs the next sample by the fraction of a
+    // scene frame.
+    TimeValue ticksPerFrame = 160;
 };
 
 // What a build did.

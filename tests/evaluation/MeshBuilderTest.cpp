@@ -272,6 +272,9 @@ TEST_F(MeshBuild, InterpolationBlendsTowardsTheNextSample) {
     EXPECT_EQ(Verts()[0], Point3(1, 0, 0));
     EXPECT_EQ(obj->memo.vertSource, 1);
     EXPECT_EQ(valid, Interval(160, 160));
+    // The weight is the fraction of a scene frame: a quarter at 24 frames a second.
+    ASSERT_EQ(Build(50, {.interpolate = true, .ticksPerFrame = 200}), 1);
+    EXPECT_EQ(Verts()[0], Point3(0.25f, 0, 0));
 }
 
 TEST_F(MeshBuild, InterpolationAtTheLastSampleBlendsToSampleZeroOnlyWithRepeat) {
