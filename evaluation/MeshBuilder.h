@@ -71,7 +71,7 @@ struct BuildResult {
 // switches and its strength at t, whether it is rendering, and the viewport reduction the
 // adaptive display chose.
 struct MeshRequest {
-    TimeMap time;
+    TimeMap time{};
     // Between RenderBegin and RenderEnd.
     bool rendering = false;
     // Renders show the cache ("renderCache"); viewports show it ("showCache").

@@ -46,7 +46,7 @@ struct TimeMap {
     TimeValue trackTime = 0;
     Interval trackValid = FOREVER;
     // Speed: the track, and the validity of all the object's parameters at t.
-    SpeedTrack speed;
+    SpeedTrack speed{};
     Interval paramsValid = FOREVER;
 };
 
