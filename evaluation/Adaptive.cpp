@@ -5,10 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "EvalObject.h"
 #include "ParamMirror.h"
-#include "host/INode.h"
-#include "host/Interface.h"
 #include "host/PerformanceCounter.h"
 
 namespace {
@@ -47,15 +44,14 @@ void ApplyGroup(AdaptiveState& state, const AdaptiveGroup& group, bool adaptTime
         AdaptSkip(state, group.drawTime, state.lastDrawTime, group.max);
 }
 
-void SetVertTicks(INode* node, int on) {
-    if (node && node->GetVertTicks() != on)
-        node->SetVertTicks(on);
-}
-
 }  // namespace
 
 void DrawTimer::Init() {
-    const std::int64_t frequency = QueryPerformanceCountFrequency();
+    Init(&QueryPerformanceCount, QueryPerformanceCountFrequency());
+}
+
+void DrawTimer::Init(std::int64_t (*counter)(), std::int64_t frequency) {
+    count = counter;
     const double f = frequency > 0 ? static_cast<double>(frequency) : 1.0;
     secondsPerCount = 1.0 / f;
     secondsPerCountF = static_cast<float>(secondsPerCount);
@@ -94,29 +90,15 @@ void AdaptSkip(AdaptiveState& state, float budget, float measured, int max) {
     }
 }
 
-void ApplySelectionState(EvalObject& object, int force) {
-    if (object.CreatingInteractively())
-        return;
-    INode* node = object.GetNode();
-    if (!node)
-        return;
-    AdaptiveState& state = object.EvalState().adaptive;
-    const ParamMirror& mirror = object.Mirror();
+bool ApplySelectionState(AdaptiveState& state, const ParamMirror& mirror, bool selected,
+                         int vertTicks, bool force) {
     const std::int32_t oldSkip = state.skipFactor;
-    const int oldTicks = node->GetVertTicks();
-
-    const int selected = node->Selected() ? 1 : 0;
-    if (!force && state.lastSelected == selected)
-        return;
-    state.lastSelected = selected;
+    const int now = selected ? 1 : 0;
+    if (!force && state.lastSelected == now)
+        return false;
+    state.lastSelected = now;
     ApplyGroup(state, selected ? mirror.selected : mirror.nonSelected, false);
-
-    if (state.skipFactor == oldSkip && state.vertexMode == oldTicks)
-        return;
-    object.MeshValidity().SetEmpty();
-    if (state.vertexMode != oldTicks)
-        node->SetVertTicks(state.vertexMode);
-    object.NotifyDependents(FOREVER, PART_GEOM, REFMSG_CHANGE);
+    return state.skipFactor != oldSkip || state.vertexMode != vertTicks;
 }
 
 void ApplyPlaybackState(AdaptiveState& state, const ParamMirror& mirror) {
@@ -129,67 +111,77 @@ void ApplyPlaybackState(AdaptiveState& state, const ParamMirror& mirror) {
     AdaptSkip(state, state.frameBudget, measured, group.max);
 }
 
-int AdaptiveDisplay(EvalObject& object, TimeValue t, INode* node, ViewExp* vpt, int flags) {
-    AdaptiveState& a = object.EvalState().adaptive;
-    const ParamMirror& mirror = object.Mirror();
-    Interface* ip = GetCOREInterface();
-
-    if (!ip->IsAnimPlaying()) {
+AdaptiveDraw BeginAdaptiveDraw(AdaptiveState& a, const ParamMirror& mirror, TimeValue t,
+                               const DisplayScene& scene) {
+    AdaptiveDraw draw;
+    if (!scene.playing) {
         if (a.wasPlaying) {
             a.wasPlaying = 0;
-            a.timer.end = QueryPerformanceCount();
+            a.timer.end = a.timer.count();
             a.frameTime = a.timer.Seconds();
         }
-        const bool selected = node && node->Selected();
-        ApplyGroup(a, selected ? mirror.selected : mirror.nonSelected, true);
-        SetVertTicks(node, a.vertexMode);
-        a.timer.start = QueryPerformanceCount();
-        const int result = object.DrawMesh(t, node, vpt, flags);
-        a.timer.end = QueryPerformanceCount();
-        a.lastDrawTime = a.timer.Seconds();
-        return result;
+        ApplyGroup(a, scene.selected ? mirror.selected : mirror.nonSelected, true);
+        draw.vertTicks = a.vertexMode;
+        a.timer.start = a.timer.count();
+        return draw;
     }
 
     const int playbackType = mirror.playback.type;
+    const int playbackTicks = playbackType == kAdaptEveryVerts ? 1 : 0;
     if (!a.wasPlaying) {
         a.wasPlaying = 1;
         if (playbackType == kAdaptTimed) {
-            const double fps = GetFrameRate();
-            if (ip->GetRealTimePlayback()) {
+            const double fps = scene.frameRate;
+            if (scene.realTimePlayback) {
                 a.frameBudget = static_cast<float>(3.0 / fps);
                 a.budgetPerTick =
-                    static_cast<float>(3.0 / (static_cast<double>(GetTicksPerFrame()) * fps));
+                    static_cast<float>(3.0 / (static_cast<double>(scene.ticksPerFrame) * fps));
                 a.realTimeBudget = 1;
             } else {
                 a.realTimeBudget = 0;
                 a.frameBudget = static_cast<float>(2.0 / fps);
             }
         }
-        SetVertTicks(node, playbackType == kAdaptEveryVerts ? 1 : 0);
+        draw.vertTicks = playbackTicks;
         a.prevFrameTime = 0.0f;
         a.frameTime = a.frameBudget;
         ApplyPlaybackState(a, mirror);
         a.lastPlaybackTime = t;
-        a.timer.start = QueryPerformanceCount();
+        a.timer.start = a.timer.count();
     }
 
     // The same time again (another viewport, a redraw): nothing to measure.
-    if (t == a.lastPlaybackTime)
-        return object.DrawMesh(t, node, vpt, flags);
+    if (t == a.lastPlaybackTime) {
+        draw.measure = AdaptiveDraw::Measure::Nothing;
+        return draw;
+    }
 
     if (t > a.lastPlaybackTime) {
-        if (a.realTimeBudget && ip->GetRealTimePlayback()) {
+        if (a.realTimeBudget && scene.realTimePlayback) {
             const std::int64_t elapsed = std::int64_t{t} - a.lastPlaybackTime;
             a.frameBudget = static_cast<float>(elapsed) * a.budgetPerTick;
         }
         ApplyPlaybackState(a, mirror);
-        SetVertTicks(node, playbackType == kAdaptEveryVerts ? 1 : 0);
+        draw.vertTicks = playbackTicks;
     }
-    const int result = object.DrawMesh(t, node, vpt, flags);
-    a.prevFrameTime = a.frameTime;
-    a.timer.end = QueryPerformanceCount();
-    a.frameTime = a.timer.Seconds();
-    a.timer.start = QueryPerformanceCount();
-    a.lastPlaybackTime = t;
-    return result;
+    draw.measure = AdaptiveDraw::Measure::PlaybackFrame;
+    return draw;
+}
+
+void EndAdaptiveDraw(AdaptiveState& a, const AdaptiveDraw& draw, TimeValue t) {
+    switch (draw.measure) {
+        case AdaptiveDraw::Measure::Draw:
+            a.timer.end = a.timer.count();
+            a.lastDrawTime = a.timer.Seconds();
+            break;
+        case AdaptiveDraw::Measure::PlaybackFrame:
+            a.prevFrameTime = a.frameTime;
+            a.timer.end = a.timer.count();
+            a.frameTime = a.timer.Seconds();
+            a.timer.start = a.timer.count();
+            a.lastPlaybackTime = t;
+            break;
+        case AdaptiveDraw::Measure::Nothing:
+            break;
+    }
 }

@@ -6,11 +6,9 @@
 
 #include <cstdint>
 
+#include "host/PerformanceCounter.h"
 #include "host/Time.h"
 
-class EvalObject;
-class INode;
-class ViewExp;
 struct OwnRegimes;
 struct ParamMirror;
 
@@ -21,9 +19,13 @@ struct DrawTimer {
     double secondsPerCount = 1.0;
     float secondsPerCountF = 1.0f;
     float ticksPerCount = 4800.0f;
+    // The counter read at the start and end of a draw.
+    std::int64_t (*count)() = &QueryPerformanceCount;
 
-    // Reads the counter's frequency; without a counter one count is taken as one second.
+    // Times with the host's performance counter; without one, one count is taken as one second.
     void Init();
+    // Times with `counter`, which counts `frequency` times a second (0: no counter).
+    void Init(std::int64_t (*counter)(), std::int64_t frequency);
     // end - start, in seconds.
     float Seconds() const;
 };
@@ -53,15 +55,39 @@ void DeriveRegimes(ParamMirror& mirror, const OwnRegimes& own);
 // multiplies it by 3 (up to `max`) when it took over. Between 0.85 and 1.15 nothing changes.
 void AdaptSkip(AdaptiveState& state, float budget, float measured, int max);
 
-// Applies the selected or non-selected group for the node's selection. Without `force` it acts
-// only when the selection changed since it last acted. When the reduction changed, the mesh
-// is invalidated and the object's dependents are told.
-void ApplySelectionState(EvalObject& object, int force);
+// Applies the selected or non-selected group for the node's selection (`selected`). Without
+// `force` it acts only when the selection changed since it last acted. True when the reduction
+// now differs from the one applied before or from the node's vertex ticks (`vertTicks`): the
+// mesh built so far no longer holds, and the node is to show state.vertexMode as its ticks.
+bool ApplySelectionState(AdaptiveState& state, const ParamMirror& mirror, bool selected,
+                         int vertTicks, bool force);
 
 // Applies the playback group (the timed type adapts to the measured playback period).
 void ApplyPlaybackState(AdaptiveState& state, const ParamMirror& mirror);
 
-// The display step around the host's mesh draw: decides the reduction for this draw from the
-// playback state, the node's selection and the measurements, draws the mesh, and measures.
-// Returns what the mesh draw returned.
-int AdaptiveDisplay(EvalObject& object, TimeValue t, INode* node, ViewExp* vpt, int flags);
+// What the display step reads of the scene around one draw of the mesh.
+struct DisplayScene {
+    bool playing = false;
+    bool realTimePlayback = false;
+    // The node that shows the object is selected.
+    bool selected = false;
+    int frameRate = 30;
+    TimeValue ticksPerFrame = 160;
+};
+
+// The display step's decision before a draw.
+struct AdaptiveDraw {
+    // The vertex ticks the node is to show (0 or 1); -1 leaves them.
+    int vertTicks = -1;
+    // What the draw measures: its own time, a playback frame's period, or nothing (the same
+    // playback time drawn again).
+    enum class Measure : std::uint8_t { Draw, PlaybackFrame, Nothing };
+    Measure measure = Measure::Draw;
+};
+
+// The display step around the host's mesh draw at t: BeginAdaptiveDraw decides the reduction
+// for this draw from the playback state, the selection and the measurements, and starts the
+// timer; the caller then shows the vertex ticks and draws; EndAdaptiveDraw measures.
+AdaptiveDraw BeginAdaptiveDraw(AdaptiveState& state, const ParamMirror& mirror, TimeValue t,
+                               const DisplayScene& scene);
+void EndAdaptiveDraw(AdaptiveState& state, const AdaptiveDraw& draw, TimeValue t);

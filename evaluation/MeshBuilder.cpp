@@ -12,8 +12,6 @@
 #include <cstring>
 
 #include "EvalMemo.h"
-#include "EvalObject.h"
-#include "ParamMirror.h"
 #include "StaticSpans.h"
 #include "TimeMapping.h"
 #include "VertexKernels.h"
@@ -378,7 +376,7 @@ bool SampleBuilder::Interpolation(CacheEntry& e) {
     if (!n)
         return false;
     // The fraction of a scene frame, with the sign of the cache time.
-    const TimeValue tpf = GetTicksPerFrame();
+    const TimeValue tpf = a_.ticksPerFrame;
     weight_ = static_cast<float>(a_.cacheTime % tpf) / static_cast<float>(tpf);
     interp_ = n->numFaces == e.numFaces && weight_ != 0.0f;
     return true;
@@ -531,17 +529,17 @@ bool SampleBuilder::KeepFacesInRange() {
     return kept;
 }
 
-// The mesh shows nothing: everything emptied, the bounds a point at the origin.
-void ShowNothing(EvalObject& object) {
-    Mesh& mesh = object.EvalMesh();
+// The mesh shows nothing: everything emptied; its bounds become a point at the origin.
+void ShowNothing(Mesh& mesh, EvalMemo& memo, MeshOutcome& outcome) {
     mesh.setNumFaces(0);
     mesh.setNumTVFaces(0);
     mesh.setNumVerts(0);
     mesh.setNumTVerts(0);
-    object.EvalState().meshBounds = ZeroCube();
-    object.Memo().vertSource = -1;
-    object.Memo().tvertSource = -1;
-    object.Memo().faceSource = -1;
+    outcome.bounds = ZeroCube();
+    outcome.built.reset();
+    memo.vertSource = -1;
+    memo.tvertSource = -1;
+    memo.faceSource = -1;
     mesh.InvalidateTopologyCache();
 }
 
@@ -598,69 +596,64 @@ BuildResult BuildFromCache(CacheHolder* cache, EvalMemo& memo, Mesh& mesh,
     return result;
 }
 
-std::optional<BuildResult> BuildObjectMesh(EvalObject& object, CacheHolder* cache, TimeValue t,
-                                           const BuildSettings& settings) {
-    EvalObjectState& state = object.EvalState();
-    const ParamMirror& mirror = object.Mirror();
-    EvalMemo& memo = object.Memo();
-    Mesh& mesh = object.EvalMesh();
-    Interval& meshValid = object.MeshValidity();
-
-    if (state.rendering && !settings.renderCache) {
-        ShowNothing(object);
-        meshValid = FOREVER;
-        return std::nullopt;
+MeshOutcome BuildObjectMesh(TimeValue t, const MeshRequest& in, CacheHolder* cache,
+                            EvalMemo& memo, Mesh& mesh) {
+    MeshOutcome out;
+    if (in.rendering && !in.renderCache) {
+        ShowNothing(mesh, memo, out);
+        return out;
     }
 
     BuildRequest request;
     request.sceneTime = t;
-    request.timeType = mirror.timeType;
+    request.timeType = in.time.timeType;
+    request.ticksPerFrame = in.time.ticksPerFrame;
     Interval mapped = FOREVER;
-    const TimeValue cacheTime = SceneToCacheTime(object, t, mapped);
-    state.lastBuildTime = cacheTime;
-    request.valid = mapped & settings.strengthValid;
-    meshValid = request.valid;
-    request.strength = settings.strength >= 0.001f ? settings.strength : 0.001f;
-    request.strengthType = mirror.strengthType;
+    const TimeValue cacheTime = SceneToCacheTime(in.time, t, mapped);
+    out.cacheTime = cacheTime;
+    request.valid = mapped & in.strengthValid;
+    out.valid = request.valid;
+    request.strength = in.strength >= 0.001f ? in.strength : 0.001f;
+    request.strengthType = in.strengthType;
 
     BuildResult built;
-    if (state.rendering) {
+    if (in.rendering) {
         request.cacheTime = cacheTime;
-        request.interpolate = mirror.interpolateRender != 0;
-        request.cacheShared = settings.cacheShared;
+        request.interpolate = in.interpolateRender;
+        request.cacheShared = in.cacheShared;
         built = BuildFromCache(cache, memo, mesh, request);
-        meshValid = built.valid;
+        out.valid = built.valid;
     } else {
-        if (!mirror.showCache) {
-            ShowNothing(object);
-            return std::nullopt;
+        if (!in.showCache) {
+            ShowNothing(mesh, memo, out);
+            return out;
         }
         // Every n-th tick only; a value below 1 (only a script can set one) shows every tick.
-        const int n = mirror.showEveryNFrames > 1 ? mirror.showEveryNFrames : 1;
+        const int n = in.showEveryNFrames > 1 ? in.showEveryNFrames : 1;
         request.cacheTime = n != 1 ? (cacheTime / n) * n : cacheTime;
-        request.interpolate = mirror.interpolateViewport != 0;
-        request.reduction = {state.adaptive.skipFactor, state.adaptive.vertexMode != 0};
+        request.interpolate = in.interpolateViewport;
+        request.reduction = in.reduction;
         built = BuildFromCache(cache, memo, mesh, request);
-        meshValid = built.valid;
+        out.valid = built.valid;
         if (n != 1) {
-            meshValid = BlockValidity(meshValid, request.valid, n, mirror.timeType, cacheTime, t);
+            out.valid = BlockValidity(out.valid, request.valid, n, in.time.timeType, cacheTime, t);
             // The frame texts name the time t maps to, not the start of the block shown.
             built.played.cacheTime = cacheTime;
             built.played.index = CacheTimeToIndex(cache, cacheTime, memo);
         }
         if (!built.filled) {
-            ShowNothing(object);
-            return std::nullopt;
+            ShowNothing(mesh, memo, out);
+            return out;
         }
     }
-    if (built.box)
-        state.meshBounds = *built.box;
+    out.bounds = built.box;
 
-    if (!settings.keepHandle && cache)
+    if (!in.keepHandle && cache)
         cache->CloseReadHandle();
     if (built.facesChanged)
         mesh.InvalidateTopologyCache();
     else if (built.vertsChanged)
         mesh.InvalidateGeomCache();
-    return built;
+    out.built = built;
+    return out;
 }

@@ -17,7 +17,6 @@
 #include "host/Time.h"
 
 class CacheHolder;
-class EvalObject;
 class Mesh;
 struct EvalMemo;
 
@@ -49,6 +48,9 @@ struct BuildRequest {
     // Other objects play the same cache: a render keeps the samples it reads in the cache's
     // blocks for them instead of reading them straight into this mesh.
     bool cacheShared = false;
+    // The scene's ticks per frame: interpolation weighs the next sample by the fraction of a
+    // scene frame.
+    TimeValue ticksPerFrame = 160;
 };
 
 // What a build did.
@@ -65,27 +67,51 @@ struct BuildResult {
     PlayedSample played;
 };
 
-// What the object's parameters say about a build at t, read by the object.
-struct BuildSettings {
-    // Renders show the cache ("renderCache").
-    int renderCache = 1;
-    // "strength" at t, and the stretch around t over which it holds.
+// The host's mesh request for a scene time t as the object reads it: its time mapping, its
+// switches and its strength at t, whether it is rendering, and the viewport reduction the
+// adaptive display chose.
+struct MeshRequest {
+    TimeMap time{};
+    // Between RenderBegin and RenderEnd.
+    bool rendering = false;
+    // Renders show the cache ("renderCache"); viewports show it ("showCache").
+    bool renderCache = true;
+    bool showCache = true;
+    // Viewports show every n-th tick of cache time ("showEveryNFrames").
+    int showEveryNFrames = 1;
+    bool interpolateRender = false;
+    bool interpolateViewport = false;
+    // "strength" at t, the stretch around t over which it holds, and "strengthType".
     float strength = 1.0f;
     Interval strengthValid = FOREVER;
+    int strengthType = kStrengthAboutOrigin;
     // Keep the cache file open between builds ("keepHandle").
-    int keepHandle = 0;
+    bool keepHandle = true;
     // Other objects play the same cache.
     bool cacheShared = false;
+    ViewportReduction reduction{};
 };
 
-// The host's mesh request for scene time t, on the object's cache (may be null): maps t to a
-// cache time, builds the mesh for it (render or viewport settings) and sets the mesh validity
-// interval, the mesh bounds and the mesh's invalidated caches. Returns what was built, with
-// what t plays (before a viewport's rounding to every n-th tick), for the object's frame
-// texts; none when nothing was built to show (render cache or show cache off, or a viewport
-// build that failed and left the mesh empty).
-std::optional<BuildResult> BuildObjectMesh(EvalObject& object, CacheHolder* cache, TimeValue t,
-                                           const BuildSettings& settings);
+// What a mesh request did. The mesh and the memo were written in place; the rest is the
+// object's to keep.
+struct MeshOutcome {
+    // What was built, with what t plays (before a viewport's rounding to every n-th tick), for
+    // the object's frame texts; none when nothing was built to show (render cache or show
+    // cache off, or a viewport build that failed and left the mesh empty).
+    std::optional<BuildResult> built;
+    // The scene times over which the host may keep the mesh.
+    Interval valid = FOREVER;
+    // The cache time t maps to; none when the request did not map it (render cache off).
+    std::optional<TimeValue> cacheTime;
+    // The mesh's new bounds; none leaves them as they were.
+    std::optional<Box3> bounds;
+};
+
+// Answers the host's mesh request for scene time t on `cache` (may be null): maps t to a cache
+// time, builds the mesh for it (render or viewport settings), empties it where nothing is to
+// be shown, and invalidates the mesh's caches for what changed.
+MeshOutcome BuildObjectMesh(TimeValue t, const MeshRequest& request, CacheHolder* cache,
+                            EvalMemo& memo, Mesh& mesh);
 
 // Fills `mesh` from the sample of `cache` (may be null) that the request's cache time maps to,
 // reusing what `memo` says the mesh already holds and recording what it holds afterwards.

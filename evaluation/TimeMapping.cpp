@@ -32,16 +32,15 @@ std::int32_t FloatToTime(float v) {
 
 // The speed track integrated over whole frames from 0 to t, each frame at the scale read at
 // its start, plus the partial frame at the scale where it lies.
-TimeValue IntegrateSpeed(const TimeTracks& tracks, TimeValue t) {
-    const TimeValue tpf = GetTicksPerFrame();
+TimeValue IntegrateSpeed(const SpeedTrack& speed, TimeValue tpf, TimeValue t) {
     // A read stays good for as long as the scale's own validity says; reading again only when
     // u leaves it gives the same values as reading at every frame.
     Interval scaleValid = FOREVER;
-    float s = tracks.FrameScaleAt(0, scaleValid);
+    float s = speed.At(0, scaleValid);
     auto scaleAt = [&](TimeValue u) {
         if (!scaleValid.InInterval(u)) {
             scaleValid = FOREVER;
-            s = tracks.FrameScaleAt(u, scaleValid);
+            s = speed.At(u, scaleValid);
         }
     };
 
@@ -69,36 +68,34 @@ TimeValue IntegrateSpeed(const TimeTracks& tracks, TimeValue t) {
 
 }  // namespace
 
-TimeValue SceneToCacheTime(const TimeTracks& tracks, TimeValue t, Interval& valid) {
-    switch (tracks.MirrorTimeType()) {
+TimeValue SceneToCacheTime(const TimeMap& map, TimeValue t, Interval& valid) {
+    switch (map.timeType) {
         case kTimeOffset: {
-            // The offset is stored as written; a script may set it far beyond its range.
-            std::int64_t shift =
-                static_cast<std::int64_t>(tracks.MirrorFrameOffset()) * GetTicksPerFrame();
+            const std::int64_t shift = std::int64_t{map.frameOffset} * map.ticksPerFrame;
             return ClampToTime(static_cast<std::int64_t>(t) - shift);
         }
         case kTimeScale: {
-            TimeValue cacheTime = t == 0 ? 0 : IntegrateSpeed(tracks, t);
-            valid &= tracks.ParamBlockValidity(t);
+            TimeValue cacheTime = t == 0 ? 0 : IntegrateSpeed(map.speed, map.ticksPerFrame, t);
+            valid &= map.paramsValid;
             return cacheTime;
         }
         default:
-            return tracks.FrameTrackviewAt(t, valid);
+            valid &= map.trackValid;
+            return map.trackTime;
     }
 }
 
-void CacheToSceneSpan(const TimeTracks& tracks, TimeValue first, TimeValue last,
+void CacheToSceneSpan(const TimeMap& map, TimeValue first, TimeValue last,
                       std::int64_t& sceneFirst, std::int64_t& sceneLast) {
     double a = first;
     double b = last;
-    const double tpf = GetTicksPerFrame();
-    const int timeType = tracks.MirrorTimeType();
-    if (timeType == kTimeOffset) {
-        a += tracks.MirrorFrameOffset() * tpf;
-        b += tracks.MirrorFrameOffset() * tpf;
-    } else if (timeType == kTimeScale) {
+    const double tpf = map.ticksPerFrame;
+    if (map.timeType == kTimeOffset) {
+        a += map.frameOffset * tpf;
+        b += map.frameOffset * tpf;
+    } else if (map.timeType == kTimeScale) {
         Interval ignored = FOREVER;
-        const float s = tracks.FrameScaleAt(0, ignored);
+        const float s = map.speed.At(0, ignored);
         // A stopped or undefined speed plays no stretch back: the cache's own times stand.
         if (s != 0.0f && std::isfinite(s)) {
             a /= s;
@@ -172,9 +169,9 @@ std::int32_t CacheTimeToIndex(const CacheHolder* cache, TimeValue cacheTime, con
     return cache ? CacheTimeToIndex(*cache, cacheTime, memo.inType, memo.outType) : -1;
 }
 
-PlayedSample SampleAt(const TimeTracks& tracks, const EvalMemo& memo, const CacheHolder* cache,
+PlayedSample SampleAt(const TimeMap& map, const EvalMemo& memo, const CacheHolder* cache,
                       TimeValue t) {
     Interval ignored = FOREVER;
-    const TimeValue cacheTime = SceneToCacheTime(tracks, t, ignored);
+    const TimeValue cacheTime = SceneToCacheTime(map, t, ignored);
     return {t, cacheTime, CacheTimeToIndex(cache, cacheTime, memo)};
 }

@@ -159,9 +159,7 @@ int LoadCommand(ZirudadaVozaraObject& object, HWND parent, int reload) {
         object.UpdateFrameInfo(GetCOREInterface()->GetTime());
     // A load that ran rebuilt every object of the cache, this one among them, and told their
     // dependents; otherwise the object is told here, once.
-    if (!status) {
-        object.MeshValidity().SetEmpty();
-        object.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-    }
+    if (!status)
+        object.InvalidateMesh(PART_ALL);
     return status;
 }

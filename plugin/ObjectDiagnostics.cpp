@@ -20,7 +20,7 @@ public:
     QuillstreamEvalInfo EvalInfo(TimeValue t) override {
         QuillstreamEvalInfo info;
         Interval ignored = FOREVER;
-        info.cacheTime = SceneToCacheTime(object_, t, ignored);
+        info.cacheTime = SceneToCacheTime(object_.TimeMapAt(t), t, ignored);
         // A viewport shows every n-th tick of cache time only.
         TimeValue shown = info.cacheTime;
         const int n = object_.Mirror().showEveryNFrames;
@@ -61,7 +61,7 @@ public:
         TimeValue cacheLast = 0;
         if (!CacheTimeRange(cacheFirst, cacheLast))
             return false;
-        CacheToSceneSpan(object_, cacheFirst, cacheLast, first, last);
+        CacheToSceneSpan(object_.TimeMapAt(0), cacheFirst, cacheLast, first, last);
         return true;
     }
 

@@ -5,6 +5,7 @@
 
 #include "evaluation/Adaptive.h"
 #include "host/INode.h"
+#include "host/Interface.h"
 #include "host/ParamBlock.h"
 #include "host/Viewport.h"
 #include "plugin/GizmoOutline.h"
@@ -19,7 +20,20 @@ const Point3 kGizmoNotSelected(0.0f, 0.0f, 0.5f);
 }  // namespace
 
 int ZirudadaVozaraObject::Display(TimeValue t, INode* inode, ViewExp* vpt, int flags) {
-    AdaptiveDisplay(*this, t, inode, vpt, flags);
+    // The mesh as the host draws it, reduced and measured by the adaptive display.
+    Interface* ip = GetCOREInterface();
+    DisplayScene scene;
+    scene.playing = ip->IsAnimPlaying() != 0;
+    scene.realTimePlayback = ip->GetRealTimePlayback() != 0;
+    scene.selected = inode && inode->Selected();
+    scene.frameRate = GetFrameRate();
+    scene.ticksPerFrame = GetTicksPerFrame();
+    const AdaptiveDraw draw = BeginAdaptiveDraw(state_.adaptive, mirror_, t, scene);
+    if (inode && draw.vertTicks >= 0 && inode->GetVertTicks() != draw.vertTicks)
+        inode->SetVertTicks(draw.vertTicks);
+    SimpleObject2::Display(t, inode, vpt, flags);
+    EndAdaptiveDraw(state_.adaptive, draw, t);
+
     if (!mirror_.showGizmo && !mirror_.showLabel)
         return 1;
     if (!vpt || !inode)

@@ -173,7 +173,7 @@ int ZirudadaVozaraObject::Call(FunctionID fid, FPParams* p, FPValue& result) {
             const TimeValue at = Arg(p, 0);
             Interval valid = FOREVER;
             if (mirror_.timeType != 0)
-                SceneToCacheTime(*this, at, valid);
+                SceneToCacheTime(TimeMapAt(at), at, valid);
             DumpIntervalText(valid);
             return TRUE;
         }

@@ -246,15 +246,3 @@ ParamBlockDesc2& GetQuillstreamParamBlockDesc() {
 std::unique_ptr<IParamBlock2> CreateQuillstreamParamBlock() {
     return std::make_unique<IParamBlock2>(GetQuillstreamParamBlockDesc());
 }
-
-TimeValue ReadFrameTrackview(const IParamBlock2& block, TimeValue t, Interval& valid) {
-    int v = 0;
-    block.GetValue(pb_frameTrackview, t, v, valid);
-    return v;
-}
-
-float ReadFrameScale(const IParamBlock2& block, TimeValue t, Interval& valid) {
-    float v = 0.0f;
-    block.GetValue(pb_frameScale, t, v, valid);
-    return v;
-}

@@ -15,8 +15,3 @@ ParamBlockDesc2& GetQuillstreamParamBlockDesc();
 // A new block with every parameter at its default and no owner (tests of the block itself;
 // objects get theirs from the class descriptor).
 std::unique_ptr<IParamBlock2> CreateQuillstreamParamBlock();
-
-// The two animated parameters of the time mapping at time t, narrowing `valid` to where they
-// hold: what every owner of the block answers for the mapping's reads.
-TimeValue ReadFrameTrackview(const IParamBlock2& block, TimeValue t, Interval& valid);
-float ReadFrameScale(const IParamBlock2& block, TimeValue t, Interval& valid);

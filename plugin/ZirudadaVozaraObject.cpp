@@ -7,7 +7,6 @@
 #include <exception>
 
 #include "cachefile/Format.h"
-#include "evaluation/Adaptive.h"
 #include "evaluation/MeshBuilder.h"
 #include "evaluation/StaticSpans.h"
 #include "evaluation/TimeMapping.h"
@@ -43,6 +42,16 @@ public:
     }
     std::vector<INode*> nodes;
 };
+
+// "frameScale" as the mapping integrates it: its controller, or its plain value without one.
+SpeedTrack SpeedTrackOf(const IParamBlock2& block) {
+    if (const Control* control = block.GetController(pb_frameScale))
+        return SpeedTrack(*control);
+    float speed = 0.0f;
+    Interval ignored = FOREVER;
+    block.GetValue(pb_frameScale, 0, speed, ignored);
+    return SpeedTrack(speed);
+}
 
 }  // namespace
 
@@ -176,16 +185,29 @@ void ZirudadaVozaraObject::FillGizmoPoints(std::array<Point3, kGizmoPoints>& poi
         points[k++] = p * s;
 }
 
-TimeValue ZirudadaVozaraObject::FrameTrackviewAt(TimeValue t, Interval& valid) const {
-    return pblock_ ? ReadFrameTrackview(*pblock_, t, valid) : 0;
-}
-
-float ZirudadaVozaraObject::FrameScaleAt(TimeValue t, Interval& valid) const {
-    return pblock_ ? ReadFrameScale(*pblock_, t, valid) : 1.0f;
-}
-
-Interval ZirudadaVozaraObject::ParamBlockValidity(TimeValue t) const {
-    return pblock_ ? pblock_->GetValidity(t) : FOREVER;
+TimeMap ZirudadaVozaraObject::TimeMapAt(TimeValue t) const {
+    TimeMap map;
+    map.timeType = mirror_.timeType;
+    map.frameOffset = mirror_.frameOffset;
+    map.ticksPerFrame = GetTicksPerFrame();
+    switch (map.timeType) {
+        case kTimeOffset:
+            break;
+        case kTimeScale:
+            if (pblock_) {
+                map.speed = SpeedTrackOf(*pblock_);
+                map.paramsValid = pblock_->GetValidity(t);
+            }
+            break;
+        default:
+            if (pblock_) {
+                int track = 0;
+                pblock_->GetValue(pb_frameTrackview, t, track, map.trackValid);
+                map.trackTime = track;
+            }
+            break;
+    }
+    return map;
 }
 
 // --- reactions to parameter changes ---
@@ -247,15 +269,15 @@ void ZirudadaVozaraObject::ReactToMirroredParam(MirroredParam::Reaction reaction
         case Reaction::RegimesAndSelection:
             DeriveRegimes(mirror_, ReadOwnRegimes(*pblock_));
             if (reaction == Reaction::RegimesAndSelection)
-                ApplySelectionState(*this, 1);
+                ApplySelection(true);
             break;
         case Reaction::Selection:
-            ApplySelectionState(*this, 1);
+            ApplySelection(true);
             break;
         case Reaction::RegimesRolloutAndSelection:
             DeriveRegimes(mirror_, ReadOwnRegimes(*pblock_));
             RefreshAdaptiveRollout(*this);
-            ApplySelectionState(*this, 1);
+            ApplySelection(true);
             break;
         case Reaction::ResetEvaluation:
             ResetEvaluation();
@@ -286,10 +308,29 @@ CacheHolder* ZirudadaVozaraObject::Cache() {
     return registry ? registry->GetCache(&link_) : nullptr;
 }
 
-void ZirudadaVozaraObject::InvalidateBuild() {
+void ZirudadaVozaraObject::InvalidateMesh(PartID partId) {
     ivalid.SetEmpty();
+    NotifyDependents(FOREVER, partId, REFMSG_CHANGE, TRUE);
+}
+
+void ZirudadaVozaraObject::InvalidateBuild() {
     state_.lastBuildTime = TIME_NegInfinity;
-    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    InvalidateMesh(PART_ALL);
+}
+
+void ZirudadaVozaraObject::ApplySelection(bool force) {
+    if (ZirudadaVozaraCreating())
+        return;
+    INode* node = GetNode();
+    if (!node)
+        return;
+    const int ticks = node->GetVertTicks();
+    if (!ApplySelectionState(state_.adaptive, mirror_, node->Selected() != 0, ticks, force))
+        return;
+    ivalid.SetEmpty();
+    if (state_.adaptive.vertexMode != ticks)
+        node->SetVertTicks(state_.adaptive.vertexMode);
+    NotifyDependents(FOREVER, PART_GEOM, REFMSG_CHANGE, TRUE);
 }
 
 void ZirudadaVozaraObject::CacheContentsChanged() {
@@ -309,8 +350,7 @@ ZirudadaVozaraObject::FileUpdate ZirudadaVozaraObject::UpdateFileStatus(bool sce
     if (path.size() < 8)
         return FileUpdate::NotAttempted;
     if (!Registry()) {
-        ivalid.SetEmpty();
-        NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        InvalidateMesh(PART_ALL);
         return FileUpdate::Failed;
     }
     int maintainFrameRate = TRUE;
@@ -402,12 +442,12 @@ void ZirudadaVozaraObject::UpdateFrameInfo(TimeValue t) {
     if (!Registry())
         return;
     const CacheHolder* cache = Cache();
-    ::UpdateFrameInfo(*this, cache, SampleAt(*this, memo_, cache, t));
+    ::UpdateFrameInfo(*this, cache, SampleAt(TimeMapAt(t), memo_, cache, t));
 }
 
 void ZirudadaVozaraObject::SelectionSetChanged(void* param, NotifyInfo*) {
     if (auto* object = static_cast<ZirudadaVozaraObject*>(param))
-        ApplySelectionState(*object, 0);
+        object->ApplySelection(false);
 }
 
 // --- the node, evaluation ---
@@ -439,40 +479,39 @@ INode* ZirudadaVozaraObject::GetNode() {
     return ownerNode_;
 }
 
-bool ZirudadaVozaraObject::CreatingInteractively() {
-    return ZirudadaVozaraCreating();
-}
-
-void ZirudadaVozaraObject::NotifyDependents(const Interval& changeInt, PartID partId,
-                                            RefMessage message) {
-    ReferenceTarget::NotifyDependents(changeInt, partId, message, TRUE);
-}
-
-int ZirudadaVozaraObject::DrawMesh(TimeValue t, INode* node, ViewExp* vpt, int flags) {
-    return SimpleObject2::Display(t, node, vpt, flags);
-}
-
 void ZirudadaVozaraObject::BuildMesh(TimeValue t) {
     // A crowd's frame evicts every object's spans; the build looks at the one found last (or
     // the next) only late, so its fetch starts now, beside the parameter block's.
     if (memo_.spanHint < memo_.staticSpans.Count())
         __builtin_prefetch(memo_.staticSpans.Addr(memo_.spanHint));
-    BuildSettings settings;
+    MeshRequest request;
+    request.time = TimeMapAt(t);
+    request.rendering = state_.rendering;
+    request.showCache = mirror_.showCache != 0;
+    request.showEveryNFrames = mirror_.showEveryNFrames;
+    request.interpolateRender = mirror_.interpolateRender != 0;
+    request.interpolateViewport = mirror_.interpolateViewport != 0;
+    request.strengthType = mirror_.strengthType;
+    request.reduction = {state_.adaptive.skipFactor, state_.adaptive.vertexMode != 0};
     if (pblock_) {
         if (state_.rendering)
-            settings.renderCache = mirror_.renderCache;
-        settings.strengthValid = FOREVER;
-        pblock_->GetValue(pb_strength, t, settings.strength, settings.strengthValid);
-        settings.keepHandle = mirror_.keepHandle;
+            request.renderCache = mirror_.renderCache != 0;
+        pblock_->GetValue(pb_strength, t, request.strength, request.strengthValid);
+        request.keepHandle = mirror_.keepHandle != 0;
     }
     CacheHolder* cache = Cache();
     if (CacheRegistry* registry = Registry(); cache && registry)
-        settings.cacheShared = registry->IsShared(link_);
+        request.cacheShared = registry->IsShared(link_);
     try {
-        const std::optional<BuildResult> built = BuildObjectMesh(*this, cache, t, settings);
-        lastBuildFilled_ = built && built->filled;
-        if (built && Registry())
-            ::UpdateFrameInfo(*this, cache, built->played);
+        const MeshOutcome outcome = BuildObjectMesh(t, request, cache, memo_, mesh);
+        ivalid = outcome.valid;
+        if (outcome.cacheTime)
+            state_.lastBuildTime = *outcome.cacheTime;
+        if (outcome.bounds)
+            state_.meshBounds = *outcome.bounds;
+        lastBuildFilled_ = outcome.built && outcome.built->filled;
+        if (outcome.built && Registry())
+            ::UpdateFrameInfo(*this, cache, outcome.built->played);
     } catch (const std::exception&) {
         // Nothing is thrown back to the host: the mesh shows nothing at t.
         lastBuildFilled_ = false;

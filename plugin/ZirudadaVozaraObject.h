@@ -10,9 +10,11 @@
 #include <array>
 #include <memory>
 
+#include "evaluation/Adaptive.h"
 #include "evaluation/EvalMemo.h"
-#include "evaluation/EvalObject.h"
 #include "evaluation/ParamMirror.h"
+#include "evaluation/TimeMapping.h"
+#include "host/Box3.h"
 #include "host/FunctionPublishing.h"
 #include "host/Object.h"
 #include "host/ParamBlockDesc.h"
@@ -38,12 +40,21 @@ constexpr int kGizmoPlanarPoints = 232;
 constexpr int kGizmoSpatialPoints = 337;
 constexpr int kGizmoPoints = kGizmoPlanarPoints + kGizmoSpatialPoints;
 
+// What the object keeps of its builds and draws besides its mesh and the mesh's validity.
+struct ObjectEvalState {
+    Box3 meshBounds;
+    // Cache time of the last build before frame skipping; negative infinity: none.
+    TimeValue lastBuildTime = TIME_NegInfinity;
+    // Between RenderBegin and RenderEnd.
+    bool rendering = false;
+    AdaptiveState adaptive;
+};
+
 class ZirudadaVozaraObject : public SimpleObject2,
                              public PostLoadCallback,
                              public FPMixinInterface,
                              public TimeChangeCallback,
-                             public CacheLinkOwner,
-                             public EvalObject {
+                             public CacheLinkOwner {
 public:
     // Registered in `registry` (null: in none, and then it plays nothing).
     ZirudadaVozaraObject(BOOL loading, CacheRegistry* registry);
@@ -97,7 +108,8 @@ public:
     int UpdateFile() { return UpdateFileStatus() == FileUpdate::Loaded ? 1 : 0; }
     void RebuildGizmo();
     void RefreshMirror();
-    INode* GetNode() override;
+    // The scene node that shows the object; null while there is none.
+    INode* GetNode();
     void TakeLoadedCache(const CacheHolder* cache, const hmf::InfoBlock* info) override;
     void ShowCacheChanged() override;
     const wchar_t* NamedFile() const override;
@@ -124,21 +136,19 @@ public:
     // show them are open.
     void UpdateFrameInfo(TimeValue t);
 
-    // --- CacheLinkOwner and EvalObject: what the registry and evaluation need ---
+    // How the object maps scene time t to cache time: its time parameters read for t.
+    TimeMap TimeMapAt(TimeValue t) const;
+    // The mesh built so far no longer holds: the host is told to evaluate the object again.
+    void InvalidateMesh(PartID partId = PART_ALL);
+
+    // --- CacheLinkOwner: what the registry needs ---
     CacheLink& GetCacheLink() override { return link_; }
-    EvalMemo& Memo() override { return memo_; }
-    int MirrorTimeType() const override { return mirror_.timeType; }
-    int MirrorFrameOffset() const override { return mirror_.frameOffset; }
-    TimeValue FrameTrackviewAt(TimeValue t, Interval& valid) const override;
-    float FrameScaleAt(TimeValue t, Interval& valid) const override;
-    Interval ParamBlockValidity(TimeValue t) const override;
-    ParamMirror& Mirror() override { return mirror_; }
-    EvalObjectState& EvalState() override { return state_; }
-    Mesh& EvalMesh() override { return mesh; }
-    Interval& MeshValidity() override { return ivalid; }
-    bool CreatingInteractively() override;
-    void NotifyDependents(const Interval& changeInt, PartID partId, RefMessage message) override;
-    int DrawMesh(TimeValue t, INode* node, ViewExp* vpt, int flags) override;
+
+    // --- evaluation's parts, as the object keeps them ---
+    EvalMemo& Memo() { return memo_; }
+    const ParamMirror& Mirror() const { return mirror_; }
+    ObjectEvalState& EvalState() { return state_; }
+    const ObjectEvalState& EvalState() const { return state_; }
 
 protected:
     void SetReference(int i, RefTargetHandle target) override;
@@ -148,6 +158,8 @@ private:
     int AddObject(INode* node);
     void ReactToParameter(ParamID id);
     void ReactToMirroredParam(MirroredParam::Reaction reaction);
+    // Applies the adaptive group of the node's selection (see ApplySelectionState).
+    void ApplySelection(bool force);
     // Nothing built so far holds (the strength changed).
     void ResetEvaluation();
     void ApplyRangeTypes(bool rebuildAlways);
@@ -166,7 +178,7 @@ private:
     CacheLink link_;
     EvalMemo memo_;
     ParamMirror mirror_;
-    EvalObjectState state_;
+    ObjectEvalState state_;
     bool lastBuildFilled_ = false;
     std::unique_ptr<IQuillstreamDiagnostics> diagnostics_;
 };

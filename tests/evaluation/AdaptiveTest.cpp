@@ -1,58 +1,54 @@
 // Adaptive display degradation: the time-budget rule, the regimes, selection changes and the
-// display step, with the performance counter driven by the test (draws take as long as the
-// test says).
+// display step around a draw, on values, with a counter of the test's own (draws take as long as
+// the test says).
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "evaluation/Adaptive.h"
-#include "host/PerformanceCounter.h"
-#include "host/headless/HeadlessHost.h"
-#include "plugin/ZirudadaVozaraClassDesc.h"
-#include "tests/support/TestObject.h"
-#include "tests/support/TestRegistry.h"
-
-using qs_test::TestObject;
+#include "evaluation/ParamMirror.h"
 
 namespace {
 
 constexpr std::int64_t kCountsPerSecond = 1000000;
 
-class AdaptiveDisplayTest : public qs_test::RegistryTest {
+// The test's performance counter, and how often it was read.
+std::int64_t gCount = 0;
+int gReads = 0;
+std::int64_t ReadCount() {
+    ++gReads;
+    return gCount;
+}
+
+class AdaptiveDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegistryTest::SetUp();
-        host().UseFakePerformanceCounter(kCountsPerSecond);
-        obj = std::make_unique<TestObject>();
-        node.SetObjectRef(obj->object);
-    }
-    void TearDown() override {
-        obj.reset();
-        RegistryTest::TearDown();
+        gCount = 0;
+        gReads = 0;
+        state.timer.Init(&ReadCount, kCountsPerSecond);
     }
 
-    AdaptiveState& state() { return obj->state.adaptive; }
-    // Every mesh draw from now on takes `seconds`.
-    void DrawsTake(double seconds) {
-        obj->onDraw = [this, seconds] { host().AdvancePerformanceCounterSeconds(seconds); };
-    }
-    // Displays at `t` and returns the skip factor that display used.
+    // Displays at `t`: the step's decision, a draw that takes `drawSeconds`, the measurement.
+    // Returns the skip factor the draw used.
     int Display(TimeValue t = 0) {
-        std::int32_t used = 0;
-        auto draw = obj->onDraw;
-        obj->onDraw = [&, draw] {
-            used = state().skipFactor;
-            if (draw)
-                draw();
-        };
-        AdaptiveDisplay(*obj, t, &node, nullptr, 0);
-        obj->onDraw = draw;
+        lastDraw = BeginAdaptiveDraw(state, mirror, t, scene);
+        if (lastDraw.vertTicks >= 0)
+            vertTicks = lastDraw.vertTicks;
+        const int used = state.skipFactor;
+        gCount += static_cast<std::int64_t>(drawSeconds * kCountsPerSecond);
+        ++draws;
+        EndAdaptiveDraw(state, lastDraw, t);
         return used;
     }
 
-    INode node{L"Mesh01"};
-    std::unique_ptr<TestObject> obj;
+    AdaptiveState state;
+    ParamMirror mirror;
+    DisplayScene scene;
+    double drawSeconds = 0.0;
+    AdaptiveDraw lastDraw;
+    // The node's vertex ticks as the steps set them.
+    int vertTicks = 0;
+    int draws = 0;
 };
 
 // --- the time-budget rule ---
@@ -104,169 +100,142 @@ TEST(AdaptSkip, Table) {
 
 // --- regimes ---
 
-TEST_F(AdaptiveDisplayTest, UseSelectedSettingCopiesTheSelectedGroup) {
-    obj->Set(pb_nonselectedFaces, 7);
-    obj->Set(pb_playbackMax, 9);
-    EXPECT_EQ(obj->mirror.nonSelected.faces, 7);
-    EXPECT_EQ(obj->mirror.playback.max, 9);
+TEST(Regimes, UseSelectedSettingCopiesTheSelectedGroup) {
+    ParamMirror m;
+    m.selected = {kAdaptEveryFaces, 0.5f, 12, 4, 30};
+    OwnRegimes own;
+    own.nonSelected.faces = 7;
+    own.playback.max = 9;
 
-    obj->Set(pb_useSelectedNon, 1);
-    obj->Set(pb_useSelectedPlayback, 1);
-    obj->Set(pb_selectedFaces, 12);
-    obj->Set(pb_selectedDrawTime, 0.5f);
-    EXPECT_EQ(obj->mirror.nonSelected, obj->mirror.selected);
-    EXPECT_EQ(obj->mirror.playback.faces, 12);
-    EXPECT_EQ(obj->mirror.playback.max, obj->mirror.selected.max);
+    DeriveRegimes(m, own);
+    EXPECT_EQ(m.nonSelected, own.nonSelected);
+    EXPECT_EQ(m.playback, own.playback);
 
-    obj->Set(pb_useSelectedNon, 0);
-    EXPECT_EQ(obj->mirror.nonSelected.faces, 7);
+    m.useSelectedNon = 1;
+    m.useSelectedPlayback = 1;
+    DeriveRegimes(m, own);
+    EXPECT_EQ(m.nonSelected, m.selected);
+    // The playback group has no draw time of its own.
+    EXPECT_EQ(m.playback, (PlaybackGroup{kAdaptEveryFaces, 12, 4, 30}));
 }
 
-TEST_F(AdaptiveDisplayTest, SelectionTogglesVertexTicksAndNotifiesOncePerChange) {
-    obj->Set(pb_selectedAdaptiveType, kAdaptEveryVerts);
-    obj->Set(pb_selectedVerts, 4);
-    obj->Set(pb_nonselectedAdaptiveType, kAdaptShowAll);
-    obj->valid = FOREVER;
+// --- selection changes ---
 
-    host().SelectNode(node, true);
-    ApplySelectionState(*obj, 0);
-    EXPECT_EQ(state().vertexMode, 1);
-    EXPECT_EQ(state().skipFactor, 4);
-    EXPECT_EQ(node.GetVertTicks(), 1);
-    EXPECT_EQ(obj->notifications, 1);
-    EXPECT_TRUE(obj->valid.Empty());
-    EXPECT_EQ(obj->lastNotify.partId, PART_GEOM);
-    EXPECT_EQ(obj->lastNotify.message, REFMSG_CHANGE);
-    EXPECT_EQ(obj->lastNotify.changeInt, FOREVER);
-
-    // The same selection again: nothing happens.
-    ApplySelectionState(*obj, 0);
-    EXPECT_EQ(obj->notifications, 1);
-    // Forced with nothing to change: no notification either.
-    ApplySelectionState(*obj, 1);
-    EXPECT_EQ(obj->notifications, 1);
-
-    host().SelectNode(node, false);
-    ApplySelectionState(*obj, 0);
-    EXPECT_EQ(state().vertexMode, 0);
-    EXPECT_EQ(state().skipFactor, 1);
-    EXPECT_EQ(node.GetVertTicks(), 0);
-    EXPECT_EQ(obj->notifications, 2);
-}
-
-TEST_F(AdaptiveDisplayTest, SelectionChangesWaitForTheObjectAndItsNode) {
-    // Without a node the object has no selection to follow.
-    node.SetObjectRef(nullptr);
-    obj->Set(pb_selectedAdaptiveType, kAdaptEveryFaces);
-    host().SelectNode(node, true);
-    EXPECT_EQ(state().skipFactor, 1);
-    EXPECT_EQ(obj->notifications, 0);
-
-    // While an object is being created nothing is applied.
-    node.SetObjectRef(obj->object);
-    GetZirudadaVozaraDesc()->BeginCreate(nullptr);
-    ApplySelectionState(*obj, 1);
-    EXPECT_EQ(state().skipFactor, 1);
-    GetZirudadaVozaraDesc()->EndCreate(nullptr);
-
-    // The next selection change applies the selected group.
-    host().SelectNode(node, true);
-    EXPECT_EQ(state().skipFactor, 2);
-    EXPECT_EQ(obj->notifications, 1);
+TEST(Selection, AppliesTheGroupOncePerChangeAndSaysWhenTheMeshNoLongerHolds) {
+    ParamMirror m;
+    m.selected = {.type = kAdaptEveryVerts, .verts = 4};
+    m.nonSelected = {.type = kAdaptShowAll};
+    AdaptiveState s;
+    struct Step {
+        const char* what;
+        bool selected;
+        int vertTicks;
+        bool force;
+        bool changed;
+        int skip, vertexMode;
+    };
+    const Step steps[] = {
+        {"selected: every 4th vertex", true, 0, false, true, 4, 1},
+        {"the same selection again: nothing", true, 1, false, false, 4, 1},
+        {"forced with nothing to change", true, 1, true, false, 4, 1},
+        {"forced while the node shows no ticks", true, 0, true, true, 4, 1},
+        {"deselected: everything", false, 1, false, true, 1, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(ApplySelectionState(s, m, step.selected, step.vertTicks, step.force),
+                  step.changed);
+        EXPECT_EQ(s.skipFactor, step.skip);
+        EXPECT_EQ(s.vertexMode, step.vertexMode);
+    }
 }
 
 // --- the display step ---
 
-TEST_F(AdaptiveDisplayTest, TimedDrawsAdaptTheSkipFactorToTheDrawTime) {
-    obj->Set(pb_selectedAdaptiveType, kAdaptTimed);  // 1.0 seconds, max 50
-    host().SelectNode(node, true);
-    DrawsTake(2.0);
+TEST_F(AdaptiveDisplay, TimedDrawsAdaptTheSkipFactorToTheDrawTime) {
+    mirror.selected.type = kAdaptTimed;  // 1.0 seconds, max 50
+    scene.selected = true;
+    drawSeconds = 2.0;
     std::vector<int> used;
     for (int i = 0; i < 6; ++i)
         used.push_back(Display());
     EXPECT_EQ(used, (std::vector<int>{1, 3, 9, 27, 50, 50}));
-    EXPECT_FLOAT_EQ(state().lastDrawTime, 2.0f);
+    EXPECT_FLOAT_EQ(state.lastDrawTime, 2.0f);
 
     // The non-selected group applies once the node is deselected.
-    obj->Set(pb_nonselectedAdaptiveType, kAdaptEveryFaces);
-    obj->Set(pb_nonselectedFaces, 6);
-    host().SelectNode(node, false);
+    mirror.nonSelected = {.type = kAdaptEveryFaces, .faces = 6};
+    scene.selected = false;
     EXPECT_EQ(Display(), 6);
-    EXPECT_EQ(state().vertexMode, 0);
+    EXPECT_EQ(state.vertexMode, 0);
+    EXPECT_EQ(lastDraw.vertTicks, 0);
 }
 
-TEST_F(AdaptiveDisplayTest, VertexModeShowsAsVertexTicksOnTheNode) {
-    obj->Set(pb_nonselectedAdaptiveType, kAdaptEveryVerts);
-    obj->Set(pb_nonselectedVerts, 5);
+TEST_F(AdaptiveDisplay, VertexModeShowsAsVertexTicksOnTheNode) {
+    mirror.nonSelected = {.type = kAdaptEveryVerts, .verts = 5};
     EXPECT_EQ(Display(), 5);
-    EXPECT_EQ(state().vertexMode, 1);
-    EXPECT_EQ(node.GetVertTicks(), 1);
-    EXPECT_EQ(obj->draws, 1);
+    EXPECT_EQ(state.vertexMode, 1);
+    EXPECT_EQ(vertTicks, 1);
 }
 
-TEST_F(AdaptiveDisplayTest, PlaybackBudgetsTwoFramesOrTheElapsedSceneTime) {
-    obj->Set(pb_playbbackAdaptiveType, kAdaptTimed);
-    host().SetAnimPlaying(true);
-    host().SetRealTimePlayback(false);
-    state().skipFactor = 9;
-    DrawsTake(0.03);
+TEST_F(AdaptiveDisplay, PlaybackBudgetsTwoFramesOrTheElapsedSceneTime) {
+    mirror.playback.type = kAdaptTimed;
+    scene.playing = true;
+    state.skipFactor = 9;
+    drawSeconds = 0.03;
 
     // The first display of a run starts the measurement and keeps the skip factor.
     EXPECT_EQ(Display(0), 9);
-    EXPECT_FLOAT_EQ(state().frameBudget, 2.0f / 30.0f);
-    EXPECT_EQ(state().realTimeBudget, 0);
+    EXPECT_FLOAT_EQ(state.frameBudget, 2.0f / 30.0f);
+    EXPECT_EQ(state.realTimeBudget, 0);
     // Each frame's period runs from one display of the object to the next. The second display
     // still weighs the starting guess (one budget), so the ratio is 1; by the third the last
     // two periods (0.0667 s and 0.06 s) are well over the two frames' budget.
     EXPECT_EQ(Display(160), 9);
-    EXPECT_FLOAT_EQ(state().frameTime, 0.06f);
+    EXPECT_FLOAT_EQ(state.frameTime, 0.06f);
     EXPECT_EQ(Display(320), 27);
-    const int reads = host().PerformanceCounterReads();
+    const int reads = gReads;
     // A redraw at the same time measures nothing.
     EXPECT_EQ(Display(320), 27);
-    EXPECT_EQ(host().PerformanceCounterReads(), reads);
-    EXPECT_EQ(obj->draws, 4);
+    EXPECT_EQ(gReads, reads);
+    EXPECT_EQ(draws, 4);
 
     // Playback ends: the next display closes the last measurement.
-    host().SetAnimPlaying(false);
+    scene.playing = false;
     Display(320);
-    EXPECT_EQ(state().wasPlaying, 0);
+    EXPECT_EQ(state.wasPlaying, 0);
 }
 
-TEST_F(AdaptiveDisplayTest, RealTimePlaybackBudgetsThreeTimesTheElapsedSceneTime) {
-    obj->Set(pb_playbbackAdaptiveType, kAdaptTimed);
-    host().SetAnimPlaying(true);
-    host().SetRealTimePlayback(true);
+TEST_F(AdaptiveDisplay, RealTimePlaybackBudgetsThreeTimesTheElapsedSceneTime) {
+    mirror.playback.type = kAdaptTimed;
+    scene.playing = true;
+    scene.realTimePlayback = true;
     Display(0);
-    EXPECT_FLOAT_EQ(state().frameBudget, 3.0f / 30.0f);
-    EXPECT_FLOAT_EQ(state().budgetPerTick, 3.0f / 4800.0f);
-    EXPECT_EQ(state().realTimeBudget, 1);
+    EXPECT_FLOAT_EQ(state.frameBudget, 3.0f / 30.0f);
+    EXPECT_FLOAT_EQ(state.budgetPerTick, 3.0f / 4800.0f);
+    EXPECT_EQ(state.realTimeBudget, 1);
     Display(480);  // three frames passed
-    EXPECT_FLOAT_EQ(state().frameBudget, 480 * (3.0f / 4800.0f));
+    EXPECT_FLOAT_EQ(state.frameBudget, 480 * (3.0f / 4800.0f));
     // Scene time running backwards (playback wrapped) changes nothing.
     Display(160);
-    EXPECT_FLOAT_EQ(state().frameBudget, 480 * (3.0f / 4800.0f));
+    EXPECT_FLOAT_EQ(state.frameBudget, 480 * (3.0f / 4800.0f));
 }
 
-TEST_F(AdaptiveDisplayTest, PlaybackInVertexModeShowsVertexTicks) {
-    obj->Set(pb_playbbackAdaptiveType, kAdaptEveryVerts);
-    obj->Set(pb_playbackVerts, 8);
-    host().SetAnimPlaying(true);
+TEST_F(AdaptiveDisplay, PlaybackInVertexModeShowsVertexTicks) {
+    mirror.playback = {.type = kAdaptEveryVerts, .verts = 8};
+    scene.playing = true;
     EXPECT_EQ(Display(0), 8);
-    EXPECT_EQ(state().vertexMode, 1);
-    EXPECT_EQ(node.GetVertTicks(), 1);
+    EXPECT_EQ(state.vertexMode, 1);
+    EXPECT_EQ(vertTicks, 1);
 }
 
-TEST_F(AdaptiveDisplayTest, WithoutACounterOneCountIsOneSecond) {
-    host().UseFakePerformanceCounter(0);
+TEST(DrawTimer, WithoutACounterOneCountIsOneSecond) {
     DrawTimer timer;
-    timer.Init();
+    timer.Init(&ReadCount, 0);
     timer.start = 5;
     timer.end = 7;
     EXPECT_FLOAT_EQ(timer.Seconds(), 2.0f);
 
-    host().UseFakePerformanceCounter(4800);
-    timer.Init();
+    timer.Init(&ReadCount, 4800);
     EXPECT_FLOAT_EQ(timer.ticksPerCount, 1.0f);
     EXPECT_DOUBLE_EQ(timer.secondsPerCount, 1.0 / 4800.0);
 }

@@ -13,26 +13,20 @@
 #include "cachewriter/WideFile.h"
 #include "evaluation/MeshBuilder.h"
 #include "evaluation/TimeMapping.h"
-#include "host/Notify.h"
 #include "host/headless/HeadlessHost.h"
-#include "tests/support/TestObject.h"
-#include "tests/support/TestRegistry.h"
+#include "tests/evaluation/EvalFixture.h"
+#include "tests/support/CacheFixtures.h"
+#include "tests/support/TestHost.h"
 
 using cachewriter::CacheDesc;
 using cachewriter::FaceRecord;
 using cachewriter::SampleDesc;
 using cachewriter::TVFaceRecord;
-using qs_test::TestObject;
+using qs_test::EvalParts;
+using qs_test::SharedVertsCache;
 using qs_test::TriangleCache;
 
 namespace {
-
-// Four samples at cache times 0, 160, 320 and 480; sample 1 repeats sample 0's vertices.
-CacheDesc SharedVertsCache() {
-    CacheDesc d = TriangleCache(4);
-    d.samples[1].vertIndex = 0;
-    return d;
-}
 
 // `samples` samples of a ring of `n` vertices and `n` faces (face i uses i, i+1, i+2), with
 // texture vertices and faces; sample k moves every vertex by k along y.
@@ -62,17 +56,8 @@ CacheDesc RingCache(int n, int samples) {
     return d;
 }
 
-class MeshBuild : public qs_test::RegistryTest {
+class MeshBuild : public qs_test::EvalTest {
 protected:
-    void SetUp() override {
-        RegistryTest::SetUp();
-        obj = std::make_unique<TestObject>();
-    }
-    void TearDown() override {
-        obj.reset();
-        RegistryTest::TearDown();
-    }
-
     // A build at `cacheTime`, for the same scene time.
     int Build(TimeValue cacheTime, BuildRequest request = {}) {
         return BuildFor(cacheTime, cacheTime, request);
@@ -80,13 +65,24 @@ protected:
     int BuildFor(TimeValue cacheTime, TimeValue sceneTime, BuildRequest request = {}) {
         request.cacheTime = cacheTime;
         request.sceneTime = sceneTime;
-        result = BuildFromCache(obj->Cache(), obj->memo, obj->mesh, request);
+        result = BuildFromCache(Cache(), obj->memo, obj->mesh, request);
         vertsChanged = result.vertsChanged;
         facesChanged = result.facesChanged;
         box = result.box.value_or(Box3());
         valid = result.valid;
         return result.filled ? 1 : 0;
     }
+    // The host's mesh request at scene time t, answered as for the object; 1 when the mesh was
+    // filled from a sample.
+    int Request(TimeValue t, MeshRequest request = {}) {
+        outcome = BuildObjectMesh(t, request, Cache(), obj->memo, obj->mesh);
+        return outcome.built && outcome.built->filled ? 1 : 0;
+    }
+    CacheHolder* Cache() { return noCache ? nullptr : obj->Cache(); }
+    // The render's start, frame ends and end, as the cache hears of them.
+    void RenderBegins() { obj->Cache()->OnPreRender(); }
+    void RenderedFrame() { obj->Cache()->OnPostRenderFrame(); }
+    void RenderEnds() { obj->Cache()->OnPostRender(); }
 
     std::vector<Point3> Verts() const {
         const Mesh& m = obj->mesh;
@@ -105,8 +101,10 @@ protected:
             ASSERT_NE(obj->Cache()->GetEntry(i), nullptr);
     }
 
-    std::unique_ptr<TestObject> obj;
+    // Build without a cache.
+    bool noCache = false;
     BuildResult result;
+    MeshOutcome outcome;
     int vertsChanged = 0;
     int facesChanged = 0;
     Box3 box;
@@ -205,13 +203,13 @@ TEST_F(MeshBuild, BuildMeshInvalidatesOnlyTheCachesThatChanged) {
     // First build: new topology. Next sample: shared faces, new positions. Same again: nothing.
     const Step steps[] = {{0, 1, 0}, {160, 1, 1}, {160, 1, 1}, {200, 1, 1}};
     for (const Step& s : steps) {
-        obj->Build(s.t);
+        Request(s.t);
         EXPECT_EQ(m.TopologyCacheInvalidations(), s.topology) << s.t;
         EXPECT_EQ(m.GeomCacheInvalidations(), s.geometry) << s.t;
     }
     // The bounding box the host caches follows the positions.
     EXPECT_EQ(m.getBoundingBox(), Box3({1, 0, 0}, {2, 1, 0}));
-    obj->Build(320);
+    Request(320);
     EXPECT_EQ(m.getBoundingBox(), Box3({2, 0, 0}, {3, 1, 0}));
 }
 
@@ -274,15 +272,18 @@ TEST_F(MeshBuild, InterpolationBlendsTowardsTheNextSample) {
     EXPECT_EQ(Verts()[0], Point3(1, 0, 0));
     EXPECT_EQ(obj->memo.vertSource, 1);
     EXPECT_EQ(valid, Interval(160, 160));
+    // The weight is the fraction of a scene frame: a quarter at 24 frames a second.
+    ASSERT_EQ(Build(50, {.interpolate = true, .ticksPerFrame = 200}), 1);
+    EXPECT_EQ(Verts()[0], Point3(0.25f, 0, 0));
 }
 
 TEST_F(MeshBuild, InterpolationAtTheLastSampleBlendsToSampleZeroOnlyWithRepeat) {
     ASSERT_NE(obj->Load(TriangleCache(3)), 0);
-    obj->Set(pb_outType, kRangeRepeat);
+    obj->Types(kRangeHide, kRangeRepeat);
     ASSERT_EQ(Build(360, {.interpolate = true}), 1);  // sample 2, a quarter towards sample 0
     EXPECT_EQ(Verts()[0], Point3(1.5f, 0, 0));
 
-    obj->Set(pb_outType, kRangeHold);
+    obj->Types(kRangeHide, kRangeHold);
     ASSERT_EQ(Build(360, {.interpolate = true}), 1);
     EXPECT_EQ(Verts()[0], Point3(2, 0, 0));
     EXPECT_EQ(valid, Interval(360, 360));
@@ -308,7 +309,7 @@ TEST_F(MeshBuild, ANextSampleThatDiffersTurnsInterpolationOff) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        obj = std::make_unique<TestObject>();
+        obj = std::make_unique<EvalParts>();
         CacheDesc d = TriangleCache(3);
         c.change(d);
         ASSERT_NE(obj->Load(d), 0);
@@ -456,7 +457,7 @@ TEST_F(MeshBuild, ValidityFollowsTheStaticSpans) {
     EXPECT_EQ(Verts()[0], Point3(0, 0, 0));
 
     // After the cache with Hold: the last sample, from its span's start on.
-    obj->Set(pb_outType, kRangeHold);
+    obj->Types(kRangeHide, kRangeHold);
     ASSERT_EQ(BuildFor(900, 1900), 1);
     EXPECT_EQ(Verts()[0], Point3(3, 0, 0));
     EXPECT_EQ(valid, Interval(1480, TIME_PosInfinity));
@@ -481,10 +482,10 @@ TEST_F(MeshBuild, NoSampleForTheTimeEmptiesTheMesh) {
     EXPECT_EQ(facesChanged, 0);
 }
 
-TEST_F(MeshBuild, ALinkWithoutACacheYieldsAnEmptyMeshValidForever) {
+TEST_F(MeshBuild, NoCacheYieldsAnEmptyMeshValidForever) {
     ASSERT_NE(obj->Load(TriangleCache(2)), 0);
     ASSERT_EQ(Build(0), 1);
-    registry().Unregister(&obj->link);
+    noCache = true;
     EXPECT_EQ(Build(0, {.valid = Interval(5, 6)}), 0);
     EXPECT_EQ(valid, FOREVER);
     EXPECT_EQ(obj->mesh.getNumVerts(), 0);
@@ -499,9 +500,9 @@ TEST_F(MeshBuild, ARefusedResizeFailsTheBuildAndTheNextBuildRecovers) {
                                           headless::MeshArray::Verts, headless::MeshArray::TVerts};
     for (headless::MeshArray which : arrays) {
         SCOPED_TRACE(static_cast<int>(which));
-        obj = std::make_unique<TestObject>();
+        obj = std::make_unique<EvalParts>();
         ASSERT_NE(obj->Load(TriangleCache(2)), 0);
-        host().FailNextMeshResize(which);
+        headless::HeadlessHost::Get().FailNextMeshResize(which);
         EXPECT_EQ(Build(160), 0);
         // What the failed build left never has faces past the vertices.
         if (obj->mesh.getNumFaces() > 0) {
@@ -521,10 +522,12 @@ TEST_F(MeshBuild, ARefusedResizeFailsTheBuildAndTheNextBuildRecovers) {
 
 TEST_F(MeshBuild, AViewportBuildThatFailsShowsNothing) {
     ASSERT_NE(obj->Load(TriangleCache(2)), 0);
-    EXPECT_EQ(obj->Build(0), 1);
+    EXPECT_EQ(Request(0), 1);
     ASSERT_EQ(obj->mesh.getNumVerts(), 3);
-    host().FailNextMeshResize(headless::MeshArray::Verts);
-    EXPECT_EQ(obj->Build(160), 0);
+    headless::HeadlessHost::Get().FailNextMeshResize(headless::MeshArray::Verts);
+    EXPECT_EQ(Request(160), 0);
+    EXPECT_FALSE(outcome.built);
+    EXPECT_EQ(outcome.bounds, Box3({0, 0, 0}, {0, 0, 0}));
     EXPECT_EQ(obj->mesh.getNumVerts(), 0);
     EXPECT_EQ(obj->mesh.getNumFaces(), 0);
 }
@@ -537,8 +540,7 @@ TEST_F(MeshBuild, FacesNamingMissingVerticesAreNeverShown) {
     EXPECT_EQ(obj->mesh.getNumFaces(), 0);
 
     // A render keeps what the failed build left: still no faces past the vertices.
-    obj->state.rendering = true;
-    obj->Build(160);
+    Request(160, {.rendering = true});
     EXPECT_EQ(obj->mesh.getNumFaces(), 0);
 }
 
@@ -568,10 +570,10 @@ TEST_F(MeshBuild, ASampleWithoutFacesAfterTexturedFacesBuildsEmpty) {
             d.samples[1] = SampleDesc();
             d.samples[1].index = 1;
             d.samples[1].verts = c.verts;
-            obj = std::make_unique<TestObject>();
+            obj = std::make_unique<EvalParts>();
             ASSERT_NE(obj->Load(d), 0);
             if (render)
-                BroadcastNotification(NOTIFY_PRE_RENDER);
+                RenderBegins();
             ASSERT_EQ(Build(0), 1);
             ASSERT_EQ(obj->mesh.getNumTVFaces(), 1);
             EXPECT_EQ(Build(160), 1);
@@ -582,7 +584,7 @@ TEST_F(MeshBuild, ASampleWithoutFacesAfterTexturedFacesBuildsEmpty) {
             EXPECT_EQ(obj->mesh.getNumFaces(), 1);
             EXPECT_EQ(obj->mesh.getNumTVFaces(), 1);
             if (render)
-                BroadcastNotification(NOTIFY_POST_RENDER);
+                RenderEnds();
         }
     }
 }
@@ -626,7 +628,7 @@ TEST_F(MeshBuild, CountsBeyondTheSharedArraysFailLikeAnUnreadableSample) {
 TEST_F(MeshBuild, ARenderReadsSamplesStraightIntoTheMesh) {
     for (const int ring : {100, 40000}) {
         SCOPED_TRACE(ring);
-        obj = std::make_unique<TestObject>();
+        obj = std::make_unique<EvalParts>();
         const CacheDesc d = RingCache(ring, 3);
         ASSERT_NE(obj->Load(d, L"ring" + std::to_wstring(ring) + L".hmf"), 0);
         const Mesh& m = obj->mesh;
@@ -635,7 +637,7 @@ TEST_F(MeshBuild, ARenderReadsSamplesStraightIntoTheMesh) {
         };
         static_assert(sizeof(FaceRecord) == sizeof(MeshFace) &&
                       sizeof(TVFaceRecord) == sizeof(TVFace));
-        BroadcastNotification(NOTIFY_PRE_RENDER);
+        RenderBegins();
         for (int k = 0; k < 3; ++k) {
             SCOPED_TRACE(k);
             ASSERT_EQ(Build(160 * k), 1);
@@ -651,9 +653,9 @@ TEST_F(MeshBuild, ARenderReadsSamplesStraightIntoTheMesh) {
             EXPECT_EQ(box, Entry(k).bounds);
             EXPECT_TRUE(Entry(k).deferred);
             EXPECT_EQ(obj->Cache()->LoadedMemory(), 0u);
-            BroadcastNotification(NOTIFY_POST_RENDERFRAME);
+            RenderedFrame();
         }
-        BroadcastNotification(NOTIFY_POST_RENDER);
+        RenderEnds();
     }
 }
 
@@ -661,24 +663,24 @@ TEST_F(MeshBuild, ARenderReadsSamplesStraightIntoTheMesh) {
 // frame even though that frame read its own sample into the mesh and held nothing.
 TEST_F(MeshBuild, ARenderReleasesTheTopologySampleOnceLaterFramesReadStraight) {
     ASSERT_NE(obj->Load(TriangleCache(4)), 0);
-    BroadcastNotification(NOTIFY_PRE_RENDER);
+    RenderBegins();
     for (TimeValue t : {160, 320, 480}) {
         ASSERT_EQ(Build(t), 1);
-        BroadcastNotification(NOTIFY_POST_RENDERFRAME);
+        RenderedFrame();
     }
     EXPECT_EQ(obj->Cache()->LoadedMemory(), 0u);
     EXPECT_EQ(obj->Cache()->SpareMemory(), 0u);
-    BroadcastNotification(NOTIFY_POST_RENDER);
+    RenderEnds();
 }
 
 // Another object may play the same sample in the same frame: the cache holds it for both.
 TEST_F(MeshBuild, ARenderOfACacheTwoObjectsPlayHoldsItsSamples) {
     ASSERT_NE(obj->Load(TriangleCache(3)), 0);
-    BroadcastNotification(NOTIFY_PRE_RENDER);
+    RenderBegins();
     ASSERT_EQ(Build(160, {.cacheShared = true}), 1);
     EXPECT_FALSE(Entry(1).deferred);
     EXPECT_GE(obj->Cache()->LoadedMemory(), Entry(1).memSize);
-    BroadcastNotification(NOTIFY_POST_RENDER);
+    RenderEnds();
 }
 
 // A face past the vertices in the first piece of the faces read counts as in the last; in a
@@ -688,13 +690,13 @@ TEST_F(MeshBuild, ARenderNeverShowsFacesNamingMissingVertices) {
         SCOPED_TRACE(ring);
         CacheDesc d = RingCache(static_cast<int>(ring), 2);
         d.samples[0].faces[10].v[2] = ring + 5;
-        obj = std::make_unique<TestObject>();
+        obj = std::make_unique<EvalParts>();
         ASSERT_NE(obj->Load(d, L"bad" + std::to_wstring(ring) + L".hmf"), 0);
-        BroadcastNotification(NOTIFY_PRE_RENDER);
+        RenderBegins();
         EXPECT_EQ(Build(0), 0);
         EXPECT_EQ(obj->mesh.getNumFaces(), 0);
         EXPECT_EQ(obj->mesh.getNumTVFaces(), 0);
-        BroadcastNotification(NOTIFY_POST_RENDER);
+        RenderEnds();
     }
 }
 
@@ -705,7 +707,7 @@ TEST_F(MeshBuild, ARenderNeverShowsFacesNamingMissingVertices) {
 TEST_F(MeshBuild, ARenderOfAChangedFileFailsTheFrameAndPlaysItOnceLoadedAgain) {
     for (const int ring : {8, 8000}) {
         SCOPED_TRACE(ring);
-        obj = std::make_unique<TestObject>();
+        obj = std::make_unique<EvalParts>();
         const CacheDesc d = RingCache(ring, 3);
         const std::wstring name = L"render" + std::to_wstring(ring) + L".hmf";
         ASSERT_NE(obj->Load(d, name), 0);
@@ -724,7 +726,7 @@ TEST_F(MeshBuild, ARenderOfAChangedFileFailsTheFrameAndPlaysItOnceLoadedAgain) {
             {"cut inside the sample's record", std::span(bytes).first(record + 10)},
             {"another vertex count", changedBytes},
         };
-        BroadcastNotification(NOTIFY_PRE_RENDER);
+        RenderBegins();
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             ASSERT_EQ(Build(160), 1);
@@ -742,7 +744,7 @@ TEST_F(MeshBuild, ARenderOfAChangedFileFailsTheFrameAndPlaysItOnceLoadedAgain) {
             EXPECT_EQ(Verts()[3], Point3(3, 2, 0));
             EXPECT_EQ(obj->mesh.getNumFaces(), ring);
         }
-        BroadcastNotification(NOTIFY_POST_RENDER);
+        RenderEnds();
     }
 }
 
@@ -750,31 +752,66 @@ TEST_F(MeshBuild, ARenderOfAChangedFileFailsTheFrameAndPlaysItOnceLoadedAgain) {
 
 TEST_F(MeshBuild, RenderCacheOffRendersNothingValidForever) {
     ASSERT_NE(obj->Load(TriangleCache(2)), 0);
-    obj->Build(0);
-    obj->state.rendering = true;
-    obj->block->SetValue(pb_renderCache, 0, 0);
+    Request(0);
     const int topology = obj->mesh.TopologyCacheInvalidations();
-    EXPECT_EQ(obj->Build(160), 0);
+    EXPECT_EQ(Request(160, {.rendering = true, .renderCache = false}), 0);
     EXPECT_EQ(obj->mesh.getNumVerts(), 0);
     EXPECT_EQ(obj->mesh.getNumFaces(), 0);
-    EXPECT_EQ(obj->valid, FOREVER);
-    EXPECT_EQ(obj->state.meshBounds, Box3({0, 0, 0}, {0, 0, 0}));
+    EXPECT_EQ(outcome.valid, FOREVER);
+    EXPECT_EQ(outcome.bounds, Box3({0, 0, 0}, {0, 0, 0}));
+    EXPECT_FALSE(outcome.cacheTime);
     EXPECT_EQ(obj->mesh.TopologyCacheInvalidations(), topology + 1);
 }
 
 TEST_F(MeshBuild, ShowCacheOffShowsNothingInTheViewportOnly) {
     ASSERT_NE(obj->Load(TriangleCache(2)), 0);
-    obj->Set(pb_showCache, 0);
-    EXPECT_EQ(obj->Build(160), 0);
+    EXPECT_EQ(Request(160, {.showCache = false}), 0);
     EXPECT_EQ(obj->mesh.getNumVerts(), 0);
-    obj->state.rendering = true;
-    EXPECT_EQ(obj->Build(160), 1);
+    EXPECT_EQ(outcome.cacheTime, 160);
+    EXPECT_EQ(Request(160, {.rendering = true, .showCache = false}), 1);
     EXPECT_EQ(obj->mesh.getNumVerts(), 3);
+}
+
+// What t plays, and for how long, under each time mapping: the mapping's validity and the
+// strength's narrow the build's.
+TEST_F(MeshBuild, TheRequestMapsSceneTimeAndNarrowsTheValidity) {
+    ASSERT_NE(obj->Load(SharedVertsCache()), 0);
+    Control speed;
+    speed.SetKey(0, 1.0);
+    speed.SetKey(1600, 2.0);
+    struct Case {
+        const char* what;
+        MeshRequest request;
+        TimeValue t;
+        TimeValue cacheTime;
+        float x;
+        Interval valid;
+    };
+    const Case cases[] = {
+        {"offset", {.time = {.frameOffset = -1}}, 40, 200, 0, {-160, 159}},
+        {"offset, strength animated", {.time = {.frameOffset = -1}, .strengthValid = {0, 100}},
+         40, 200, 0, {0, 100}},
+        {"track", {.time = {.timeType = kTimeTrackview, .trackTime = 400, .trackValid = {30, 90}}},
+         50, 400, 2, {50, 50}},
+        {"speed", {.time = {.timeType = kTimeScale, .speed = SpeedTrack(2.0f)}}, 100, 200, 0,
+         {100, 100}},
+        // 1.0 and 1.1 summed in single precision: 336 ticks, a little past 2 frames.
+        {"speed keyed", {.time = {.timeType = kTimeScale, .speed = SpeedTrack(speed),
+                                  .paramsValid = {0, 0}}},
+         320, 336, 2, NEVER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Request(c.t, c.request), 1);
+        EXPECT_EQ(outcome.cacheTime, c.cacheTime);
+        EXPECT_EQ(outcome.built->played.cacheTime, c.cacheTime);
+        EXPECT_EQ(Verts()[0].x, c.x);
+        EXPECT_EQ(outcome.valid, c.valid);
+    }
 }
 
 TEST_F(MeshBuild, ShowEveryNFramesShowsTheSampleAtTheStartOfEachBlock) {
     ASSERT_NE(obj->Load(TriangleCache(5)), 0);
-    obj->Set(pb_showEveryNFrames, 320);
     struct Case {
         TimeValue t;
         float x;
@@ -783,38 +820,36 @@ TEST_F(MeshBuild, ShowEveryNFramesShowsTheSampleAtTheStartOfEachBlock) {
     const Case cases[] = {{0, 0, {0, 319}},     {200, 0, {0, 319}},   {319, 0, {0, 319}},
                           {320, 2, {320, 639}}, {639, 2, {320, 639}}, {640, 4, {640, 959}}};
     for (const Case& c : cases) {
-        obj->Build(c.t);
+        Request(c.t, {.showEveryNFrames = 320});
         ASSERT_EQ(obj->mesh.getNumVerts(), 3) << c.t;
         EXPECT_EQ(Verts()[0].x, c.x) << c.t;
-        EXPECT_EQ(obj->valid, c.valid) << c.t;
-        EXPECT_EQ(obj->state.lastBuildTime, c.t);
+        EXPECT_EQ(outcome.valid, c.valid) << c.t;
+        EXPECT_EQ(outcome.cacheTime, c.t);
+        // The frame texts name the time t maps to.
+        EXPECT_EQ(outcome.built->played.cacheTime, c.t);
     }
 }
 
 TEST_F(MeshBuild, ShowEveryNFramesBlocksFollowTheCacheTimeUnderAnOffset) {
     ASSERT_NE(obj->Load(TriangleCache(5)), 0);
-    obj->Set(pb_showEveryNFrames, 320);
-    obj->Set(pb_frameOffset, -1);  // cache time = scene time + 160
     // Scene 200 is cache 360: the block of cache 320..639 is scene 160..479.
-    obj->Build(200);
+    Request(200, {.time = {.frameOffset = -1}, .showEveryNFrames = 320});
     EXPECT_EQ(Verts()[0].x, 2.0f);
-    EXPECT_EQ(obj->valid, Interval(160, 479));
+    EXPECT_EQ(outcome.valid, Interval(160, 479));
 }
 
-TEST_F(MeshBuild, StrengthIsReadAtTheTimeAndKeptAboveItsFloor) {
+TEST_F(MeshBuild, StrengthIsKeptAboveItsFloor) {
     ASSERT_NE(obj->Load(TriangleCache(2)), 0);
-    obj->Set(pb_strength, 0.0f);
-    obj->Build(160);
+    Request(160, {.strength = 0.0f});
     EXPECT_EQ(Verts()[1], Point3(2 * 0.001f, 0, 0));
-    EXPECT_EQ(obj->state.meshBounds.pmax.x, 2 * 0.001f);
+    EXPECT_EQ(outcome.bounds->pmax.x, 2 * 0.001f);
 }
 
 TEST_F(MeshBuild, KeepHandleOffClosesTheReadHandleAfterEachBuild) {
     ASSERT_NE(obj->Load(TriangleCache(3)), 0);
-    obj->Build(0);
+    Request(0);
     EXPECT_TRUE(obj->Cache()->HasReadHandle());
-    obj->Set(pb_keepHandle, 0);
-    obj->Build(160);
+    Request(160, {.keepHandle = false});
     EXPECT_FALSE(obj->Cache()->HasReadHandle());
     EXPECT_EQ(Verts()[0], Point3(1, 0, 0));
 }

@@ -7,25 +7,21 @@
 #include <memory>
 #include <vector>
 
+#include "evaluation/StaticSpans.h"
 #include "evaluation/TimeMapping.h"
-#include "tests/support/TestObject.h"
-#include "tests/support/TestRegistry.h"
+#include "tests/evaluation/EvalFixture.h"
+#include "tests/support/CacheFixtures.h"
+#include "tests/support/TestHost.h"
 
 using cachewriter::CacheDesc;
-using qs_test::TestObject;
+using qs_test::EvalParts;
+using qs_test::SharedVertsCache;
 using qs_test::TriangleCache;
 
 namespace {
 
 constexpr TimeValue kNeg = TIME_NegInfinity;
 constexpr TimeValue kPos = TIME_PosInfinity;
-
-// Samples at 0, 160, 320, 480 (30 fps); sample 1 repeats sample 0's vertices.
-CacheDesc SharedVertsCache() {
-    CacheDesc d = TriangleCache(4);
-    d.samples[1].vertIndex = 0;
-    return d;
-}
 
 // Every sample repeats sample 0's vertices.
 CacheDesc AllSharedCache(int frames, int steps = 1) {
@@ -35,27 +31,14 @@ CacheDesc AllSharedCache(int frames, int steps = 1) {
     return d;
 }
 
-class StaticSpans : public qs_test::RegistryTest {
+class StaticSpans : public qs_test::EvalTest {
 protected:
-    void SetUp() override {
-        RegistryTest::SetUp();
-        obj = std::make_unique<TestObject>();
-    }
-    void TearDown() override {
-        obj.reset();
-        RegistryTest::TearDown();
-    }
-
-    void Types(int in, int out) {
-        obj->memo.inType = in;
-        obj->memo.outType = out;
-        ComputeStaticSpans(obj->memo, obj->Cache());
-    }
+    void Types(int in, int out) { obj->Types(in, out); }
     std::vector<Interval> Spans() const {
         return {obj->memo.staticSpans.begin(), obj->memo.staticSpans.end()};
     }
-    Interval Validity(TimeValue cacheTime, TimeValue sceneTime) {
-        return SampleValidity(obj->memo, obj->Cache(), cacheTime, sceneTime, obj->mirror.timeType);
+    Interval Validity(TimeValue cacheTime, TimeValue sceneTime, int timeType = kTimeOffset) {
+        return SampleValidity(obj->memo, obj->Cache(), cacheTime, sceneTime, timeType);
     }
 
     // Which vertices the mesh shows at a cache time: the entry that holds the played entry's
@@ -87,7 +70,6 @@ protected:
         }
     }
 
-    std::unique_ptr<TestObject> obj;
 };
 
 TEST_F(StaticSpans, SamplesShowingTheVerticesBeforeThemExtendTheSpan) {
@@ -112,8 +94,8 @@ TEST_F(StaticSpans, ACacheWithoutEntriesHasOneSpanOverAllTime) {
     EXPECT_EQ(Spans(), std::vector<Interval>{FOREVER});
     EXPECT_EQ(Validity(100, 5000), FOREVER);
 
-    registry().Unregister(&obj->link);
-    Types(kRangeHide, kRangeHide);
+    // No cache at all.
+    ComputeStaticSpans(obj->memo, nullptr);
     EXPECT_EQ(Spans(), std::vector<Interval>{FOREVER});
 }
 
@@ -183,7 +165,7 @@ TEST_F(StaticSpans, ValidityNeverOutlastsThePlayedSample) {
     };
     const int types[] = {kRangeHide, kRangeHold, kRangeRepeat};
     for (const Cache& cache : caches) {
-        obj = std::make_unique<TestObject>();
+        obj = std::make_unique<EvalParts>();
         ASSERT_NE(obj->Load(cache.desc), 0);
         for (int in : types) {
             for (int out : types) {
@@ -211,8 +193,8 @@ TEST_F(StaticSpans, ASampleSharingAnotherFramesVerticesStartsASpan) {
     const int types[] = {kRangeHide, kRangeHold, kRangeRepeat};
     for (int type : types) {
         SCOPED_TRACE(testing::Message() << "in and out " << type);
-        obj = std::make_unique<TestObject>();
-        ASSERT_NE(qs_test::LoadPath(*obj->Cache(), files[2]), 0);
+        obj = std::make_unique<EvalParts>();
+        ASSERT_NE(obj->LoadFile(files[2]), 0);
         Types(type, type);
         if (type == kRangeHide) {
             EXPECT_EQ(Spans(),
@@ -260,14 +242,14 @@ TEST_F(StaticSpans, ASampleWithOtherFacesOrTextureVerticesStartsASpan) {
         CacheDesc desc = AllSharedCache(3);
         desc.samples[1].verts.clear();
         c.edit(desc.samples[1]);
-        obj = std::make_unique<TestObject>();
+        obj = std::make_unique<EvalParts>();
         ASSERT_NE(obj->Load(desc), 0);
         Types(kRangeHide, kRangeHide);
         EXPECT_EQ(Spans(), (std::vector<Interval>{{0, 159}, {160, 319}, {320, 479}}));
         EXPECT_EQ(Validity(0, 0), Interval(0, 159));
     }
     // Samples that share everything still make one span.
-    obj = std::make_unique<TestObject>();
+    obj = std::make_unique<EvalParts>();
     ASSERT_NE(obj->Load(AllSharedCache(3)), 0);
     Types(kRangeHide, kRangeHide);
     EXPECT_EQ(Spans(), (std::vector<Interval>{{0, 479}}));
@@ -297,10 +279,8 @@ TEST_F(StaticSpans, ValidityDoesNotDependOnTheSpanFoundLast) {
 
 TEST_F(StaticSpans, AnAnimatedTimeMappingGetsTheRequestedInstantOnly) {
     ASSERT_NE(obj->Load(SharedVertsCache()), 0);
-    obj->Set(pb_timeType, kTimeScale);
-    EXPECT_EQ(Validity(200, 100), Interval(100, 100));
-    obj->Set(pb_timeType, kTimeTrackview);
-    EXPECT_EQ(Validity(700, 0), Interval(0, 0));
+    EXPECT_EQ(Validity(200, 100, kTimeScale), Interval(100, 100));
+    EXPECT_EQ(Validity(700, 0, kTimeTrackview), Interval(0, 0));
 }
 
 }  // namespace

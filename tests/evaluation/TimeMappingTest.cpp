@@ -1,45 +1,51 @@
 // Scene time to cache time (offset, animated track, integrated speed) and back for a span of
-// cache times, and cache time to an entry index with Hide, Hold and Repeat at both ends.
+// cache times, and cache time to an entry index with Hide, Hold and Repeat at both ends. The
+// mapping works on the time parameters as values; the speed is a keyframe track of its own.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <vector>
 
 #include "cachefile/CacheHolder.h"
-#include "cachewriter/CacheWriter.h"
 #include "evaluation/TimeMapping.h"
-#include "tests/support/TestObject.h"
+#include "tests/evaluation/EvalFixture.h"
 #include "tests/support/CacheFixtures.h"
-#include "tests/support/TestHost.h"
 
 namespace {
 
-class SceneTime : public qs_test::HostTest {
-protected:
-    TimeValue Map(TimeValue t, Interval& valid) { return SceneToCacheTime(obj, t, valid); }
-    TimeValue Map(TimeValue t) {
-        Interval valid = FOREVER;
-        return Map(t, valid);
-    }
-    void SetScaleKeys(const std::vector<Control::Key>& keys) {
-        obj.block->SetValue(pb_timeType, 0, kTimeScale);
-        for (const Control::Key& k : keys)
-            obj.block->SetKey(pb_frameScale, k.time, static_cast<float>(k.value));
-    }
-    qs_test::TestObject obj;
-};
+constexpr TimeValue kTicksPerSecond = 4800;
 
-struct OffsetCase {
-    int fps;
-    int frameOffset;
-    TimeValue t;
-    TimeValue expected;
-};
+TimeValue Map(const TimeMap& map, TimeValue t, Interval& valid) {
+    return SceneToCacheTime(map, t, valid);
+}
+TimeValue Map(const TimeMap& map, TimeValue t) {
+    Interval valid = FOREVER;
+    return Map(map, t, valid);
+}
+
+TimeMap Offset(int fps, int frames) {
+    return {.timeType = kTimeOffset, .frameOffset = frames, .ticksPerFrame = kTicksPerSecond / fps};
+}
+TimeMap Speed(const SpeedTrack& speed, TimeValue ticksPerFrame = 160) {
+    return {.timeType = kTimeScale, .ticksPerFrame = ticksPerFrame, .speed = speed};
+}
+Control Keys(const std::vector<Control::Key>& keys) {
+    Control c;
+    for (const Control::Key& k : keys)
+        c.SetKey(k.time, k.value);
+    return c;
+}
 
 }  // namespace
 
-TEST_F(SceneTime, OffsetShiftsByWholeSceneFrames) {
-    const OffsetCase cases[] = {
+TEST(SceneTime, OffsetShiftsByWholeSceneFrames) {
+    struct Case {
+        int fps;
+        int frameOffset;
+        TimeValue t;
+        TimeValue expected;
+    };
+    const Case cases[] = {
         {30, 10, 1600, 0},
         {30, 10, 0, -1600},
         {30, -5, 0, 800},
@@ -50,43 +56,34 @@ TEST_F(SceneTime, OffsetShiftsByWholeSceneFrames) {
         {30, 2000000000, 0, TIME_NegInfinity},
         {30, -2000000000, 5, TIME_PosInfinity},
     };
-    for (const OffsetCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "fps " << c.fps << " offset " << c.frameOffset << " t " << c.t);
-        host().SetFrameRate(c.fps);
-        obj.block->SetValue(pb_timeType, 0, kTimeOffset);
-        obj.block->SetValue(pb_frameOffset, 0, c.frameOffset);
         Interval valid(-7, 7);
-        EXPECT_EQ(Map(c.t, valid), c.expected);
+        EXPECT_EQ(Map(Offset(c.fps, c.frameOffset), c.t, valid), c.expected);
         EXPECT_EQ(valid, Interval(-7, 7));
     }
 }
 
-TEST_F(SceneTime, TrackviewPlaysTheAnimatedTimeAndNarrowsValidity) {
-    obj.block->SetValue(pb_timeType, 0, kTimeTrackview);
-    obj.block->SetValue(pb_frameTrackview, 0, 480);
-    Interval valid(-100, 100);
-    EXPECT_EQ(Map(20, valid), 480);
-    EXPECT_EQ(valid, Interval(-100, 100));
-
-    obj.block->SetKey(pb_frameTrackview, 0, 0);
-    obj.block->SetKey(pb_frameTrackview, 1600, 3200);
-    valid = FOREVER;
-    EXPECT_EQ(Map(800, valid), 1600);
+TEST(SceneTime, TrackPlaysItsValueAndNarrowsValidity) {
+    const TimeMap track{.timeType = kTimeTrackview, .trackTime = 1600, .trackValid = {800, 800}};
+    Interval valid(-100, 1000);
+    EXPECT_EQ(Map(track, 800, valid), 1600);
     EXPECT_EQ(valid, Interval(800, 800));
-    valid = FOREVER;
-    EXPECT_EQ(Map(-50, valid), 0);
-    EXPECT_EQ(valid, Interval(TIME_NegInfinity, 0));
+    // Any other type (only a script can set one) plays the track too.
+    const TimeMap other{.timeType = 7, .trackTime = 480};
+    valid = Interval(-100, 100);
+    EXPECT_EQ(Map(other, 20, valid), 480);
+    EXPECT_EQ(valid, Interval(-100, 100));
 }
 
-struct ScaleCase {
-    float scale;
-    TimeValue t;
-    TimeValue expected;
-};
-
-TEST_F(SceneTime, ConstantScaleIntegratesInSinglePrecision) {
-    const ScaleCase cases[] = {
+TEST(SceneTime, ConstantSpeedIntegratesInSinglePrecision) {
+    struct Case {
+        float speed;
+        TimeValue t;
+        TimeValue expected;
+    };
+    const Case cases[] = {
         {2.0f, 0, 0},
         {2.0f, 160, 320},
         {2.0f, 170, 340},
@@ -102,91 +99,102 @@ TEST_F(SceneTime, ConstantScaleIntegratesInSinglePrecision) {
         {0.3f, 16000, 4799},
         {0.7f, 16000, 11200},
     };
-    obj.block->SetValue(pb_timeType, 0, kTimeScale);
-    for (const ScaleCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " t " << c.t);
-        obj.block->SetValue(pb_frameScale, 0, c.scale);
-        Interval valid(-9, 9);
-        EXPECT_EQ(Map(c.t, valid), c.expected);
-        EXPECT_EQ(valid, Interval(-9, 9));  // nothing animated
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << " t " << c.t);
+        // A plain value and a controller without keys read alike.
+        Control constant(c.speed);
+        for (const SpeedTrack& speed : {SpeedTrack(c.speed), SpeedTrack(constant)}) {
+            Interval valid(-9, 9);
+            EXPECT_EQ(Map(Speed(speed), c.t, valid), c.expected);
+            EXPECT_EQ(valid, Interval(-9, 9));  // nothing animated
+        }
     }
 }
 
-TEST_F(SceneTime, AnimatedScaleTakesEffectAtWholeFrames) {
+TEST(SceneTime, AnimatedSpeedTakesEffectAtWholeFrames) {
     // 1.0 up to frame 10, 0.0 from frame 11 on: the frame that starts at 10 still runs at 1.0.
-    SetScaleKeys({{1600, 1.0}, {1760, 0.0}});
+    const Control speed = Keys({{1600, 1.0}, {1760, 0.0}});
     const std::pair<TimeValue, TimeValue> cases[] = {
         {800, 800},   {1600, 1600}, {1680, 1680},  {1700, 1700},
         {1760, 1760}, {1920, 1760}, {16037, 1760},
     };
     for (auto [t, expected] : cases)
-        EXPECT_EQ(Map(t), expected) << "t " << t;
+        EXPECT_EQ(Map(Speed(SpeedTrack(speed)), t), expected) << "t " << t;
 }
 
-TEST_F(SceneTime, NegativeTimesIntegrateBackwards) {
-    // Scale 2.0 at frame -4 down to 1.0 at 0: the frames before 0 run at 1.25, 1.5, 1.75.
-    SetScaleKeys({{-640, 2.0}, {0, 1.0}});
-    // -1 x 1.0 (frame -1 read at 0), -1 x 1.25, then 10 ticks at the scale of frame -2.
-    EXPECT_EQ(Map(-330), -375);
-    EXPECT_EQ(Map(-160), -160);
-    EXPECT_EQ(Map(-640), -880);  // -(1.0 + 1.25 + 1.5 + 1.75) frames
+TEST(SceneTime, NegativeTimesIntegrateBackwards) {
+    // Speed 2.0 at frame -4 down to 1.0 at 0: the frames before 0 run at 1.25, 1.5, 1.75.
+    const Control speed = Keys({{-640, 2.0}, {0, 1.0}});
+    const TimeMap map = Speed(SpeedTrack(speed));
+    // -1 x 1.0 (frame -1 read at 0), -1 x 1.25, then 10 ticks at the speed of frame -2.
+    EXPECT_EQ(Map(map, -330), -375);
+    EXPECT_EQ(Map(map, -160), -160);
+    EXPECT_EQ(Map(map, -640), -880);  // -(1.0 + 1.25 + 1.5 + 1.75) frames
 }
 
-TEST_F(SceneTime, ScaleNarrowsValidityToTheBlockEvenAtZero) {
-    SetScaleKeys({{0, 1.0}, {1600, 2.0}});
-    Interval valid = FOREVER;
-    EXPECT_EQ(Map(0, valid), 0);
-    EXPECT_EQ(valid, Interval(0, 0));
-    valid = FOREVER;
-    Map(800, valid);
-    EXPECT_EQ(valid, Interval(800, 800));
-    valid = FOREVER;
-    Map(4000, valid);
-    EXPECT_EQ(valid, Interval(1600, TIME_PosInfinity));
-}
-
-TEST_F(SceneTime, SkippingUnchangedScaleReadsMatchesReadingEveryFrame) {
-    // Keys off the frame grid, flat and sloped stretches, a sign change.
-    SetScaleKeys({{37, 0.5}, {1000, 3.0}, {1010, -1.0}, {4000, 2.25}, {4001, 2.25}});
-    auto everyFrame = [&](TimeValue t) {
-        const TimeValue tpf = GetTicksPerFrame();
-        float s = obj.block->GetFloat(pb_frameScale, 0), acc = 0.0f;
-        TimeValue u = 0;
-        for (TimeValue i = 0; i < (t < 0 ? -t : t) / tpf; ++i) {
-            u += t > 0 ? tpf : -tpf;
-            acc += t > 0 ? s : -s;
-            s = obj.block->GetFloat(pb_frameScale, u);
-        }
-        if (t % tpf)
-            acc += static_cast<float>(t % tpf) * s / static_cast<float>(tpf);
-        return static_cast<TimeValue>(static_cast<float>(tpf) * acc);
-    };
-    for (int fps : {30, 24, 7}) {
-        host().SetFrameRate(fps);
-        for (TimeValue t = -6001; t <= 6001; t += 37)
-            ASSERT_EQ(Map(t), everyFrame(t)) << t;
+TEST(SceneTime, SpeedNarrowsValidityToTheParametersEvenAtZero) {
+    for (TimeValue t : {0, 800, 4000}) {
+        TimeMap map = Speed(SpeedTrack(2.0f));
+        map.paramsValid = Interval(t - 5, t + 5);
+        Interval valid = FOREVER;
+        Map(map, t, valid);
+        EXPECT_EQ(valid, Interval(t - 5, t + 5)) << t;
     }
 }
 
-TEST_F(SceneTime, ExtremeScaleStopsAtTheEndsOfTime) {
-    obj.block->SetValue(pb_timeType, 0, kTimeScale);
-    obj.block->SetValue(pb_frameScale, 0, 100.0f);
-    EXPECT_EQ(Map(48000000), TIME_PosInfinity);
-    EXPECT_EQ(Map(-48000000), TIME_NegInfinity);
+// The integration reads the speed again only where the last read stops holding. Whatever the
+// track, that plays what reading it at the start of every frame plays.
+TEST(SceneTime, SkippingUnchangedSpeedReadsMatchesReadingEveryFrame) {
+    const struct {
+        const char* what;
+        Control track;
+    } tracks[] = {
+        {"keys off the frame grid, flat and sloped, a sign change",
+         Keys({{37, 0.5}, {1000, 3.0}, {1010, -1.0}, {4000, 2.25}, {4001, 2.25}})},
+        {"keys on frames, a long flat run", Keys({{0, 1.0}, {480, 1.0}, {640, 0.25}, {3200, 0.25}})},
+        {"one key", Keys({{-800, 0.7}})},
+        {"steps of a tick", Keys({{159, 1.0}, {160, 4.0}, {161, 4.0}, {162, -2.0}})},
+        {"no keys", Control(1.5)},
+    };
+    for (const auto& track : tracks) {
+        SCOPED_TRACE(track.what);
+        const Control& c = track.track;
+        for (int fps : {30, 24, 7}) {
+            const TimeValue tpf = kTicksPerSecond / fps;
+            auto everyFrame = [&](TimeValue t) {
+                float s = static_cast<float>(c.GetValue(0)), acc = 0.0f;
+                TimeValue u = 0;
+                for (TimeValue i = 0; i < (t < 0 ? -t : t) / tpf; ++i) {
+                    u += t > 0 ? tpf : -tpf;
+                    acc += t > 0 ? s : -s;
+                    s = static_cast<float>(c.GetValue(u));
+                }
+                if (t % tpf)
+                    acc += static_cast<float>(t % tpf) * s / static_cast<float>(tpf);
+                return static_cast<TimeValue>(static_cast<float>(tpf) * acc);
+            };
+            for (TimeValue t = -6001; t <= 6001; t += 37)
+                ASSERT_EQ(Map(Speed(SpeedTrack(c), tpf), t), everyFrame(t)) << fps << " fps, t " << t;
+        }
+    }
+}
+
+TEST(SceneTime, ExtremeSpeedStopsAtTheEndsOfTime) {
+    const TimeMap map = Speed(SpeedTrack(100.0f));
+    EXPECT_EQ(Map(map, 48000000), TIME_PosInfinity);
+    EXPECT_EQ(Map(map, -48000000), TIME_NegInfinity);
 }
 
 // --- cache time to entry index ---
 
 namespace {
 
-class CacheIndex : public qs_test::HostTest {
+class CacheIndex : public qs_test::EvalTest {
 protected:
     void Load(int frames, int steps) {
-        std::wstring path = qs_test::ScratchPath(L"index.hmf");
-        ASSERT_TRUE(cachewriter::WriteCacheFile(qs_test::TriangleCache(frames, steps), path));
-        ASSERT_NE(qs_test::LoadPath(cache, path), 0);
+        ASSERT_NE(obj->Load(qs_test::TriangleCache(frames, steps), L"index.hmf"), 0);
     }
-    CacheHolder cache;
+    const CacheHolder& cache = obj->cache;
 };
 
 // The index for each rule, the same rule before and after the cache.
@@ -272,11 +280,11 @@ TEST_F(CacheIndex, ACacheWithoutEntriesHasNoIndex) {
 
 // The span of scene times that plays a span of cache times, each end rounded inward; a speed
 // runs backwards at its value at time 0, a track's span is the cache's own.
-TEST_F(SceneTime, CacheSpansMapBackToSceneTime) {
+TEST(SceneTime, CacheSpansMapBackToSceneTime) {
     const struct {
         int timeType;
         int frameOffset;
-        float scale;
+        float speed;
         std::int64_t first, last;
     } cases[] = {
         {kTimeOffset, 0, 1.0f, 100, 7199},
@@ -288,15 +296,22 @@ TEST_F(SceneTime, CacheSpansMapBackToSceneTime) {
         {kTimeScale, 0, 0.0f, 100, 7199},     // stopped: no span maps back
         {kTimeTrackview, 5, 2.0f, 100, 7199},
     };
+    // The speed at 0 is what counts, however it goes on.
+    const Control keyed = Keys({{0, 1.0}, {1600, 5.0}});
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << c.timeType << " scale " << c.scale);
-        obj.block->SetValue(pb_timeType, 0, c.timeType);
-        obj.block->SetValue(pb_frameOffset, 0, c.frameOffset);
-        obj.block->SetValue(pb_frameScale, 0, c.scale);
+        SCOPED_TRACE(testing::Message() << "type " << c.timeType << " speed " << c.speed);
+        const TimeMap map{.timeType = c.timeType,
+                          .frameOffset = c.frameOffset,
+                          .speed = SpeedTrack(c.speed)};
         std::int64_t first = 0;
         std::int64_t last = 0;
-        CacheToSceneSpan(obj, 100, 7199, first, last);
+        CacheToSceneSpan(map, 100, 7199, first, last);
         EXPECT_EQ(first, c.first);
         EXPECT_EQ(last, c.last);
     }
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+    CacheToSceneSpan(Speed(SpeedTrack(keyed)), 100, 7199, first, last);
+    EXPECT_EQ(first, 100);
+    EXPECT_EQ(last, 7199);
 }

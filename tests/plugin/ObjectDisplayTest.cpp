@@ -10,6 +10,7 @@
 #include "host/Viewport.h"
 #include "host/headless/CreateMouse.h"
 #include "host/headless/HeadlessHost.h"
+#include "evaluation/Adaptive.h"
 #include "plugin/GizmoOutline.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "tests/support/TestObject.h"
@@ -255,6 +256,76 @@ TEST(GizmoOutline, FortyOpenPolylinesInsideTheGizmoBox) {
         reach = std::max(reach, std::fabs(p.x));
     EXPECT_NEAR(top, 0.36608f, 1e-4f);
     EXPECT_NEAR(reach, 0.5f, 1e-4f);
+}
+
+// ---- the adaptive display through the object ----
+
+// A change of the selection applies its group once; where the reduction changed the object
+// drops its mesh, shows the vertex ticks on its node and tells its dependents.
+TEST_F(ObjectDisplayTest, SelectionChangesInvalidateTheMeshAndNotifyOncePerChange) {
+    o->Set(pb_selectedAdaptiveType, kAdaptEveryVerts);
+    o->Set(pb_selectedVerts, 4);
+    o->valid = FOREVER;
+    const int before = o->notifications;
+
+    host().SelectNode(*node, true);
+    EXPECT_EQ(o->state.adaptive.skipFactor, 4);
+    EXPECT_EQ(node->GetVertTicks(), 1);
+    EXPECT_TRUE(o->valid.Empty());
+    EXPECT_EQ(o->notifications, before + 1);
+    EXPECT_EQ(o->lastNotify.partId, PART_GEOM);
+    EXPECT_EQ(o->lastNotify.changeInt, FOREVER);
+    // A parameter change applies the group again, forced: nothing changed, nobody is told.
+    o->Set(pb_selectedFaces, 9);
+    EXPECT_EQ(o->notifications, before + 1);
+
+    host().SelectNode(*node, false);
+    EXPECT_EQ(o->state.adaptive.skipFactor, 1);
+    EXPECT_EQ(node->GetVertTicks(), 0);
+    EXPECT_EQ(o->notifications, before + 2);
+
+    // An object no node shows has no selection to follow.
+    {
+        TestObject alone;
+        alone.Set(pb_selectedAdaptiveType, kAdaptEveryFaces);
+        host().SelectNode(*node, true);
+        EXPECT_EQ(alone.state.adaptive.skipFactor, 1);
+        EXPECT_EQ(alone.notifications, 0);
+        host().SelectNode(*node, false);
+    }
+
+    // While an object is being created nothing is applied.
+    GetZirudadaVozaraDesc()->BeginCreate(nullptr);
+    o->Set(pb_nonselectedAdaptiveType, kAdaptEveryFaces);
+    EXPECT_EQ(o->state.adaptive.skipFactor, 1);
+    GetZirudadaVozaraDesc()->EndCreate(nullptr);
+    host().SelectNode(*node, true);
+    host().SelectNode(*node, false);
+    EXPECT_EQ(o->state.adaptive.skipFactor, 2);
+}
+
+// The display step measures the host's draw of the mesh and reads the host's playback state.
+TEST_F(ObjectDisplayTest, TheAdaptiveDisplayTimesTheHostsDrawAndFollowsPlayback) {
+    host().UseFakePerformanceCounter(1000000);
+    o->object->EvalState().adaptive.timer.Init();
+    o->onDraw = [this] { host().AdvancePerformanceCounterSeconds(2.0); };
+    o->Set(pb_nonselectedAdaptiveType, kAdaptTimed);  // 1.0 seconds, max 50
+    Show(false, false);
+    std::vector<int> skips;
+    for (int i = 0; i < 3; ++i) {
+        o->object->Display(0, node, &vpt, 0);
+        skips.push_back(o->state.adaptive.skipFactor);
+    }
+    EXPECT_EQ(skips, (std::vector<int>{1, 3, 9}));
+    EXPECT_FLOAT_EQ(o->state.adaptive.lastDrawTime, 2.0f);
+    EXPECT_EQ(o->draws, 3);
+
+    o->Set(pb_playbbackAdaptiveType, kAdaptEveryVerts);
+    o->Set(pb_playbackVerts, 8);
+    host().SetAnimPlaying(true);
+    o->object->Display(0, node, &vpt, 0);
+    EXPECT_EQ(o->state.adaptive.skipFactor, 8);
+    EXPECT_EQ(node->GetVertTicks(), 1);
 }
 
 // ---- creation with the mouse ----

@@ -15,6 +15,7 @@
 #include "host/Notify.h"
 #include "host/headless/HeadlessDialogs.h"
 #include "host/headless/HeadlessHost.h"
+#include "evaluation/TimeMapping.h"
 #include "plugin/FileLoading.h"
 #include "plugin/Module.h"
 #include "plugin/StringTable.h"
@@ -411,6 +412,51 @@ TEST_F(ObjectTest, NodesInstancingAnObject) {
     EXPECT_EQ(o.state.adaptive.skipFactor, o.mirror.selected.faces);
     scene.DeleteNode(second);
     EXPECT_EQ(o.object->GetNode(), nullptr);
+}
+
+// The object hands the mapping its time parameters as read for t: the offset in the scene's
+// frames, the track's value and validity at t, the speed's keys and the validity of the whole
+// block at t.
+TEST_F(ObjectTest, TheTimeMapReadsTheTimeParameters) {
+    TestObject o;
+    host().SetFrameRate(24);
+    const auto map = [&](TimeValue t, Interval& valid) {
+        return SceneToCacheTime(o.object->TimeMapAt(t), t, valid);
+    };
+    Interval valid = FOREVER;
+    o.Set(pb_frameOffset, 2);
+    EXPECT_EQ(map(1000, valid), 600);
+    EXPECT_EQ(valid, FOREVER);
+
+    o.Set(pb_timeType, kTimeTrackview);
+    o.block->SetKey(pb_frameTrackview, 0, 0);
+    o.block->SetKey(pb_frameTrackview, 1600, 3200);
+    EXPECT_EQ(map(800, valid), 1600);
+    EXPECT_EQ(valid, Interval(800, 800));
+    valid = FOREVER;
+    EXPECT_EQ(map(-50, valid), 0);
+    EXPECT_EQ(valid, Interval(TIME_NegInfinity, 0));
+
+    // The speed: 1.0 up to frame 10, 0.0 from frame 11 on (200 ticks a frame); the track's keys
+    // end at 1600, so from there on only the speed's own keys narrow the validity.
+    o.Set(pb_timeType, kTimeScale);
+    o.block->SetKey(pb_frameScale, 2000, 1.0f);
+    o.block->SetKey(pb_frameScale, 2200, 0.0f);
+    const struct {
+        TimeValue t, cacheTime;
+        Interval valid;
+    } cases[] = {
+        {0, 0, {0, 0}},
+        {1000, 1000, {1000, 1000}},
+        {2100, 2100, {2100, 2100}},
+        {2400, 2200, {2200, TIME_PosInfinity}},
+        {-400, -400, {TIME_NegInfinity, 0}},
+    };
+    for (const auto& c : cases) {
+        valid = FOREVER;
+        EXPECT_EQ(map(c.t, valid), c.cacheTime) << c.t;
+        EXPECT_EQ(valid, c.valid) << c.t;
+    }
 }
 
 TEST_F(ObjectTest, RenderBeginAndEndInvalidateAndFlag) {

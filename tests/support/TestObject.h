@@ -37,9 +37,6 @@ public:
     TestObject(const TestObject&) = delete;
     TestObject& operator=(const TestObject&) = delete;
 
-    // What evaluation sees of the object.
-    operator EvalObject&() { return *object; }
-
     // The object's cache in the registry its descriptor handed it.
     CacheHolder* Cache();
     // Writes `desc` to a scratch file and loads it straight into this object's cache, then
@@ -57,8 +54,8 @@ public:
     IParamBlock2* block;
     CacheLink& link;
     EvalMemo& memo;
-    ParamMirror& mirror;
-    EvalObjectState& state;
+    const ParamMirror& mirror;
+    ObjectEvalState& state;
     Mesh& mesh;
     Interval& valid;
 
