@@ -30,7 +30,7 @@
 #include "cachefile/Format.h"
 #include "cachewriter/CacheWriter.h"
 #include "host/TextConvert.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "plugin/HostReadObserver.h"
 
 namespace {
@@ -184,13 +184,13 @@ BENCHMARK(BM_PreadBlock)->Unit(benchmark::kMicrosecond);
 
 double BytesPerEntry() {
     const std::string path = bench::SparseCachePath(kLoadSamples);
-    headless::HeadlessHost::Get().ClearOutputs();
+    hostcore::Host::Get().ClearOutputs();
     malloc_trim(0);
     const double before = bench::HeapInUse();
     auto cache = std::make_unique<CacheHolder>();
     Load(*cache, path);
-    // The headless host keeps every status-line change for tests; a host shows and forgets.
-    headless::HeadlessHost::Get().ClearOutputs();
+    // The host core keeps every status-line change for tests; a host shows and forgets.
+    hostcore::Host::Get().ClearOutputs();
     malloc_trim(0);
     const double after = bench::HeapInUse();
     return (after - before) / cache->EntryCount();
@@ -220,10 +220,10 @@ double RenderPeakVsTwoFrames() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    headless::HeadlessHost::Get().Reset();
-    // The host's status line is the host's cost; the headless host's record of every change
+    hostcore::Host::Get().Reset();
+    // The host's status line is the host's cost; the host core's record of every change
     // is for tests.
-    headless::HeadlessHost::Get().SetRecordPromptEvents(false);
+    hostcore::Host::Get().SetRecordPromptEvents(false);
     const bool color = bench::ColorOutput(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::RatioReport report(color);

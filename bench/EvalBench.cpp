@@ -24,7 +24,7 @@
 #include "evaluation/MeshBuilder.h"
 #include "host/Mesh.h"
 #include "host/TextConvert.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "plugin/HostReadObserver.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheRegistry.h"
@@ -161,7 +161,7 @@ BENCHMARK(BM_ScaleLoop)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    headless::HeadlessHost::Get().Reset();
+    hostcore::Host::Get().Reset();
     const bool color = bench::ColorOutput(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::RatioReport report(color);

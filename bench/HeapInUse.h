@@ -28,7 +28,7 @@ inline void TrimHeap() {
 }  // namespace bench
 
 #elif defined(_WIN32)
-#include "host/win32/SystemWindows.h"
+#include "host/SystemWindows.h"
 
 #include <algorithm>
 #include <array>

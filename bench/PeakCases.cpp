@@ -29,7 +29,7 @@
 #include "host/Mesh.h"
 #include "host/Notify.h"
 #include "host/TextConvert.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "plugin/HostReadObserver.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheRegistry.h"
@@ -95,7 +95,7 @@ private:
 // sample shown and the one before it, which the render releases after the frame).
 double PeakVsThreeSamples(const PlaySize& size) {
     const std::string path = DenseCachePath(size.samples, size.grid);
-    headless::HeadlessHost::Get().ClearOutputs();
+    hostcore::Host::Get().ClearOutputs();
     TrimHeap();
     const double before = bench::HeapInUse();
     double peak = 0;

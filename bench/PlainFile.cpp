@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #ifdef _WIN32
-#include "host/win32/SystemWindows.h"
+#include "host/SystemWindows.h"
 #else
 #include <fcntl.h>
 #include <sys/mman.h>

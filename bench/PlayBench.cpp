@@ -19,7 +19,7 @@
 #include "Alternation.h"
 #include "BenchCaches.h"
 #include "PlayCases.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 
 namespace {
 
@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: qs_play_bench [--rounds N] [--data DIR] [CASE...]\n");
         return 2;
     }
-    headless::HeadlessHost::Get().Reset();
-    headless::HeadlessHost::Get().SetRecordPromptEvents(false);
+    hostcore::Host::Get().Reset();
+    hostcore::Host::Get().SetRecordPromptEvents(false);
     std::printf("medians of %d alternated rounds (at least 5)\n", bench::RoundCount());
     try {
         bench::RunSteadyCases();

@@ -3,7 +3,7 @@
 # the module's code statically and shows its dialogs). The window system finds the resources
 # by the binary's instance handle. On Windows the script compiles with the resource compiler
 # into the binary's resource section. Elsewhere the same compiler (mingw-w64's windres) writes
-# the binary resource file, which host/headless/ResourceNote.cpp embeds in the binary as a note.
+# the binary resource file, which host/platform/posix/ResourceNote.cpp embeds in the binary as a note.
 # The script includes the project's own headers only (host/WindowStyles.h for the standard
 # styles), never the operating system's; DEPENDS names them for the rebuild.
 function(qs_add_dialog_resources target script)
@@ -27,7 +27,7 @@ function(qs_add_dialog_resources target script)
     DEPENDS ${script} ${PROJECT_SOURCE_DIR}/host/WindowStyles.h ${arg_DEPENDS}
     COMMENT "Compiling the resource script ${name}.rc"
     VERBATIM)
-  set(note ${PROJECT_SOURCE_DIR}/host/headless/ResourceNote.cpp)
+  set(note ${PROJECT_SOURCE_DIR}/host/platform/posix/ResourceNote.cpp)
   add_library(${target} OBJECT ${note} ${res})
   target_compile_definitions(${target} PRIVATE QS_RESOURCE_FILE="${res}")
   set_property(SOURCE ${note} APPEND PROPERTY OBJECT_DEPENDS ${res})

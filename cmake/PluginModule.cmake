@@ -15,7 +15,7 @@ function(qs_add_plugin_module target)
   else()
     target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
     # What Windows' loader does for a DLL: the load entry (DllMain) runs on load and unload.
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/host/headless/PosixModuleEntry.cpp)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/host/platform/posix/PosixModuleEntry.cpp)
     target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
   endif()
 endfunction()

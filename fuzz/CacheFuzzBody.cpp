@@ -16,7 +16,7 @@
 #include "evaluation/StaticSpans.h"
 #include "evaluation/TimeMapping.h"
 #include "host/Mesh.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheRegistry.h"
 
@@ -137,7 +137,7 @@ void RequireItPlays(std::span<const unsigned char> bytes, const std::wstring& pa
 }  // namespace
 
 void FuzzCheckBytes(const std::uint8_t* data, std::size_t size) {
-    headless::HeadlessHost& host = headless::HeadlessHost::Get();
+    hostcore::Host& host = hostcore::Host::Get();
     host.ClearOutputs();
     const std::span<const unsigned char> bytes(data, size);
     // A multi-file set's other frames are looked for beside a path where none exists.
@@ -149,7 +149,7 @@ void FuzzCheckBytes(const std::uint8_t* data, std::size_t size) {
 }
 
 void FuzzCacheBytes(const std::uint8_t* data, std::size_t size) {
-    headless::HeadlessHost& host = headless::HeadlessHost::Get();
+    hostcore::Host& host = hostcore::Host::Get();
     host.ClearOutputs();
     const std::span<const unsigned char> bytes(data, size);
 

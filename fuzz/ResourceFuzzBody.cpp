@@ -3,8 +3,8 @@
 
 #include <span>
 
-#include "host/headless/DialogResource.h"
-#include "host/headless/ResourceFile.h"
+#include "host/window/DialogResource.h"
+#include "host/platform/ResourceFile.h"
 
 void FuzzResourceBytes(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "plugin/Module.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 
 void FuzzSceneBytes(const std::uint8_t* data, std::size_t size) {
-    headless::HeadlessHost& host = headless::HeadlessHost::Get();
+    hostcore::Host& host = hostcore::Host::Get();
     host.ClearOutputs();
     // Files a scene names and cannot find go to the log, not to a list that grows.
     host.SetQuietMode(true);
     StartModule();
-    headless::Scene& scene = host.GetScene();
+    hostcore::Scene& scene = host.GetScene();
     scene.RegisterClass(GetZirudadaVozaraDesc());
 
     std::wstring error;

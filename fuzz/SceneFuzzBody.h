@@ -4,6 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-// Any bytes as a scene file opened in the headless host with the plug-in's class known: a
+// Any bytes as a scene file opened in the host core with the plug-in's class known: a
 // scene that opens must save and open again; nothing may crash, leak or read out of bounds.
 void FuzzSceneBytes(const std::uint8_t* data, std::size_t size);

@@ -24,8 +24,8 @@
 #include "host/Dialog.h"
 #include "host/FunctionPublishing.h"
 #include "host/ModuleResources.h"
-#include "host/headless/HeadlessDialogs.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/UserInput.h"
+#include "host/core/Host.h"
 #include "host/ParamBlockDesc.h"
 #include "host/TextConvert.h"
 #include "plugin/Module.h"
@@ -310,8 +310,8 @@ void FuzzScriptBytes(const std::uint8_t* data, std::size_t size) {
     }();
     (void)initialised;
     const std::string& folder = Folder();
-    headless::HeadlessHost& host = headless::HeadlessHost::Get();
-    headless::Scene& scene = host.GetScene();
+    hostcore::Host& host = hostcore::Host::Get();
+    hostcore::Scene& scene = host.GetScene();
     scene.RegisterClass(GetZirudadaVozaraDesc());
     const unsigned options = size ? data[0] : 0;
     host.SetQuietMode(options & 4);

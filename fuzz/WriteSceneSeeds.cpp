@@ -1,10 +1,10 @@
-// Writes the seed corpus of the scene fuzzer: scenes saved by the headless host with objects of
+// Writes the seed corpus of the scene fuzzer: scenes saved by the host core with objects of
 // the plug-in (parameters set, a keyed speed, a node table, an instanced object).
 #include <cstdio>
 #include <string>
 
 #include "cachewriter/WideFile.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "host/ParamBlock.h"
 #include "host/TextConvert.h"
 #include "plugin/Module.h"
@@ -24,7 +24,7 @@ bool Save(const std::string& dir, const std::string& name) {
     std::wstring path;
     Utf8ToWide(dir + "/" + name + ".qsscene", path);
     return cachewriter::WriteBytesToFile(path,
-                                         headless::HeadlessHost::Get().GetScene().SaveBytes());
+                                         hostcore::Host::Get().GetScene().SaveBytes());
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     StartModule();
-    headless::Scene& scene = headless::HeadlessHost::Get().GetScene();
+    hostcore::Scene& scene = hostcore::Host::Get().GetScene();
     bool ok = true;
 
     ZirudadaVozaraObject* a = NewObject();

@@ -1,5 +1,5 @@
 // The mouse cursor: the system's standard shapes and the one shown now. Headless: the shape
-// shown is recorded (HeadlessHost::Cursor) and nothing is drawn.
+// shown is recorded (Host::Cursor) and nothing is drawn.
 #pragma once
 
 #include "WinTypes.h"

@@ -18,7 +18,7 @@
 #include "WindowStyles.h"
 
 #ifdef QS_REAL_WINDOWS
-#include "win32/SystemWindows.h"
+#include "SystemWindows.h"
 #endif
 
 // ---- Messages ----------------------------------------------------------------------------

@@ -27,7 +27,7 @@ public:
     // Evaluates the node's object at t, as the host's pipeline does.
     ObjectState EvalWorldState(TimeValue t);
 
-    // Selection; the headless host's SelectNode sets it and tells the library.
+    // Selection; the host core's SelectNode sets it and tells the library.
     int Selected() const { return selected_ ? 1 : 0; }
     void SetSelected(bool selected) { selected_ = selected; }
     int IsFrozen() const { return frozen_ ? 1 : 0; }
@@ -43,7 +43,7 @@ public:
     void SetObjOffsetTM(const Matrix3& tm) { offsetTM_ = tm; }
     Matrix3 GetObjectTM(TimeValue t = 0) const { return offsetTM_ * GetNodeTM(t); }
 
-    // How many change messages the node's object sent it (the headless host's record).
+    // How many change messages the node's object sent it (the host core's record).
     int ChangeMessages() const { return changeMessages_; }
 
     SClass_ID SuperClassID() override { return BASENODE_CLASS_ID; }

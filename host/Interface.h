@@ -48,5 +48,5 @@ Interface* GetCOREInterface();
 // The host's version: its release number (17000 for release 17) in the upper 16 bits, then
 // its interface version and revision.
 DWORD Get3DSMAXVersion();
-// The version the headless host reports: release 17000, interface 44, revision 0.
-constexpr DWORD kHeadlessHostVersion = 0x42682C00;
+// The version the host core reports: release 17000, interface 44, revision 0.
+constexpr DWORD kHostCoreVersion = 0x42682C00;

@@ -1,4 +1,4 @@
-// Large blocks: what comes from the system's pages (LargePages.h, one per platform)
+// Large blocks: what comes from the system's pages (platform/LargePages.h, one per platform)
 // and what from the heap, the rules for rounding a block to whole large pages, and the count
 // of the mapped bytes.
 #include "LargeBlock.h"
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "LargePages.h"
+#include "platform/LargePages.h"
 
 namespace {
 

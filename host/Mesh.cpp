@@ -1,18 +1,18 @@
-// The mesh's arrays, resizes and caches. A resize asks the headless host first, which a test
+// The mesh's arrays, resizes and caches. A resize asks the host core first, which a test
 // can tell to refuse the next one.
 #include "Mesh.h"
 
 #include "Matrix3.h"
-#include "headless/HeadlessHost.h"
+#include "core/Host.h"
 
 namespace {
 
 template <class T>
-BOOL Resize(LargeArray<T>& array, int count, headless::MeshArray which) {
+BOOL Resize(LargeArray<T>& array, int count, hostcore::MeshArray which) {
     if (count < 0)
         return FALSE;
     // Emptying an array frees memory and cannot be refused.
-    if (count > 0 && headless::HeadlessHost::Get().TakeMeshResizeFailure(which))
+    if (count > 0 && hostcore::Host::Get().TakeMeshResizeFailure(which))
         return FALSE;
     return array.Resize(static_cast<size_t>(count)) ? TRUE : FALSE;
 }
@@ -20,16 +20,16 @@ BOOL Resize(LargeArray<T>& array, int count, headless::MeshArray which) {
 }  // namespace
 
 BOOL Mesh::setNumVerts(int count) {
-    return Resize(verts_, count, headless::MeshArray::Verts);
+    return Resize(verts_, count, hostcore::MeshArray::Verts);
 }
 BOOL Mesh::setNumFaces(int count) {
-    return Resize(faces_, count, headless::MeshArray::Faces);
+    return Resize(faces_, count, hostcore::MeshArray::Faces);
 }
 BOOL Mesh::setNumTVerts(int count) {
-    return Resize(tVerts_, count, headless::MeshArray::TVerts);
+    return Resize(tVerts_, count, hostcore::MeshArray::TVerts);
 }
 BOOL Mesh::setNumTVFaces(int count) {
-    return Resize(tvFaces_, count, headless::MeshArray::TVFaces);
+    return Resize(tvFaces_, count, hostcore::MeshArray::TVFaces);
 }
 
 void Mesh::InvalidateGeomCache() {

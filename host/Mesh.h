@@ -46,7 +46,7 @@ public:
     // caller that changes positions without invalidating reads the old box.
     Box3 getBoundingBox(const Matrix3* tm = nullptr);
 
-    // How often each cache was invalidated (the headless host's record of it).
+    // How often each cache was invalidated (the host core's record of it).
     int GeomCacheInvalidations() const { return geomInvalidations_; }
     int TopologyCacheInvalidations() const { return topoInvalidations_; }
 

@@ -22,7 +22,7 @@ private:
 constexpr int VK_ESCAPE_KEY = 0x1B;
 #ifdef QS_REAL_WINDOWS
 // The system's own, which reads the real keyboard.
-#include "win32/SystemWindows.h"
+#include "SystemWindows.h"
 #else
 short GetAsyncKeyState(int key);
 #endif

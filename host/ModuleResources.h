@@ -1,7 +1,7 @@
 // The resources compiled into a loaded binary (the plug-in module, or a program that links the
 // plug-in's code), found by the binary's instance handle, as the window system finds a
 // module's dialogs. On Windows they are the binary's resource section; elsewhere the build
-// embeds the compiled resource file in the binary as a note (host/headless/ResourceNote.h).
+// embeds the compiled resource file in the binary as a note (host/platform/posix/ResourceNote.h).
 #pragma once
 
 #include <cstdint>

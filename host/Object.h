@@ -99,7 +99,7 @@ public:
     Mesh* GetRenderMesh(TimeValue t, INode* node, View& view, BOOL& needDelete) override;
     int CanConvertToType(Class_ID id) override;
 
-    // The host's drawing of the mesh in a viewport: counted by the headless host, and drawn
+    // The host's drawing of the mesh in a viewport: counted by the host core, and drawn
     // into the viewport's window (when there is one) with the node's object transform.
     int Display(TimeValue t, INode* node, ViewExp* vpt, int flags) override;
     // The host's pick of the mesh against a `type` region of 4 pixels about `p`.

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "OutputFileSystem.h"
+#include "platform/OutputFileSystem.h"
 #include "Platform.h"
 #include "TextConvert.h"
 

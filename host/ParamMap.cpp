@@ -1,4 +1,4 @@
-// Parameter maps: a rollout's window (built by the backend, host/WindowBackend.h), its controls
+// Parameter maps: a rollout's window (built by the backend, host/window/WindowBackend.h), its controls
 // bound to the block's parameters, and the plug-in's procedure that hears the window's messages.
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include "Interface.h"
 #include "ParamBlock.h"
 #include "ParamBlockDesc.h"
-#include "WindowBackend.h"
+#include "window/WindowBackend.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The high-resolution counter the library times its drawing with. The system's counter
 // (platform::PerformanceCounter) unless the embedding program put a counter of its own in its
-// place (HeadlessHost::UseFakePerformanceCounter), so that timed behaviour can be tested.
+// place (Host::UseFakePerformanceCounter), so that timed behaviour can be tested.
 #pragma once
 
 #include <cstdint>

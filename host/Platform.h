@@ -1,6 +1,6 @@
 // Operating-system services behind small functions, so that library code never calls an OS
-// API directly. One implementation per platform (headless/PosixPlatform.cpp,
-// win32/WindowsPlatform.cpp); the shell's "open" verb is the headless host's (HeadlessHost.cpp),
+// API directly. One implementation per platform (platform/posix/PosixPlatform.cpp,
+// platform/windows/WindowsPlatform.cpp); the shell's "open" verb is the host core's (Host.cpp),
 // the same on every platform.
 #pragma once
 
@@ -40,9 +40,9 @@ struct OSVersion {
 
 // Fills `out` from the extended version record, else from the plain one; false when both
 // queries fail. Outside Windows the kernel's release numbers with a non-NT family. The headless
-// host may stand in for the system's answer (HeadlessHost::SetOSVersion).
+// host may stand in for the system's answer (Host::SetOSVersion).
 bool QueryOSVersion(OSVersion& out);
-// The system's own answer, whatever the headless host stands in with.
+// The system's own answer, whatever the host core stands in with.
 bool QuerySystemOSVersion(OSVersion& out);
 // Number of processors of the system, at least 1.
 int ProcessorCount();
@@ -73,5 +73,5 @@ bool StderrIsTerminal();
 }  // namespace platform
 
 // Opens a document, folder, web page or mail link with the shell's "open" verb. Headless: the
-// request is recorded (HeadlessHost::ShellOpens) and nothing is started.
+// request is recorded (Host::ShellOpens) and nothing is started.
 void ShellOpen(const std::wstring& target);

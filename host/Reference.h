@@ -177,7 +177,7 @@ private:
 class RemapDir {
 public:
     RefTargetHandle CloneRef(RefTargetHandle target);
-    // Copies the base object's own state; nothing in the headless host.
+    // Copies the base object's own state; nothing in the host core.
     void AddEntry(RefTargetHandle from, RefTargetHandle to) { clones_[from] = to; }
     RefTargetHandle FindMapping(RefTargetHandle from) const;
 

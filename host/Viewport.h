@@ -15,7 +15,7 @@
 #include "WinTypes.h"
 
 #ifdef QS_REAL_WINDOWS
-#include "win32/SystemWindows.h"
+#include "SystemWindows.h"
 #endif
 
 class INode;
@@ -70,7 +70,7 @@ struct HitRegion {
 // rectangle of p[0] and p[1] for a box pick.
 void MakeHitRegion(HitRegion& hr, int type, int crossing, int epsilon, const IPoint2* p);
 
-namespace headless {
+namespace viewport {
 
 // What the graphics window drew, in window pixels (x right, y down, z the depth).
 struct DrawnPolyline {
@@ -115,7 +115,7 @@ struct Camera {
     float scale = 1.0f;
 };
 
-}  // namespace headless
+}  // namespace viewport
 
 class GraphicsWindow {
 public:
@@ -156,21 +156,21 @@ public:
     void SetSize(int width, int height);
     int Width() const { return width_; }
     int Height() const { return height_; }
-    void SetCamera(const headless::Camera& camera) { camera_ = camera; }
-    const headless::Camera& GetCamera() const { return camera_; }
+    void SetCamera(const viewport::Camera& camera) { camera_ = camera; }
+    const viewport::Camera& GetCamera() const { return camera_; }
     // A view from the front right above that fits the box into the window with a margin.
     void FrameBox(const Box3& worldBox);
-    void SetTextMetric(const headless::TextMetric& metric) { metric_ = metric; }
+    void SetTextMetric(const viewport::TextMetric& metric) { metric_ = metric; }
     // World point to window pixels (z: depth, larger is nearer).
     Point3 Project(const Point3& world) const;
     // The world point of pixel (x, y) on the plane z = 0 (the construction grid).
     Point3 Unproject(int x, int y) const;
 
-    const std::vector<headless::DrawnPolyline>& Polylines() const { return polylines_; }
-    const std::vector<headless::DrawnText>& Texts() const { return texts_; }
-    const std::vector<headless::DrawnMesh>& Meshes() const { return meshes_; }
+    const std::vector<viewport::DrawnPolyline>& Polylines() const { return polylines_; }
+    const std::vector<viewport::DrawnText>& Texts() const { return texts_; }
+    const std::vector<viewport::DrawnMesh>& Meshes() const { return meshes_; }
     // Every draw outside pick mode, in order.
-    const std::vector<headless::DrawRecord>& Records() const { return records_; }
+    const std::vector<viewport::DrawRecord>& Records() const { return records_; }
     void ClearRecords();
 
 private:
@@ -188,21 +188,21 @@ private:
     DWORD hitDistance_ = 0;
     int width_ = 640;
     int height_ = 480;
-    headless::Camera camera_;
-    headless::TextMetric metric_;
-    std::vector<headless::DrawnPolyline> polylines_;
-    std::vector<headless::DrawnText> texts_;
-    std::vector<headless::DrawnMesh> meshes_;
-    std::vector<headless::DrawRecord> records_;
+    viewport::Camera camera_;
+    viewport::TextMetric metric_;
+    std::vector<viewport::DrawnPolyline> polylines_;
+    std::vector<viewport::DrawnText> texts_;
+    std::vector<viewport::DrawnMesh> meshes_;
+    std::vector<viewport::DrawRecord> records_;
 };
 
-namespace headless {
+namespace viewport {
 struct HitRecord {
     INode* node = nullptr;
     DWORD distance = 0;
     ULONG info = 0;
 };
-}  // namespace headless
+}  // namespace viewport
 
 class ViewExp {
 public:
@@ -219,7 +219,7 @@ public:
     // --- the headless viewport ---
     // Snap to a grid of `spacing` world units (0: no snapping).
     void SetSnap(float spacing) { snapSpacing_ = spacing; }
-    const std::vector<headless::HitRecord>& HitLog() const { return hitLog_; }
+    const std::vector<viewport::HitRecord>& HitLog() const { return hitLog_; }
     void ClearHitLog() { hitLog_.clear(); }
     int SnapPreviews() const { return snapPreviews_; }
 
@@ -227,10 +227,10 @@ private:
     GraphicsWindow gw_;
     float snapSpacing_ = 0.0f;
     int snapPreviews_ = 0;
-    std::vector<headless::HitRecord> hitLog_;
+    std::vector<viewport::HitRecord> hitLog_;
 };
 
-namespace headless {
+namespace viewport {
 
 // Sets a user-interface colour (tests make them distinct); Reset restores the defaults.
 void SetUIColor(int which, const Point3& rgb);
@@ -241,4 +241,4 @@ void ResetViewportSettings();
 // The host's angle snap: `angle` (radians) to the nearest step when snapping is on or forced.
 float SnapAngle(float angle, BOOL fastSnap, BOOL forceSnap);
 
-}  // namespace headless
+}  // namespace viewport

@@ -15,7 +15,7 @@
 #include "host/FunctionPublishing.h"
 #include "host/Object.h"
 #include "evaluation/TimeMapping.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "host/Mesh.h"
 #include "host/ParamBlockDesc.h"
 #include "host/TextConvert.h"
@@ -203,7 +203,7 @@ void CopyMesh(const Mesh& mesh, BuiltMesh& out) {
 
 // What the plug-in wrote to the listener while the session ran, as one line.
 std::string ListenerLines() {
-    std::string text = WideToUtf8(headless::HeadlessHost::Get().ListenerText());
+    std::string text = WideToUtf8(hostcore::Host::Get().ListenerText());
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
         text.pop_back();
     for (char& c : text)
@@ -247,7 +247,7 @@ Player::Player(const std::filesystem::path& path, const py::dict& settings,
     file_ = path;
     options_.hashes = false;
     quillstream::PluginHost& module = SharedModule();
-    headless::HeadlessHost& host = headless::HeadlessHost::Get();
+    hostcore::Host& host = hostcore::Host::Get();
     host.ClearOutputs();
     auto session = std::make_unique<quillstream::EvalSession>(options_, module);
     std::string error;
@@ -317,12 +317,12 @@ void Player::Close() {
     session_.reset();
     positions_.reset();
     shown_.reset();
-    headless::HeadlessHost::Get().ClearOutputs();
+    hostcore::Host::Get().ClearOutputs();
 }
 
 void Player::Reload() {
     quillstream::EvalSession& session = Session();
-    headless::HeadlessHost& host = headless::HeadlessHost::Get();
+    hostcore::Host& host = hostcore::Host::Get();
     host.SetFrameRate(options_.sceneFps);
     // The plug-in's own Reload, as its Reload button runs it: the file is read anew for every
     // object of its cache.
@@ -354,7 +354,7 @@ TimeValue Player::SceneTime(std::optional<std::int64_t> time, std::optional<std:
     if (time && (*time < INT32_MIN || *time > INT32_MAX))
         throw Error("time=" + std::to_string(*time) + " lies outside the scene's time range");
     // Other players may run the scene at another rate.
-    headless::HeadlessHost::Get().SetFrameRate(options_.sceneFps);
+    hostcore::Host::Get().SetFrameRate(options_.sceneFps);
     TimeValue t = 0;
     if (time)
         t = static_cast<TimeValue>(*time);
@@ -372,7 +372,7 @@ const quillstream::FrameReport& Player::Evaluate(TimeValue t) {
         running_ = true;
     }
     report_ = session.Evaluate(t);
-    headless::HeadlessHost::Get().ClearOutputs();
+    hostcore::Host::Get().ClearOutputs();
     shown_.reset();
     if (positions_ && report_.shows && report_.built)
         shown_ = positions_->TopologyOf(report_.index);

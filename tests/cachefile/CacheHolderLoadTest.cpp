@@ -257,12 +257,12 @@ TEST_F(CacheLoad, PromptsCountUpAndNeverPassNinetyPercent) {
     ASSERT_NE(LoadBytes(cache, BuildCacheBytes(d)), 0);
     const auto& events = host().PromptEvents();
     ASSERT_GE(events.size(), 2u);
-    EXPECT_EQ(events.front().op, headless::PromptOp::Push);
+    EXPECT_EQ(events.front().op, hostcore::PromptOp::Push);
     EXPECT_EQ(events.front().text, L"Quillstream - Loading: 0% [Hit ESC to Cancel]");
-    EXPECT_EQ(events.back().op, headless::PromptOp::Pop);
+    EXPECT_EQ(events.back().op, hostcore::PromptOp::Pop);
     std::vector<std::wstring> shown;
     for (const auto& e : events)
-        if (e.op == headless::PromptOp::Replace)
+        if (e.op == hostcore::PromptOp::Replace)
             shown.push_back(e.text);
     std::vector<std::wstring> expected = {
         L"Quillstream - Loading: 0% [Hit ESC to Cancel]",   // after the HEAD

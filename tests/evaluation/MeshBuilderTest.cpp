@@ -13,7 +13,7 @@
 #include "cachewriter/WideFile.h"
 #include "evaluation/MeshBuilder.h"
 #include "evaluation/TimeMapping.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "tests/evaluation/EvalFixture.h"
 #include "tests/support/CacheFixtures.h"
 #include "tests/support/TestHost.h"
@@ -496,13 +496,13 @@ TEST_F(MeshBuild, NoCacheYieldsAnEmptyMeshValidForever) {
 // --- failures ---
 
 TEST_F(MeshBuild, ARefusedResizeFailsTheBuildAndTheNextBuildRecovers) {
-    const headless::MeshArray arrays[] = {headless::MeshArray::Faces, headless::MeshArray::TVFaces,
-                                          headless::MeshArray::Verts, headless::MeshArray::TVerts};
-    for (headless::MeshArray which : arrays) {
+    const hostcore::MeshArray arrays[] = {hostcore::MeshArray::Faces, hostcore::MeshArray::TVFaces,
+                                          hostcore::MeshArray::Verts, hostcore::MeshArray::TVerts};
+    for (hostcore::MeshArray which : arrays) {
         SCOPED_TRACE(static_cast<int>(which));
         obj = std::make_unique<EvalParts>();
         ASSERT_NE(obj->Load(TriangleCache(2)), 0);
-        headless::HeadlessHost::Get().FailNextMeshResize(which);
+        hostcore::Host::Get().FailNextMeshResize(which);
         EXPECT_EQ(Build(160), 0);
         // What the failed build left never has faces past the vertices.
         if (obj->mesh.getNumFaces() > 0) {
@@ -524,7 +524,7 @@ TEST_F(MeshBuild, AViewportBuildThatFailsShowsNothing) {
     ASSERT_NE(obj->Load(TriangleCache(2)), 0);
     EXPECT_EQ(Request(0), 1);
     ASSERT_EQ(obj->mesh.getNumVerts(), 3);
-    headless::HeadlessHost::Get().FailNextMeshResize(headless::MeshArray::Verts);
+    hostcore::Host::Get().FailNextMeshResize(hostcore::MeshArray::Verts);
     EXPECT_EQ(Request(160), 0);
     EXPECT_FALSE(outcome.built);
     EXPECT_EQ(outcome.bounds, Box3({0, 0, 0}, {0, 0, 0}));

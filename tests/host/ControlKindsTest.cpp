@@ -7,8 +7,8 @@
 #include "host/ControlKinds.h"
 #include "host/WindowStyles.h"
 #ifdef QS_REAL_WINDOWS
-#include "host/win32/DialogWindows.h"
-#include "host/win32/SystemWindows.h"
+#include "host/window/win32/DialogWindows.h"
+#include "host/SystemWindows.h"
 #endif
 
 namespace {

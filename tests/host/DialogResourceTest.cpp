@@ -10,9 +10,9 @@
 
 #include "host/Dialog.h"
 #include "host/ModuleResources.h"
-#include "host/headless/DialogResource.h"
-#include "host/headless/HeadlessDialogs.h"
-#include "host/headless/ResourceFile.h"
+#include "host/window/DialogResource.h"
+#include "host/core/UserInput.h"
+#include "host/platform/ResourceFile.h"
 #include "tests/support/TestHost.h"
 
 namespace {

@@ -17,13 +17,13 @@
 #include "host/ParamBlock.h"
 #include "host/ParamBlockDesc.h"
 #include "host/TextConvert.h"
-#include "host/headless/HeadlessDialogs.h"
-#include "host/headless/PictureText.h"
+#include "host/core/UserInput.h"
+#include "host/window/headless/PictureText.h"
 #include "tests/support/DialogScaffold.h"
 #include "tests/support/MiniXml.h"
 #include "tests/support/TestHost.h"
 
-using namespace headless;
+using namespace hostcore;
 
 namespace {
 

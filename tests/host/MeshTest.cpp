@@ -5,12 +5,12 @@
 
 #include "host/Interface.h"
 #include "host/LargeBlock.h"
-#include "host/LargePages.h"
+#include "host/platform/LargePages.h"
 #include "host/Matrix3.h"
 #include "host/Mesh.h"
 #include "host/Notify.h"
 #include "host/PerformanceCounter.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "tests/support/TestHost.h"
 
 namespace {
@@ -23,7 +23,7 @@ TEST_F(HostMesh, ARefusedResizeLeavesThatArrayAsItWas) {
     m.getVertPtr()[1] = {4, 5, 6};
     ASSERT_TRUE(m.setNumFaces(1));
 
-    host().FailNextMeshResize(headless::MeshArray::Verts);
+    host().FailNextMeshResize(hostcore::MeshArray::Verts);
     EXPECT_TRUE(m.setNumFaces(3));  // another array: not the one told to fail
     EXPECT_FALSE(m.setNumVerts(100));
     EXPECT_EQ(m.getNumVerts(), 2);

@@ -11,7 +11,7 @@
 #endif
 
 #include "host/LargeBlock.h"
-#include "host/LargePages.h"
+#include "host/platform/LargePages.h"
 #include "host/Platform.h"
 #include "host/TextConvert.h"
 #include "tests/support/TestHost.h"

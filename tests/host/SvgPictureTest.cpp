@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "host/Mesh.h"
-#include "host/headless/SvgPicture.h"
+#include "host/core/SvgPicture.h"
 #include "host/TextConvert.h"
 #include "host/Viewport.h"
 #include "tests/support/MiniXml.h"
@@ -54,7 +54,7 @@ std::set<Segment> PathSegments(const std::string& d) {
 TEST(SvgPicture, ShowsWhatTheWindowDrewAndEscapesEveryText) {
     GraphicsWindow gw;
     gw.SetSize(200, 100);
-    headless::Camera camera;  // 1 pixel a unit, origin at (100, 50), y up
+    viewport::Camera camera;  // 1 pixel a unit, origin at (100, 50), y up
     gw.SetCamera(camera);
 
     // Two triangles sharing an edge, and one that falls on a single pixel.
@@ -84,7 +84,7 @@ TEST(SvgPicture, ShowsWhatTheWindowDrewAndEscapesEveryText) {
     gw.wText(&at, hostile.c_str());
 
     const std::wstring caption = L"C:\\R&D's \"shot\"\\<b>.hmf \u2014 frame 3";
-    const std::string svg = headless::SvgPicture(gw, caption);
+    const std::string svg = hostcore::SvgPicture(gw, caption);
     std::string error;
     auto root = qs_test::ParseXml(svg, error);
     ASSERT_NE(root, nullptr) << error << "\n" << svg;
@@ -140,7 +140,7 @@ TEST(SvgPicture, ShowsWhatTheWindowDrewAndEscapesEveryText) {
 
 TEST(SvgPicture, VertexTicksAreOneMarkPerPixel) {
     GraphicsWindow gw;
-    gw.SetCamera(headless::Camera{});
+    gw.SetCamera(viewport::Camera{});
     Mesh mesh;
     mesh.setNumVerts(3);
     Point3* v = mesh.getVertPtr();
@@ -149,7 +149,7 @@ TEST(SvgPicture, VertexTicksAreOneMarkPerPixel) {
     v[2] = {5, 5, 0};
     gw.mesh(mesh, true);
     std::string error;
-    auto root = qs_test::ParseXml(headless::SvgPicture(gw, L"ticks"), error);
+    auto root = qs_test::ParseXml(hostcore::SvgPicture(gw, L"ticks"), error);
     ASSERT_NE(root, nullptr) << error;
     const std::set<Segment> expected{{{320, 240}, {321, 240}}, {{325, 235}, {326, 235}}};
     EXPECT_EQ(PathSegments(root->FindAll("path")[0]->attributes.at("d")), expected);

@@ -49,7 +49,7 @@ TEST_F(ViewportTest, FramedBoxFillsTheWindowAndPixelsReachTheGroundPlane) {
 TEST_F(ViewportTest, PicksByPointWithinTheRegionAndByBoxCrossingOrWhole) {
     ViewExp vpt;
     GraphicsWindow& gw = *vpt.getGW();
-    headless::Camera top;
+    viewport::Camera top;
     gw.SetCamera(top);  // 1 pixel a unit, origin at (320, 240)
     const Point3 line[2] = {Point3(0, 0, 0), Point3(10, 0, 0)};
     struct Case {
@@ -96,7 +96,7 @@ TEST_F(ViewportTest, TextExtentsCountUtf16UnitsWithTheSetMetric) {
 
 TEST_F(ViewportTest, SnapToTheGridAndToAngleSteps) {
     ViewExp vpt;
-    headless::Camera top;
+    viewport::Camera top;
     top.scale = 10.0f;
     vpt.getGW()->SetCamera(top);
     vpt.SetSnap(2.0f);
@@ -109,7 +109,7 @@ TEST_F(ViewportTest, SnapToTheGridAndToAngleSteps) {
     const float deg = 3.14159265f / 180.0f;
     EXPECT_FLOAT_EQ(ip->SnapAngle(37 * deg), 37 * deg);  // off after a reset
     EXPECT_NEAR(ip->SnapAngle(37 * deg, TRUE, TRUE), 35 * deg, 1e-6f);
-    headless::SetAngleSnap(true, 10.0f);
+    viewport::SetAngleSnap(true, 10.0f);
     EXPECT_NEAR(ip->SnapAngle(-37 * deg), -40 * deg, 1e-6f);
     host().Reset();
     EXPECT_FLOAT_EQ(ip->SnapAngle(37 * deg), 37 * deg);

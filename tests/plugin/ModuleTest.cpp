@@ -4,13 +4,13 @@
 
 #include "cachewriter/CacheWriter.h"
 #include "host/ClassDesc.h"
-#include "host/headless/HeadlessDialogs.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/UserInput.h"
+#include "host/core/Host.h"
 #include "host/MessageBox.h"
 #include "host/Object.h"
 #include "host/ParamBlock.h"
 #include "host/Platform.h"
-#include "host/headless/Scene.h"
+#include "host/core/Scene.h"
 #include "host/TextConvert.h"
 #include "plugin/ParamIds.h"
 #include "plugin/QuillstreamDiagnostics.h"
@@ -104,7 +104,7 @@ TEST_F(PluginModule, SeesTheHostOfTheProgram) {
 TEST_F(PluginModule, ShowsTheCacheFilesAnOpenedSceneMisses) {
     ASSERT_EQ(Entry<int()>("LibInitialize")(), TRUE);
     ClassDesc2* cd = Entry<ClassDesc2*(int)>("LibClassDesc")(0);
-    headless::Scene& scene = host().GetScene();
+    hostcore::Scene& scene = host().GetScene();
     scene.RegisterClass(cd);
     auto* object = dynamic_cast<SimpleObject2*>(static_cast<Animatable*>(cd->Create(FALSE)));
     ASSERT_NE(object, nullptr);
@@ -115,10 +115,10 @@ TEST_F(PluginModule, ShowsTheCacheFilesAnOpenedSceneMisses) {
 
     std::wstring caption;
     std::vector<std::wstring> lines;
-    headless::QueueDialogAnswer([&](HWND dialog) {
-        caption = headless::CaptionOf(dialog);
-        lines = headless::Lines(dialog, IDC_MISSING_FILES_LIST);
-        headless::PressButton(dialog, IDOK);
+    hostcore::QueueDialogAnswer([&](HWND dialog) {
+        caption = hostcore::CaptionOf(dialog);
+        lines = hostcore::Lines(dialog, IDC_MISSING_FILES_LIST);
+        hostcore::PressButton(dialog, IDOK);
     });
     std::wstring error;
     EXPECT_TRUE(scene.OpenBytes(bytes.data(), bytes.size(), error)) << WideToUtf8(error);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/Viewport.h"
-#include "host/headless/CreateMouse.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/CreateMouse.h"
+#include "host/core/Host.h"
 #include "evaluation/Adaptive.h"
 #include "plugin/GizmoOutline.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
@@ -24,7 +24,7 @@ constexpr float kScale = 10.0f;  // pixels per unit, looking down on the ground 
 
 // A window of 640 x 480 looking straight down: world (x, y) is pixel (320 + 10x, 240 - 10y).
 void TopView(ViewExp& vpt) {
-    headless::Camera camera;
+    viewport::Camera camera;
     camera.scale = kScale;
     vpt.getGW()->SetSize(640, 480);
     vpt.getGW()->SetCamera(camera);
@@ -85,10 +85,10 @@ TEST_F(ObjectDisplayTest, WithGizmoAndLabelOffOnlyTheMeshIsDrawn) {
     EXPECT_EQ(o->object->Display(0, node, &vpt, 0), 0);
     // The mesh first, then the gizmo's 40 open polylines of the points the object holds.
     ASSERT_EQ(gw().Polylines().size(), 40u);
-    EXPECT_EQ(gw().Records()[0].kind, headless::DrawRecord::MeshDraw);
+    EXPECT_EQ(gw().Records()[0].kind, viewport::DrawRecord::MeshDraw);
     size_t first = 0;
     for (size_t k = 0; k < 40; ++k) {
-        const headless::DrawnPolyline& line = gw().Polylines()[k];
+        const viewport::DrawnPolyline& line = gw().Polylines()[k];
         ASSERT_EQ(static_cast<int>(line.points.size()), kGizmoPolylineLengths[k]) << k;
         EXPECT_FALSE(line.closed);
         EXPECT_EQ(line.points.front(), gw().Project(o->object->GizmoPoints()[first])) << k;
@@ -99,8 +99,8 @@ TEST_F(ObjectDisplayTest, WithGizmoAndLabelOffOnlyTheMeshIsDrawn) {
 
 TEST_F(ObjectDisplayTest, ColoursFollowSelectionAndFrozenState) {
     const Point3 selection(0.9f, 0.8f, 0.1f), label(0.2f, 0.7f, 0.3f), hostSet(0.3f, 0.3f, 0.3f);
-    headless::SetUIColor(COLOR_SELECTION, selection);
-    headless::SetUIColor(COLOR_VIEWPORT_LABEL, label);
+    viewport::SetUIColor(COLOR_SELECTION, selection);
+    viewport::SetUIColor(COLOR_VIEWPORT_LABEL, label);
     struct Case {
         bool selected, frozen;
         Point3 gizmo, text, textWithoutGizmo;
@@ -137,7 +137,7 @@ TEST_F(ObjectDisplayTest, LabelIsCentredOnTheObjectOriginWithoutLimits) {
     gw().setRndLimits(GW_WIREFRAME | GW_Z_BUFFER);
     EXPECT_EQ(o->object->Display(0, node, &vpt, 0), 0);
     ASSERT_EQ(gw().Texts().size(), 1u);
-    const headless::DrawnText& text = gw().Texts()[0];
+    const viewport::DrawnText& text = gw().Texts()[0];
     EXPECT_EQ(text.text, L"Label");
     EXPECT_EQ(text.size.cx, 41);
     EXPECT_EQ(text.at.x, 340 - 20);
@@ -340,8 +340,8 @@ protected:
         host().GetScene().Clear();
         RegistryTest::TearDown();
     }
-    headless::CreationResult Play(const std::vector<headless::MouseEvent>& events) {
-        return headless::PlayCreation(*GetZirudadaVozaraDesc(), vpt, events);
+    hostcore::CreationResult Play(const std::vector<hostcore::MouseEvent>& events) {
+        return hostcore::PlayCreation(*GetZirudadaVozaraDesc(), vpt, events);
     }
     static float Radius(INode* node) {
         auto* object = dynamic_cast<ZirudadaVozaraObject*>(node->GetObjectRef());
@@ -350,11 +350,11 @@ protected:
     ViewExp vpt;
 };
 
-using E = headless::MouseEvent;
+using E = hostcore::MouseEvent;
 
 TEST_F(CreateMouseTest, AClickWithoutADragAborts) {
     for (int dx : {0, 2}) {
-        const headless::CreationResult r = Play({{E::FreeMove, 300, 200},
+        const hostcore::CreationResult r = Play({{E::FreeMove, 300, 200},
                                                  {E::Press, 320, 240},
                                                  {E::Drag, 321, 241},
                                                  {E::Release, 320 + dx, 242}});
@@ -371,7 +371,7 @@ TEST_F(CreateMouseTest, ADragSetsTheRadiusBetweenTheSnappedPoints) {
     vpt.SetSnap(1.0f);
     const int invalidations = GetQuillstreamParamBlockDesc().UIInvalidations();
     // Pressed at world (0.3, -0.2), snapped to (0, 0); released at (4.1, 2.9), snapped to (4, 3).
-    const headless::CreationResult r =
+    const hostcore::CreationResult r =
         Play({{E::Press, 323, 242}, {E::Drag, 330, 230}, {E::Release, 361, 211}});
     ASSERT_EQ(r.result, CREATE_STOP);
     ASSERT_NE(r.node, nullptr);
@@ -383,16 +383,16 @@ TEST_F(CreateMouseTest, ADragSetsTheRadiusBetweenTheSnappedPoints) {
     EXPECT_FALSE(dynamic_cast<SimpleObject2*>(r.node->GetObjectRef())->suspendSnap);
 
     // The first point alone: radius 3, placed at the snapped point, snapping suspended.
-    const headless::CreationResult started = Play({{E::Press, 352, 208}});
+    const hostcore::CreationResult started = Play({{E::Press, 352, 208}});
     EXPECT_EQ(started.result, CREATE_CONTINUE);
     EXPECT_EQ(started.tm.GetTrans(), Point3(3, 3, 0));
 }
 
 TEST_F(CreateMouseTest, ControlTurnsTheObjectToTheSnappedDragDirection) {
-    headless::SetAngleSnap(true, 15.0f);
+    viewport::SetAngleSnap(true, 15.0f);
     // Dragged towards world (3, 2.5): 39.8 degrees, snapped to 45; every move turns it to the
     // direction, not by it once more.
-    const headless::CreationResult r = Play({{E::Press, 320, 240},
+    const hostcore::CreationResult r = Play({{E::Press, 320, 240},
                                              {E::Drag, 340, 225, MOUSE_CTRL},
                                              {E::Drag, 345, 220, MOUSE_CTRL},
                                              {E::Drag, 350, 215, MOUSE_CTRL},
@@ -406,17 +406,17 @@ TEST_F(CreateMouseTest, ControlTurnsTheObjectToTheSnappedDragDirection) {
     EXPECT_EQ(r.tm.GetRow(2), Point3(0, 0, 1));
 
     // Without angle snap the direction itself; without Control no turn at all.
-    headless::SetAngleSnap(false, 15.0f);
-    const headless::CreationResult free =
+    viewport::SetAngleSnap(false, 15.0f);
+    const hostcore::CreationResult free =
         Play({{E::Press, 320, 240}, {E::Release, 350, 215, MOUSE_CTRL}});
     EXPECT_NEAR(std::atan2(free.tm.GetRow(0).y, free.tm.GetRow(0).x), std::atan2(2.5f, 3.0f),
                 1e-5f);
-    const headless::CreationResult straight = Play({{E::Press, 320, 240}, {E::Release, 350, 215}});
+    const hostcore::CreationResult straight = Play({{E::Press, 320, 240}, {E::Release, 350, 215}});
     EXPECT_EQ(straight.tm, Matrix3());
 }
 
 TEST_F(CreateMouseTest, CancelAbortsAndTheCallBackKeepsItsOtherAnswers) {
-    const headless::CreationResult r =
+    const hostcore::CreationResult r =
         Play({{E::Press, 320, 240}, {E::Drag, 360, 240}, {E::Cancel, 360, 240}});
     EXPECT_EQ(r.result, CREATE_ABORT);
     EXPECT_TRUE(host().GetScene().Nodes().empty());

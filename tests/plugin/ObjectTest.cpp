@@ -13,8 +13,8 @@
 #include "host/ClassDesc.h"
 #include "host/ModuleResources.h"
 #include "host/Notify.h"
-#include "host/headless/HeadlessDialogs.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/UserInput.h"
+#include "host/core/Host.h"
 #include "evaluation/TimeMapping.h"
 #include "plugin/FileLoading.h"
 #include "plugin/Module.h"
@@ -399,7 +399,7 @@ TEST_F(ObjectTest, ACloneSharesTheCacheAndHasItsOwnState) {
 
 TEST_F(ObjectTest, NodesInstancingAnObject) {
     TestObject o;
-    headless::Scene& scene = host().GetScene();
+    hostcore::Scene& scene = host().GetScene();
     INode* first = scene.CreateNode(o.object, L"Cloth01");
     INode* second = scene.CreateNode(o.object, L"Cloth02");
     EXPECT_EQ(o.object->GetNode(), first);
@@ -507,9 +507,9 @@ TEST_F(ObjectTest, AnObjectDeletedWhileEditedClosesItsRolloutsFirst) {
     SetModuleInstance(platform::ProgramInstance());
     auto o = std::make_unique<TestObject>();
     o->object->BeginEditParams(GetCOREInterface(), 0, nullptr);
-    ASSERT_FALSE(headless::OpenWindows().empty());
+    ASSERT_FALSE(hostcore::OpenWindows().empty());
     o.reset();
-    EXPECT_TRUE(headless::OpenWindows().empty());
+    EXPECT_TRUE(hostcore::OpenWindows().empty());
     CloseModuleWindows(ModuleInstance());
     SetModuleInstance(nullptr);
     EXPECT_EQ(EditingInterface(), nullptr);

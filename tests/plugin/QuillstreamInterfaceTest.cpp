@@ -14,7 +14,7 @@
 #include "host/FormatText.h"
 #include "host/FunctionPublishing.h"
 #include "host/MessageBox.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "plugin/CacheCommands.h"
 #include "plugin/QuillstreamInterface.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
@@ -219,7 +219,7 @@ TEST_F(PublishedInterface, DumpsNameTheNodesThatShowTheObjects) {
 }
 
 TEST_F(PublishedInterface, NodeListRefusesDuplicatesAndLoops) {
-    headless::Scene& scene = host().GetScene();
+    hostcore::Scene& scene = host().GetScene();
     TestObject a, b, c;
     INode* na = scene.CreateNode(a.object, L"A");
     INode* nb = scene.CreateNode(b.object, L"B");
@@ -344,7 +344,7 @@ TEST_F(PublishedInterface, ReloadReadsTheFileAgainWithoutAsking) {
 }
 
 TEST(IntervalDump, InfinitiesByNameAndFramesTruncatedTowardZero) {
-    headless::HeadlessHost::Get().Reset();
+    hostcore::Host::Get().Reset();
     const struct {
         Interval interval;
         const wchar_t* text;
@@ -359,9 +359,9 @@ TEST(IntervalDump, InfinitiesByNameAndFramesTruncatedTowardZero) {
         {Interval(-161, 319), L"Interval Start: -161 (-1)\nInterval End: 319 (1)\n"},
     };
     for (const auto& c : cases) {
-        headless::HeadlessHost::Get().ClearOutputs();
+        hostcore::Host::Get().ClearOutputs();
         DumpIntervalText(c.interval);
-        EXPECT_EQ(headless::HeadlessHost::Get().ListenerText(), c.text);
+        EXPECT_EQ(hostcore::Host::Get().ListenerText(), c.text);
     }
 }
 
@@ -404,7 +404,7 @@ TEST_F(PublishedInterface, FillAndFlushCommandsRunWhatTheDialogChose) {
     EXPECT_EQ(FlushCommand(*o.object, parent, never), 0);
     EXPECT_EQ(dialogs, 0);
     ASSERT_EQ(host().MessageBoxes().size(), 2u);
-    for (const headless::MessageBoxRecord& box : host().MessageBoxes()) {
+    for (const hostcore::MessageBoxRecord& box : host().MessageBoxes()) {
         EXPECT_EQ(box.owner, parent);
         EXPECT_EQ(box.text, L"Cache is empty, nothing to do.");
         EXPECT_EQ(box.caption, L"Clear Cache");

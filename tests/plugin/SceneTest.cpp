@@ -9,7 +9,7 @@
 
 #include "host/Notify.h"
 #include "host/TextConvert.h"
-#include "host/headless/Scene.h"
+#include "host/core/Scene.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "registry/CacheRegistry.h"
 #include "tests/support/TestObject.h"
@@ -45,7 +45,7 @@ protected:
     static void Count(void* self, NotifyInfo* info) {
         static_cast<SceneTest*>(self)->codes.push_back(info->intcode);
     }
-    headless::Scene& scene() { return host().GetScene(); }
+    hostcore::Scene& scene() { return host().GetScene(); }
 
     // A scene of two objects on one cache, one with a keyed speed, a node table and a
     // selected, frozen node; then every node's mesh at a few times.

@@ -10,7 +10,7 @@
 #include "cachewriter/CacheWriter.h"
 #include "host/Cursor.h"
 #include "host/FormatText.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "plugin/HostReadObserver.h"
 #include "registry/CacheRegistry.h"
 #include "registry/CacheStats.h"
@@ -56,8 +56,8 @@ protected:
     }
     std::vector<std::wstring> Replaced() {
         std::vector<std::wstring> rows;
-        for (const headless::PromptEvent& e : host().PromptEvents())
-            if (e.op == headless::PromptOp::Replace)
+        for (const hostcore::PromptEvent& e : host().PromptEvents())
+            if (e.op == hostcore::PromptOp::Replace)
                 rows.push_back(e.text);
         return rows;
     }
@@ -257,11 +257,11 @@ TEST_F(CacheOps, FillProgressChangesRowOnlyAtEachTenth) {
     CacheHolder cache;
     Load(cache, TriangleCache(100));
     FillAll(cache, 0, observer_);
-    const std::vector<headless::PromptEvent>& events = host().PromptEvents();
+    const std::vector<hostcore::PromptEvent>& events = host().PromptEvents();
     ASSERT_GE(events.size(), 2u);
-    EXPECT_EQ(events.front().op, headless::PromptOp::Push);
+    EXPECT_EQ(events.front().op, hostcore::PromptOp::Push);
     EXPECT_EQ(events.front().text, L"Quillstream - Loading: 0% [Hit ESC to Cancel]");
-    EXPECT_EQ(events.back().op, headless::PromptOp::Pop);
+    EXPECT_EQ(events.back().op, hostcore::PromptOp::Pop);
     const std::vector<std::wstring> rows = Replaced();
     ASSERT_EQ(rows.size(), 9u);
     EXPECT_EQ(rows[0], L"Quillstream - Loading: 10% [Hit ESC to Cancel]");

@@ -10,7 +10,7 @@
 #include "cachewriter/CacheWriter.h"
 #include "cachewriter/WideFile.h"
 #include "host/Notify.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "registry/CacheRegistry.h"
 #include "tests/support/CacheFixtures.h"
 #include "tests/support/TestHost.h"

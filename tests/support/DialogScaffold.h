@@ -11,7 +11,7 @@
 #include "host/Object.h"
 #include "host/ParamBlock.h"
 #include "host/ParamBlockDesc.h"
-#include "host/headless/HeadlessDialogs.h"
+#include "host/core/UserInput.h"
 
 namespace qs_test {
 

@@ -1,4 +1,4 @@
-// Test helpers: a fresh headless host per test and a private scratch folder per test.
+// Test helpers: a fresh host core per test and a private scratch folder per test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 
 // The window system the tests' dialogs and rollouts are built by: the headless one, or on the
 // Windows build with QUILLSTREAM_REAL_WINDOWS the system's own (user32 under Wine). The tests
@@ -21,11 +21,11 @@
 
 namespace qs_test {
 
-// Resets the headless host before each test.
+// Resets the host core before each test.
 class HostTest : public ::testing::Test {
 protected:
-    void SetUp() override { headless::HeadlessHost::Get().Reset(); }
-    headless::HeadlessHost& host() { return headless::HeadlessHost::Get(); }
+    void SetUp() override { hostcore::Host::Get().Reset(); }
+    hostcore::Host& host() { return hostcore::Host::Get(); }
 };
 
 // A folder for this test's files, emptied when it is created.

@@ -2,7 +2,7 @@
 #include "TestObject.h"
 
 #include "evaluation/StaticSpans.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "registry/CacheRegistry.h"
 #include "tests/support/TestHost.h"
@@ -52,7 +52,7 @@ TestObject::TestObject()
       valid(object->ivalid),
       recorder_(new Recorder(*this)) {
     recorder_->ReplaceReference(0, object);
-    headless::HeadlessHost::Get().SetMeshDrawHook([this] {
+    hostcore::Host::Get().SetMeshDrawHook([this] {
         ++draws;
         if (onDraw)
             onDraw();
@@ -60,7 +60,7 @@ TestObject::TestObject()
 }
 
 TestObject::~TestObject() {
-    headless::HeadlessHost::Get().SetMeshDrawHook(nullptr);
+    hostcore::Host::Get().SetMeshDrawHook(nullptr);
     delete recorder_;
 }
 

@@ -1,4 +1,4 @@
-// A fresh headless host and a fresh cache registry for each test, made as the module's start
+// A fresh host core and a fresh cache registry for each test, made as the module's start
 // makes its own (its caches report through the host) and handed to the class descriptor, so
 // the objects a test creates use it. It goes at the end of the test; objects that outlive it
 // are then in no registry.

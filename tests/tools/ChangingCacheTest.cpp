@@ -20,7 +20,7 @@
 #include "tests/support/TestHost.h"
 
 #ifdef _WIN32
-#include "host/win32/SystemWindows.h"
+#include "host/SystemWindows.h"
 #else
 #include <signal.h>
 #include <sys/wait.h>

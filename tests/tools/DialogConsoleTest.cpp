@@ -16,7 +16,7 @@
 #include "host/ParamBlock.h"
 #include "host/ParamBlockDesc.h"
 #include "host/TextConvert.h"
-#include "host/headless/HeadlessDialogs.h"
+#include "host/core/UserInput.h"
 #include "tests/support/DialogScaffold.h"
 #include "tests/support/TestHost.h"
 #include "tools/quillstream/DialogConsole.h"
@@ -220,7 +220,7 @@ TEST_F(DialogConsoleTest, StepsOnRolloutsFindThemByTitleAndSayWhyTheyFail) {
     EXPECT_EQ(object->block->GetInt(pCount), 20) << "the spinner's range";
     EXPECT_EQ(act("Main", "choose 4003 Hold"), "");
     EXPECT_EQ(act("Main", "choose 4003 3"), "");
-    EXPECT_EQ(headless::SelectedLine(Main(), kMode), 2);
+    EXPECT_EQ(hostcore::SelectedLine(Main(), kMode), 2);
     EXPECT_EQ(act("Main", "type 4001 7"), "");
     EXPECT_EQ(object->block->GetInt(pCount), 7);
     EXPECT_EQ(act("Main", "show 4001"), "");
@@ -239,7 +239,7 @@ TEST_F(DialogConsoleTest, StepsOnRolloutsFindThemByTitleAndSayWhyTheyFail) {
 
     console->CloseRollouts();
     EXPECT_EQ(console->Edited(), nullptr);
-    EXPECT_TRUE(headless::OpenWindows().empty());
+    EXPECT_TRUE(hostcore::OpenWindows().empty());
 }
 
 TEST_F(DialogConsoleTest, QueuedAnswersPlayTheNextDialogs) {
@@ -248,17 +248,17 @@ TEST_F(DialogConsoleTest, QueuedAnswersPlayTheNextDialogs) {
         Words("dialog press 3114 spin 3117 12 choose 3120 2 show 3116 press 1"), 1));
     console->Act("Main", ParseControlStep(Words("press 4010"), 0));
     console->CheckAnswers();
-    EXPECT_EQ(headless::ControlText(Main(), kStatus), L"1 1 9 1");
+    EXPECT_EQ(hostcore::ControlText(Main(), kStatus), L"1 1 9 1");
     EXPECT_EQ(out.str(), "Fill <Cache>.3116 = \"9\"\n");
 
     // Without an answer a dialog closes as by ESC.
     console->Act("Main", ParseControlStep(Words("press 4010"), 0));
-    EXPECT_EQ(headless::ControlText(Main(), kStatus), L"0 -1 -1 -1");
+    EXPECT_EQ(hostcore::ControlText(Main(), kStatus), L"0 -1 -1 -1");
 
     // A step the dialog cannot take ends the answer; the statement that opened it reports it.
     console->QueueDialogAnswer(ParseDialogAnswer(Words("dialog press 3999 press 1"), 1));
     console->Act("Main", ParseControlStep(Words("press 4010"), 0));
-    EXPECT_EQ(headless::ControlText(Main(), kStatus), L"0 -1 -1 -1");
+    EXPECT_EQ(hostcore::ControlText(Main(), kStatus), L"0 -1 -1 -1");
     EXPECT_EQ(ErrorOf([&] { console->CheckAnswers(); }), "Fill <Cache> has no control 3999");
     EXPECT_EQ(ErrorOf([&] { console->CheckAnswers(); }), "") << "reported once";
 
@@ -281,20 +281,20 @@ TEST_F(DialogConsoleTest, FileAnswersSelectShowAndOpenOrAreRefused) {
         {"file", "select", path, "show", std::to_string(kSummary), "open", path}, 1));
     console->Act("Main", ParseControlStep(Words("press 4011"), 0));
     console->CheckAnswers();
-    EXPECT_EQ(headless::ControlText(Main(), kStatus), file);
+    EXPECT_EQ(hostcore::ControlText(Main(), kStatus), file);
     EXPECT_EQ(out.str(), "the open-file dialog." + std::to_string(kSummary) + " = \"summary of " +
                              path + "\"\n");
 
     const std::string gone = WideToUtf8(qs_test::ScratchPath(L"gone.hmf"));
     console->QueueFileAnswer(ParseFileAnswer({"file", gone}, 1));
     console->Act("Main", ParseControlStep(Words("press 4011"), 0));
-    EXPECT_EQ(headless::ControlText(Main(), kStatus), L"cancelled");
+    EXPECT_EQ(hostcore::ControlText(Main(), kStatus), L"cancelled");
     EXPECT_EQ(ErrorOf([&] { console->CheckAnswers(); }),
               "the open-file dialog refused \"" + gone + "\": no such file");
     // Selecting it fails too, and the steps after it are not taken.
     console->QueueFileAnswer(ParseFileAnswer({"file", "select", gone, "open", path}, 1));
     console->Act("Main", ParseControlStep(Words("press 4011"), 0));
-    EXPECT_EQ(headless::ControlText(Main(), kStatus), L"cancelled");
+    EXPECT_EQ(hostcore::ControlText(Main(), kStatus), L"cancelled");
     EXPECT_EQ(ErrorOf([&] { console->CheckAnswers(); }),
               "the open-file dialog shows no file \"" + gone + "\" to select");
 
@@ -324,7 +324,7 @@ TEST_F(DialogConsoleTest, PicturesOfEveryRolloutAndDialogShownAreWrittenInOrder)
     std::ifstream rollout(qs_test::FsPath(folder + L"03-Box-01-Main-rollout.svg"));
     const std::string svg((std::istreambuf_iterator<char>(rollout)), {});
     EXPECT_NE(svg.find("<title>Main</title>"), std::string::npos);
-    headless::RecordDialogPictures(false);
+    hostcore::RecordDialogPictures(false);
 }
 
 TEST_F(DialogConsoleTest, ThePanelLetsGoEvenWhenAPictureCannotBeWritten) {
@@ -335,7 +335,7 @@ TEST_F(DialogConsoleTest, ThePanelLetsGoEvenWhenAPictureCannotBeWritten) {
     console->OpenRollouts(*object, longName);
     console->CloseRollouts();
     EXPECT_EQ(console->Edited(), nullptr);
-    EXPECT_TRUE(headless::OpenWindows().empty());
+    EXPECT_TRUE(hostcore::OpenWindows().empty());
     bool written = false;
     for (const auto& entry : std::filesystem::directory_iterator(qs_test::FsPath(folder))) {
         const std::string name = entry.path().filename().string();
@@ -352,8 +352,8 @@ TEST_F(DialogConsoleTest, ThePanelLetsGoEvenWhenAPictureCannotBeWritten) {
     EXPECT_NE(ErrorOf([&] { console->CloseRollouts(); }).find("could not be written"),
               std::string::npos);
     EXPECT_EQ(console->Edited(), nullptr);
-    EXPECT_TRUE(headless::OpenWindows().empty());
-    headless::RecordDialogPictures(false);
+    EXPECT_TRUE(hostcore::OpenWindows().empty());
+    hostcore::RecordDialogPictures(false);
 }
 #endif
 

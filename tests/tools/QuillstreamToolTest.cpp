@@ -24,7 +24,7 @@
 #include "host/Box3.h"
 #include "host/Point3.h"
 #include "host/TextConvert.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "registry/CacheLink.h"
 #include "registry/CacheStats.h"
 #include "registry/HolderAccess.h"
@@ -35,7 +35,7 @@
 #include "tests/support/TestHost.h"
 
 #ifdef _WIN32
-#include "host/win32/SystemWindows.h"
+#include "host/SystemWindows.h"
 #else
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -982,7 +982,7 @@ struct LibraryTexts {
 };
 
 LibraryTexts LibraryTextsOf(const std::string& path) {
-    headless::HeadlessHost::Get().Reset();
+    hostcore::Host::Get().Reset();
     std::wstring wide;
     Utf8ToWide(path, wide);
     CacheHolder cache;
@@ -990,10 +990,10 @@ LibraryTexts LibraryTextsOf(const std::string& path) {
     EXPECT_TRUE(qs_test::LoadPath(cache, wide));
     LibraryTexts t;
     t.stats = WideToUtf8(BuildStatsText(cache, 1));
-    headless::HeadlessHost::Get().ClearOutputs();
+    hostcore::Host::Get().ClearOutputs();
     DumpCache(cache, {&link});
     t.dump = "Quillstream Version: 180\nNumber of Caches: 1\n Cache: 0\n" +
-             WithoutAddresses(WideToUtf8(headless::HeadlessHost::Get().ListenerText()));
+             WithoutAddresses(WideToUtf8(hostcore::Host::Get().ListenerText()));
     return t;
 }
 

@@ -2,7 +2,7 @@
 // Cancel give back, and a fill and a flush run from the Cache rollout's buttons.
 #include <string>
 
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "plugin/CacheCommands.h"
 #include "registry/HolderAccess.h"
 #include "tests/ui/RolloutFixture.h"
@@ -46,30 +46,30 @@ TEST_F(FillFlushDialog, OpensWithTheRecordsChoiceAndLimits) {
         SCOPED_TRACE(testing::Message() << c.fill << c.subframes);
         FillFlushExchange record = Record(c.fill, 9, c.subframes);
         const FillFlushExchange before = record;
-        headless::QueueDialogAnswer([&](HWND d) {
-            EXPECT_EQ(headless::CaptionOf(d), c.caption);
+        hostcore::QueueDialogAnswer([&](HWND d) {
+            EXPECT_EQ(hostcore::CaptionOf(d), c.caption);
             EXPECT_EQ(GetParent(d), host().MainWindow());
-            EXPECT_TRUE(headless::ControlChecked(d, IDC_ENTIRE_CACHE));
-            EXPECT_FALSE(headless::ControlChecked(d, IDC_FRAMES));
-            EXPECT_FALSE(headless::ControlChecked(d, IDC_SUBFRAMES));
-            EXPECT_EQ(headless::ControlText(d, IDC_FRAMES), c.frames);
-            EXPECT_EQ(headless::ControlText(d, IDC_SUBFRAMES), c.subframeControl);
-            EXPECT_EQ(headless::ControlEnabled(d, IDC_SUBFRAMES), c.subframes);
+            EXPECT_TRUE(hostcore::ControlChecked(d, IDC_ENTIRE_CACHE));
+            EXPECT_FALSE(hostcore::ControlChecked(d, IDC_FRAMES));
+            EXPECT_FALSE(hostcore::ControlChecked(d, IDC_SUBFRAMES));
+            EXPECT_EQ(hostcore::ControlText(d, IDC_FRAMES), c.frames);
+            EXPECT_EQ(hostcore::ControlText(d, IDC_SUBFRAMES), c.subframeControl);
+            EXPECT_EQ(hostcore::ControlEnabled(d, IDC_SUBFRAMES), c.subframes);
             for (int spinner : {IDC_START_SPINNER, IDC_END_SPINNER}) {
-                EXPECT_EQ(headless::SpinnerMin(d, spinner), 0.0f);
-                EXPECT_EQ(headless::SpinnerMax(d, spinner), 9.0f);
+                EXPECT_EQ(hostcore::SpinnerMin(d, spinner), 0.0f);
+                EXPECT_EQ(hostcore::SpinnerMax(d, spinner), 9.0f);
             }
-            EXPECT_EQ(headless::SpinnerValue(d, IDC_START_SPINNER), 0.0f);
-            EXPECT_EQ(headless::SpinnerValue(d, IDC_END_SPINNER), 9.0f);
-            EXPECT_EQ(headless::ControlText(d, IDC_START_EDIT), L"0");
-            EXPECT_EQ(headless::ControlText(d, IDC_END_EDIT), L"9");
+            EXPECT_EQ(hostcore::SpinnerValue(d, IDC_START_SPINNER), 0.0f);
+            EXPECT_EQ(hostcore::SpinnerValue(d, IDC_END_SPINNER), 9.0f);
+            EXPECT_EQ(hostcore::ControlText(d, IDC_START_EDIT), L"0");
+            EXPECT_EQ(hostcore::ControlText(d, IDC_END_EDIT), L"9");
             // Cancel gives nothing back.
-            headless::PressButton(d, IDC_FRAMES);
-            headless::SetSpinner(d, IDC_START_SPINNER, 3);
-            headless::PressButton(d, IDC_CANCEL);
+            hostcore::PressButton(d, IDC_FRAMES);
+            hostcore::SetSpinner(d, IDC_START_SPINNER, 3);
+            hostcore::PressButton(d, IDC_CANCEL);
         });
         EXPECT_EQ(OpenFillFlushDialog(host().MainWindow(), record), 0);
-        EXPECT_EQ(headless::PendingDialogAnswers(), 0);
+        EXPECT_EQ(hostcore::PendingDialogAnswers(), 0);
         EXPECT_EQ(record.mode, before.mode);
         EXPECT_EQ(record.startFrame, before.startFrame);
     }
@@ -77,12 +77,12 @@ TEST_F(FillFlushDialog, OpensWithTheRecordsChoiceAndLimits) {
 
 TEST_F(FillFlushDialog, OkGivesBackTheUsersChoice) {
     FillFlushExchange fill = Record(true, 9, true);
-    headless::QueueDialogAnswer([](HWND d) {
-        headless::PressButton(d, IDC_FRAMES);
-        headless::SetSpinner(d, IDC_START_SPINNER, 2);
-        headless::SetSpinner(d, IDC_END_SPINNER, 99);  // held to the last frame
-        headless::PressButton(d, IDC_SUBFRAMES);
-        headless::PressButton(d, IDC_OK);
+    hostcore::QueueDialogAnswer([](HWND d) {
+        hostcore::PressButton(d, IDC_FRAMES);
+        hostcore::SetSpinner(d, IDC_START_SPINNER, 2);
+        hostcore::SetSpinner(d, IDC_END_SPINNER, 99);  // held to the last frame
+        hostcore::PressButton(d, IDC_SUBFRAMES);
+        hostcore::PressButton(d, IDC_OK);
     });
     EXPECT_EQ(OpenFillFlushDialog(host().MainWindow(), fill), 1);
     EXPECT_EQ(fill.mode, FillFlushExchange::kRange);
@@ -91,9 +91,9 @@ TEST_F(FillFlushDialog, OkGivesBackTheUsersChoice) {
     EXPECT_EQ(fill.includeSubframes, 1);
 
     FillFlushExchange flush = Record(false, 9, true);
-    headless::QueueDialogAnswer([](HWND d) {
-        headless::PressButton(d, IDC_SUBFRAMES);
-        headless::PressButton(d, IDC_OK);
+    hostcore::QueueDialogAnswer([](HWND d) {
+        hostcore::PressButton(d, IDC_SUBFRAMES);
+        hostcore::PressButton(d, IDC_OK);
     });
     EXPECT_EQ(OpenFillFlushDialog(host().MainWindow(), flush), 1);
     EXPECT_EQ(flush.mode, FillFlushExchange::kSubframesOnly);
@@ -101,7 +101,7 @@ TEST_F(FillFlushDialog, OkGivesBackTheUsersChoice) {
 
     // ESC is Cancel.
     FillFlushExchange escaped = Record(false, 9, false);
-    headless::QueueDialogAnswer([](HWND d) { headless::PressEscape(d); });
+    hostcore::QueueDialogAnswer([](HWND d) { hostcore::PressEscape(d); });
     EXPECT_EQ(OpenFillFlushDialog(host().MainWindow(), escaped), 0);
 }
 
@@ -110,24 +110,24 @@ TEST_F(FillFlushDialog, TheRolloutsButtonsFillAndFlushWhatTheUserChose) {
     ASSERT_EQ(LoadInto(o, WriteCache(L"fill.hmf", 5, 2)), 1);
     qs_test::Editing editing(o);
     const HWND rollout = Window(IDD_CACHE);
-    headless::QueueDialogAnswer([](HWND d) {
-        EXPECT_EQ(headless::SpinnerMax(d, IDC_END_SPINNER), 4.0f);
-        headless::PressButton(d, IDC_FRAMES);
-        headless::SetSpinner(d, IDC_START_SPINNER, 1);
-        headless::SetSpinner(d, IDC_END_SPINNER, 2);
-        headless::PressButton(d, IDC_SUBFRAMES);
-        headless::PressButton(d, IDC_OK);
+    hostcore::QueueDialogAnswer([](HWND d) {
+        EXPECT_EQ(hostcore::SpinnerMax(d, IDC_END_SPINNER), 4.0f);
+        hostcore::PressButton(d, IDC_FRAMES);
+        hostcore::SetSpinner(d, IDC_START_SPINNER, 1);
+        hostcore::SetSpinner(d, IDC_END_SPINNER, 2);
+        hostcore::PressButton(d, IDC_SUBFRAMES);
+        hostcore::PressButton(d, IDC_OK);
     });
-    ASSERT_TRUE(headless::PressButton(rollout, IDC_FILL_CACHE));
+    ASSERT_TRUE(hostcore::PressButton(rollout, IDC_FILL_CACHE));
     EXPECT_EQ(Held(*o.Cache()), "0011100000");
     EXPECT_EQ(Text(IDD_CACHE, IDC_MEMORY), BuildMemoryText(o.Cache()));
     EXPECT_GT(holder::LoadedMemory(*o.Cache()), 0u);
 
-    headless::QueueDialogAnswer([](HWND d) {
-        headless::PressButton(d, IDC_SUBFRAMES);
-        headless::PressButton(d, IDC_OK);
+    hostcore::QueueDialogAnswer([](HWND d) {
+        hostcore::PressButton(d, IDC_SUBFRAMES);
+        hostcore::PressButton(d, IDC_OK);
     });
-    ASSERT_TRUE(headless::PressButton(rollout, IDC_FLUSH_CACHE));
+    ASSERT_TRUE(hostcore::PressButton(rollout, IDC_FLUSH_CACHE));
     EXPECT_EQ(Held(*o.Cache()), "0010100000");
 }
 

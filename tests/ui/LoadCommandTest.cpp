@@ -7,7 +7,7 @@
 #include "cachewriter/WideFile.h"
 #include "host/FormatText.h"
 #include "host/MessageBox.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "plugin/CacheCommands.h"
 #include "registry/HolderAccess.h"
 #include "tests/ui/RolloutFixture.h"
@@ -23,10 +23,10 @@ protected:
         first = WriteCache(L"first.hmf", 3);
         second = WriteCache(L"second.hmf", 5);
     }
-    static bool Press(int id) { return headless::PressButton(Window(IDD_CACHE), id); }
+    static bool Press(int id) { return hostcore::PressButton(Window(IDD_CACHE), id); }
     int Questions() const {
         int n = 0;
-        for (const headless::MessageBoxRecord& box : headless::HeadlessHost::Get().MessageBoxes())
+        for (const hostcore::MessageBoxRecord& box : hostcore::Host::Get().MessageBoxes())
             n += box.caption == L"Quillstream - Load";
         return n;
     }
@@ -62,15 +62,15 @@ TEST_F(LoadCommand, ASharedCacheAsksAndEachAnswerDoesWhatItSays) {
         ASSERT_TRUE(Press(IDC_LOAD));
 
         ASSERT_EQ(Questions(), 1);
-        const headless::MessageBoxRecord& box = host().MessageBoxes().back();
+        const hostcore::MessageBoxRecord& box = host().MessageBoxes().back();
         EXPECT_EQ(box.owner, Window(IDD_CACHE));
         EXPECT_EQ(box.text,
                   L"This cache is shared amongst 2 objects\nDo you want to load a new file for "
                   L"all objects?");
         EXPECT_EQ(box.type, MB_YESNOCANCEL);
         // Cancel never shows the open dialog.
-        EXPECT_EQ(headless::PendingDialogAnswers(), a.loadsForThisOne ? 0 : 1);
-        headless::ClearDialogAnswers();
+        EXPECT_EQ(hostcore::PendingDialogAnswers(), a.loadsForThisOne ? 0 : 1);
+        hostcore::ClearDialogAnswers();
 
         const std::wstring mine = a.loadsForThisOne ? second : first;
         const std::wstring theirs = a.loadsForAll ? second : first;
@@ -101,7 +101,7 @@ TEST_F(LoadCommand, OneInstanceNeverAsksAndReloadNeverAsks) {
     ASSERT_TRUE(Press(IDC_RELOAD));
     EXPECT_EQ(Questions(), 0);
     EXPECT_EQ(o.Cache(), other.Cache());
-    EXPECT_EQ(headless::PendingDialogAnswers(), 0);
+    EXPECT_EQ(hostcore::PendingDialogAnswers(), 0);
 }
 
 TEST_F(LoadCommand, NoThenTheSameFileKeepsTheSharedCache) {
@@ -152,13 +152,13 @@ TEST_F(LoadCommand, AFileThatCannotBeOpenedIsNeverNamed) {
     ASSERT_EQ(LoadInto(o, first), 1);
     qs_test::Editing editing(o);
     const std::wstring vanishing = WriteCache(L"vanishing.hmf", 2);
-    headless::QueueDialogAnswer([&](HWND d) {
-        ASSERT_TRUE(headless::ChooseFile(d, vanishing));
+    hostcore::QueueDialogAnswer([&](HWND d) {
+        ASSERT_TRUE(hostcore::ChooseFile(d, vanishing));
         std::filesystem::remove(qs_test::FsPath(vanishing));  // gone before it is read
     });
     ASSERT_TRUE(Press(IDC_LOAD));
     ASSERT_FALSE(host().MessageBoxes().empty());
-    const headless::MessageBoxRecord& box = host().MessageBoxes().back();
+    const hostcore::MessageBoxRecord& box = host().MessageBoxes().back();
     EXPECT_EQ(box.text, FormatText(L"File: %s\ncould not be opened for reading", vanishing));
     EXPECT_EQ(box.caption, L"Load Failure");
     EXPECT_EQ(box.owner, Window(IDD_CACHE));
@@ -227,7 +227,7 @@ TEST_F(LoadCommand, CancellingTheOpenDialogChangesNothing) {
     TestObject o;
     ASSERT_EQ(LoadInto(o, first), 1);
     qs_test::Editing editing(o);
-    headless::QueueDialogAnswer([](HWND d) { EXPECT_TRUE(headless::PressEscape(d)); });
+    hostcore::QueueDialogAnswer([](HWND d) { EXPECT_TRUE(hostcore::PressEscape(d)); });
     ASSERT_TRUE(Press(IDC_LOAD));
     EXPECT_EQ(std::wstring(o.block->GetStr(pb_filename)), first);
     EXPECT_EQ(o.Cache()->FilePath(), first);

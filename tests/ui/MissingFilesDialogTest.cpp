@@ -12,8 +12,8 @@
 #include "host/MessageBox.h"
 #include "host/ModuleResources.h"
 #include "host/TextConvert.h"
-#include "host/headless/HeadlessDialogs.h"
-#include "host/headless/Scene.h"
+#include "host/core/UserInput.h"
+#include "host/core/Scene.h"
 #include "plugin/Module.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "registry/CacheRegistry.h"
@@ -49,7 +49,7 @@ protected:
         SetModuleInstance(nullptr);
         RegistryTest::TearDown();
     }
-    headless::Scene& scene() { return host().GetScene(); }
+    hostcore::Scene& scene() { return host().GetScene(); }
 
     // A saved scene of one object per path, in order; none of them is loaded now.
     std::vector<std::uint8_t> SceneOf(const std::vector<std::wstring>& paths) {
@@ -66,17 +66,17 @@ protected:
 
     // Queues a user who reads the dialog into `seen` and then closes it with `close`.
     void ReadThenClose(ShownList& seen, std::function<void(HWND)> close) {
-        headless::QueueDialogAnswer([&seen, close](HWND d) {
+        hostcore::QueueDialogAnswer([&seen, close](HWND d) {
             const int list = IDC_MISSING_FILES_LIST;
             ++seen.shown;
-            seen.caption = headless::CaptionOf(d);
-            seen.lines = headless::Lines(d, list);
+            seen.caption = hostcore::CaptionOf(d);
+            seen.lines = hostcore::Lines(d, list);
             for (int i = 0; i < static_cast<int>(seen.lines.size()); ++i)
-                seen.data.push_back(headless::LineData(d, list, i));
-            seen.selected = headless::SelectedLine(d, list);
+                seen.data.push_back(hostcore::LineData(d, list, i));
+            seen.selected = hostcore::SelectedLine(d, list);
             seen.parent = GetParent(d);
             close(d);
-            EXPECT_FALSE(headless::PressEscape(d)) << "the dialog has ended";
+            EXPECT_FALSE(hostcore::PressEscape(d)) << "the dialog has ended";
         });
     }
 
@@ -95,7 +95,7 @@ TEST_F(MissingFilesTest, EachMissingPathIsListedOnceInTheOrderFirstMet) {
     const auto bytes = SceneOf({x, x, y, upperX, x});
 
     ShownList seen;
-    ReadThenClose(seen, [](HWND d) { EXPECT_TRUE(headless::PressButton(d, IDOK)); });
+    ReadThenClose(seen, [](HWND d) { EXPECT_TRUE(hostcore::PressButton(d, IDOK)); });
     ASSERT_TRUE(Open(bytes));
 
     ASSERT_EQ(seen.shown, 1);
@@ -119,14 +119,14 @@ TEST_F(MissingFilesTest, EscapeEmptiesTheListAsOkDoesAndAMergeShowsItToo) {
     const auto bytes = SceneOf({gone});
 
     ShownList first;
-    ReadThenClose(first, [](HWND d) { EXPECT_TRUE(headless::PressEscape(d)); });
+    ReadThenClose(first, [](HWND d) { EXPECT_TRUE(hostcore::PressEscape(d)); });
     ASSERT_TRUE(Open(bytes));
     EXPECT_EQ(first.shown, 1);
     EXPECT_EQ(registry().MissingFiles().Count(), 0);
 
     // A later merge starts from an empty list: only its own file is listed.
     ShownList second;
-    ReadThenClose(second, [](HWND d) { EXPECT_TRUE(headless::PressButton(d, IDOK)); });
+    ReadThenClose(second, [](HWND d) { EXPECT_TRUE(hostcore::PressButton(d, IDOK)); });
     std::wstring error;
     ASSERT_TRUE(scene().MergeBytes(bytes.data(), bytes.size(), error));
     EXPECT_EQ(second.shown, 1);
@@ -150,7 +150,7 @@ TEST_F(MissingFilesTest, AnOpenListsOnlyTheFilesOfItsOwnObjects) {
     EXPECT_EQ(o->UpdateFile(), 0);
 
     ShownList seen;
-    ReadThenClose(seen, [](HWND d) { EXPECT_TRUE(headless::PressButton(d, IDOK)); });
+    ReadThenClose(seen, [](HWND d) { EXPECT_TRUE(hostcore::PressButton(d, IDOK)); });
     std::wstring error;
     ASSERT_TRUE(scene().MergeBytes(good.data(), good.size(), error));
     EXPECT_EQ(seen.shown, 0);
@@ -164,11 +164,11 @@ TEST_F(MissingFilesTest, ASceneWhoseFilesAllOpenShowsNoDialog) {
     ASSERT_TRUE(cachewriter::WriteCacheFile(qs_test::TriangleCache(3, 1), path));
     const auto bytes = SceneOf({path, path});
     ShownList seen;
-    ReadThenClose(seen, [](HWND d) { headless::PressButton(d, IDOK); });
+    ReadThenClose(seen, [](HWND d) { hostcore::PressButton(d, IDOK); });
     ASSERT_TRUE(Open(bytes));
     EXPECT_EQ(seen.shown, 0);
-    EXPECT_EQ(headless::PendingDialogAnswers(), 1);
-    headless::ClearDialogAnswers();
+    EXPECT_EQ(hostcore::PendingDialogAnswers(), 1);
+    hostcore::ClearDialogAnswers();
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cachefile/FileSummary.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "tests/ui/RolloutFixture.h"
 
 namespace {
@@ -20,7 +20,7 @@ protected:
         std::filesystem::create_directories(qs_test::FsPath(path));
         return path;
     }
-    void PressLoad() { ASSERT_TRUE(headless::PressButton(Window(IDD_CACHE), IDC_LOAD)); }
+    void PressLoad() { ASSERT_TRUE(hostcore::PressButton(Window(IDD_CACHE), IDC_LOAD)); }
 };
 
 TEST_F(OpenCacheDialog, AsksForAnExistingCacheFileWithTheSummaryPanel) {
@@ -29,9 +29,9 @@ TEST_F(OpenCacheDialog, AsksForAnExistingCacheFileWithTheSummaryPanel) {
     ASSERT_EQ(LoadInto(o, current), 1);
     host().SetDir(APP_IMPORT_DIR, Folder(L"import"));
     qs_test::Editing editing(o);
-    headless::QueueDialogAnswer([](HWND d) { headless::PressEscape(d); });
+    hostcore::QueueDialogAnswer([](HWND d) { hostcore::PressEscape(d); });
     PressLoad();
-    const headless::OpenFileRequest& request = headless::LastOpenFileRequest();
+    const hostcore::OpenFileRequest& request = hostcore::LastOpenFileRequest();
     EXPECT_EQ(request.owner, Window(IDD_CACHE));
     EXPECT_EQ(request.filter, L"Halverstoke Mesh Files (*.hmf)|*.hmf|");
     EXPECT_EQ(request.defaultExtension, L"hmf");
@@ -52,17 +52,17 @@ TEST_F(OpenCacheDialog, StartsInTheFolderOfTheFileChosenLast) {
     qs_test::Editing editing(o);
     WillChoose(deep);
     PressLoad();
-    EXPECT_EQ(headless::LastOpenFileRequest().initialFolder, qs_test::ScratchPath(L"import"));
+    EXPECT_EQ(hostcore::LastOpenFileRequest().initialFolder, qs_test::ScratchPath(L"import"));
     WillChoose(shallow);
     PressLoad();
-    EXPECT_EQ(headless::LastOpenFileRequest().initialFolder,
+    EXPECT_EQ(hostcore::LastOpenFileRequest().initialFolder,
               qs_test::ScratchPath(L"shots/a/long/er"));
     editing.End();
     // The folder is the library's, whichever object asks next.
     editing.Begin(other);
-    headless::QueueDialogAnswer([](HWND d) { headless::PressEscape(d); });
+    hostcore::QueueDialogAnswer([](HWND d) { hostcore::PressEscape(d); });
     PressLoad();
-    EXPECT_EQ(headless::LastOpenFileRequest().initialFolder, qs_test::ScratchPath(L"shots/b"));
+    EXPECT_EQ(hostcore::LastOpenFileRequest().initialFolder, qs_test::ScratchPath(L"shots/b"));
 }
 
 TEST_F(OpenCacheDialog, AFolderIsWhatStandsBeforeTheFileNameAndARootKeepsItsSeparator) {
@@ -89,21 +89,21 @@ TEST_F(OpenCacheDialog, ReopensWhereTheUserLeftItForThatObject) {
     qs_test::Editing editing(o);
     RECT first{};
     const RECT moved{40, 30, 0, 0};
-    headless::QueueDialogAnswer([&](HWND d) {
-        first = headless::LastOpenFileRequest().rect;
+    hostcore::QueueDialogAnswer([&](HWND d) {
+        first = hostcore::LastOpenFileRequest().rect;
         RECT to = {moved.left, moved.top, moved.left + first.right - first.left,
                    moved.top + first.bottom - first.top};
-        ASSERT_TRUE(headless::MoveWindowTo(d, to));
-        headless::ChooseFile(d, path);
+        ASSERT_TRUE(hostcore::MoveWindowTo(d, to));
+        hostcore::ChooseFile(d, path);
     });
     PressLoad();
     EXPECT_TRUE(o.object->OpenDialogPlacement().placed);
     EXPECT_EQ(o.object->OpenDialogPlacement().left, moved.left);
     EXPECT_EQ(o.object->OpenDialogPlacement().top, moved.top);
 
-    headless::QueueDialogAnswer([](HWND d) { headless::PressEscape(d); });
+    hostcore::QueueDialogAnswer([](HWND d) { hostcore::PressEscape(d); });
     PressLoad();
-    const RECT again = headless::LastOpenFileRequest().rect;
+    const RECT again = hostcore::LastOpenFileRequest().rect;
     EXPECT_EQ(again.left, moved.left);
     EXPECT_EQ(again.top, moved.top);
     EXPECT_EQ(again.right - again.left, first.right - first.left);
@@ -112,10 +112,10 @@ TEST_F(OpenCacheDialog, ReopensWhereTheUserLeftItForThatObject) {
 
     // Another object's dialog opens where it opens the first time: centred on its owner.
     editing.Begin(other);
-    headless::QueueDialogAnswer([](HWND d) { headless::PressEscape(d); });
+    hostcore::QueueDialogAnswer([](HWND d) { hostcore::PressEscape(d); });
     PressLoad();
-    EXPECT_EQ(headless::LastOpenFileRequest().rect.left, first.left);
-    EXPECT_EQ(headless::LastOpenFileRequest().rect.top, first.top);
+    EXPECT_EQ(hostcore::LastOpenFileRequest().rect.left, first.left);
+    EXPECT_EQ(hostcore::LastOpenFileRequest().rect.top, first.top);
     EXPECT_TRUE(other.object->OpenDialogPlacement().placed);
 }
 
@@ -134,24 +134,24 @@ TEST_F(OpenCacheDialog, TheSummaryPanelFollowsTheSelection) {
         std::wstring frames, size, version, meshName, artist, project, notes;
     };
     auto read = [](HWND panel) {
-        auto t = [panel](int id) { return headless::ControlText(panel, id); };
+        auto t = [panel](int id) { return hostcore::ControlText(panel, id); };
         return Panel{t(IDC_SUMMARY_FRAMES),    t(IDC_SUMMARY_SIZE),   t(IDC_SUMMARY_VERSION),
                      t(IDC_SUMMARY_MESH_NAME), t(IDC_SUMMARY_ARTIST), t(IDC_SUMMARY_PROJECT),
                      t(IDC_SUMMARY_NOTES)};
     };
     Panel onCache, onText, onMissing;
-    headless::QueueDialogAnswer([&](HWND d) {
-        const HWND panel = headless::OpenDialogPanel(d);
+    hostcore::QueueDialogAnswer([&](HWND d) {
+        const HWND panel = hostcore::OpenDialogPanel(d);
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(headless::TemplateOf(panel), IDD_FILE_SUMMARY);
-        ASSERT_TRUE(headless::SelectFile(d, cache));
+        EXPECT_EQ(hostcore::TemplateOf(panel), IDD_FILE_SUMMARY);
+        ASSERT_TRUE(hostcore::SelectFile(d, cache));
         onCache = read(panel);
-        ASSERT_TRUE(headless::SelectFile(d, text));
+        ASSERT_TRUE(hostcore::SelectFile(d, text));
         onText = read(panel);
         // A file the folder does not hold cannot be selected: the panel stays as it was.
-        EXPECT_FALSE(headless::SelectFile(d, qs_test::ScratchPath(L"missing.hmf")));
+        EXPECT_FALSE(hostcore::SelectFile(d, qs_test::ScratchPath(L"missing.hmf")));
         onMissing = read(panel);
-        headless::PressEscape(d);
+        hostcore::PressEscape(d);
     });
     TestObject o;
     qs_test::Editing editing(o);
@@ -179,10 +179,10 @@ TEST_F(OpenCacheDialog, TheSummaryPanelShowsAFileWhosePathIsLongerThanItsFirstBu
     const std::wstring cache = Folder(folder) + L"/long.hmf";
     ASSERT_TRUE(cachewriter::WriteCacheFile(qs_test::TriangleCache(7), cache));
     std::wstring frames;
-    headless::QueueDialogAnswer([&](HWND d) {
-        ASSERT_TRUE(headless::SelectFile(d, cache));
-        frames = headless::ControlText(headless::OpenDialogPanel(d), IDC_SUMMARY_FRAMES);
-        headless::PressEscape(d);
+    hostcore::QueueDialogAnswer([&](HWND d) {
+        ASSERT_TRUE(hostcore::SelectFile(d, cache));
+        frames = hostcore::ControlText(hostcore::OpenDialogPanel(d), IDC_SUMMARY_FRAMES);
+        hostcore::PressEscape(d);
     });
     TestObject o;
     qs_test::Editing editing(o);

@@ -10,7 +10,7 @@
 #include "cachewriter/CacheWriter.h"
 #include "host/Interface.h"
 #include "host/ModuleResources.h"
-#include "host/headless/HeadlessDialogs.h"
+#include "host/core/UserInput.h"
 #include "plugin/Module.h"
 #include "registry/CacheRegistry.h"
 #include "tests/support/CacheFixtures.h"
@@ -46,12 +46,12 @@ protected:
     }
     // The user's next open dialog chooses `path`.
     static void WillChoose(const std::wstring& path) {
-        headless::QueueDialogAnswer([path](HWND d) { EXPECT_TRUE(headless::ChooseFile(d, path)); });
+        hostcore::QueueDialogAnswer([path](HWND d) { EXPECT_TRUE(hostcore::ChooseFile(d, path)); });
     }
 
-    static HWND Window(int templateId) { return headless::FindWindowOfTemplate(templateId); }
+    static HWND Window(int templateId) { return hostcore::FindWindowOfTemplate(templateId); }
     static std::wstring Text(int templateId, int control) {
-        return headless::ControlText(Window(templateId), control);
+        return hostcore::ControlText(Window(templateId), control);
     }
 
     // The plug-in's code is linked into the test program, its dialog resources with it.

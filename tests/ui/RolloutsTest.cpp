@@ -6,11 +6,11 @@
 
 #include "host/INode.h"
 #include "host/TextConvert.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "tests/support/TestHost.h"
 #if QS_HEADLESS_WINDOWS
-#include "host/headless/PictureText.h"
-#include "host/headless/WindowSystem.h"
+#include "host/window/headless/PictureText.h"
+#include "host/window/headless/WindowSystem.h"
 #endif
 #include "plugin/CacheCommands.h"
 #include "plugin/QuillstreamInterface.h"
@@ -230,21 +230,21 @@ TEST_F(Rollouts, TheTypeBoxesShowTheParametersAndWriteBoth) {
     qs_test::Editing editing(o);
     const HWND params = Window(IDD_PARAMETERS);
     for (int id : {IDC_IN_TYPE, IDC_OUT_TYPE})
-        EXPECT_EQ(headless::Lines(params, id),
+        EXPECT_EQ(hostcore::Lines(params, id),
                   (std::vector<std::wstring>{L"Hide", L"Hold", L"Repeat"}));
-    EXPECT_EQ(headless::SelectedLine(params, IDC_IN_TYPE), 1);
-    EXPECT_EQ(headless::SelectedLine(params, IDC_OUT_TYPE), 0);
+    EXPECT_EQ(hostcore::SelectedLine(params, IDC_IN_TYPE), 1);
+    EXPECT_EQ(hostcore::SelectedLine(params, IDC_OUT_TYPE), 0);
 
     // A script's change shows at once, so that the next choice keeps it.
     o.Set(pb_outType, 2);
-    EXPECT_EQ(headless::SelectedLine(params, IDC_OUT_TYPE), 2);
-    ASSERT_TRUE(headless::ChooseLine(params, IDC_IN_TYPE, 0));
+    EXPECT_EQ(hostcore::SelectedLine(params, IDC_OUT_TYPE), 2);
+    ASSERT_TRUE(hostcore::ChooseLine(params, IDC_IN_TYPE, 0));
     EXPECT_EQ(o.block->GetInt(pb_inType), 0);
     EXPECT_EQ(o.block->GetInt(pb_outType), 2);
     EXPECT_EQ(o.memo.inType, 0);
     EXPECT_EQ(o.memo.outType, 2);
 
-    ASSERT_TRUE(headless::ChooseLine(params, IDC_OUT_TYPE, 1));
+    ASSERT_TRUE(hostcore::ChooseLine(params, IDC_OUT_TYPE, 1));
     EXPECT_EQ(o.block->GetInt(pb_inType), 0);
     EXPECT_EQ(o.block->GetInt(pb_outType), 1);
 }
@@ -267,10 +267,10 @@ TEST_F(Rollouts, CacheButtonsAreEnabledByFileNameAndEntries) {
             LoadInto(o, c.filename);
         qs_test::Editing editing(o);
         const HWND cache = Window(IDD_CACHE);
-        EXPECT_TRUE(headless::ControlEnabled(cache, IDC_LOAD)) << c.what;
-        EXPECT_EQ(headless::ControlEnabled(cache, IDC_RELOAD), c.reload) << c.what;
-        EXPECT_EQ(headless::ControlEnabled(cache, IDC_FLUSH_CACHE), c.fillAndFlush) << c.what;
-        EXPECT_EQ(headless::ControlEnabled(cache, IDC_FILL_CACHE), c.fillAndFlush) << c.what;
+        EXPECT_TRUE(hostcore::ControlEnabled(cache, IDC_LOAD)) << c.what;
+        EXPECT_EQ(hostcore::ControlEnabled(cache, IDC_RELOAD), c.reload) << c.what;
+        EXPECT_EQ(hostcore::ControlEnabled(cache, IDC_FLUSH_CACHE), c.fillAndFlush) << c.what;
+        EXPECT_EQ(hostcore::ControlEnabled(cache, IDC_FILL_CACHE), c.fillAndFlush) << c.what;
         editing.End();
     }
 
@@ -279,9 +279,9 @@ TEST_F(Rollouts, CacheButtonsAreEnabledByFileNameAndEntries) {
     qs_test::Editing editing(o);
     const HWND cache = Window(IDD_CACHE);
     WillChoose(path);
-    ASSERT_TRUE(headless::PressButton(cache, IDC_LOAD));
+    ASSERT_TRUE(hostcore::PressButton(cache, IDC_LOAD));
     for (int id : {IDC_RELOAD, IDC_FLUSH_CACHE, IDC_FILL_CACHE})
-        EXPECT_TRUE(headless::ControlEnabled(cache, id)) << id;
+        EXPECT_TRUE(hostcore::ControlEnabled(cache, id)) << id;
 }
 
 TEST_F(Rollouts, KeepFileHandleOffClosesTheCachesHandle) {
@@ -290,7 +290,7 @@ TEST_F(Rollouts, KeepFileHandleOffClosesTheCachesHandle) {
     ASSERT_NE(o.Cache()->GetEntry(1), nullptr);
     ASSERT_TRUE(o.Cache()->HasReadHandle());
     qs_test::Editing editing(o);
-    ASSERT_TRUE(headless::PressButton(Window(IDD_CACHE), IDC_KEEP_HANDLE));
+    ASSERT_TRUE(hostcore::PressButton(Window(IDD_CACHE), IDC_KEEP_HANDLE));
     EXPECT_EQ(o.block->GetInt(pb_keepHandle), 0);
     EXPECT_FALSE(o.Cache()->HasReadHandle());
 }
@@ -305,7 +305,7 @@ TEST_F(Rollouts, AScriptsLoadFillAndFlushShowInTheOpenRollouts) {
     o.Set(pb_filename, path.c_str());
     ASSERT_EQ(Script(o, qs_updateFile), TRUE);
     for (int id : {IDC_RELOAD, IDC_FLUSH_CACHE, IDC_FILL_CACHE})
-        EXPECT_TRUE(headless::ControlEnabled(cache, id)) << id;
+        EXPECT_TRUE(hostcore::ControlEnabled(cache, id)) << id;
     EXPECT_NE(Text(IDD_STATISTICS, IDC_STATS_TEXT), L"Cache Is Empty");
 
     // A script acting on another object of the cache shows in the open rollouts too.
@@ -335,8 +335,8 @@ TEST_F(Rollouts, TheAdaptiveRolloutShowsTheStrideInEffect) {
     host().SelectNode(*node, true);
     qs_test::Editing editing(o);
     const HWND adaptive = Window(IDD_ADAPTIVE);
-    const std::wstring shown = headless::ControlText(adaptive, 1011);
-    ASSERT_TRUE(headless::PressButton(adaptive, 3097));  // "Every" N verts, when selected
+    const std::wstring shown = hostcore::ControlText(adaptive, 1011);
+    ASSERT_TRUE(hostcore::PressButton(adaptive, 3097));  // "Every" N verts, when selected
     ASSERT_EQ(o.block->GetInt(pb_selectedAdaptiveType), kAdaptEveryVerts);
     EXPECT_EQ(o.state.adaptive.vertexMode, 1);
     EXPECT_EQ(std::to_wstring(o.state.adaptive.skipFactor), shown);
@@ -353,7 +353,7 @@ TEST_F(Rollouts, AdaptiveGroupsAreEnabledUnlessTheyFollowTheSelectedOne) {
     const int playback[] = {3086, 3091, 3100, 3092, 1222, 1230, 1220, 1008, 1016, 1006};
     auto expectEnabled = [](HWND rollout, const auto& ids, bool enabled, const char* what) {
         for (int id : ids)
-            EXPECT_EQ(headless::ControlEnabled(rollout, id), enabled) << what << " " << id;
+            EXPECT_EQ(hostcore::ControlEnabled(rollout, id), enabled) << what << " " << id;
     };
     const struct {
         int useSelectedNon;
@@ -378,7 +378,7 @@ TEST_F(Rollouts, AdaptiveGroupsAreEnabledUnlessTheyFollowTheSelectedOne) {
         editing.Begin(other);
         adaptive = Window(IDD_ADAPTIVE);
         if (r.useSelectedNon) {
-            EXPECT_TRUE(headless::PressButton(adaptive, 3150));
+            EXPECT_TRUE(hostcore::PressButton(adaptive, 3150));
         }
         other.Set(pb_useSelectedPlayback, r.useSelectedPlayback);
         expectEnabled(adaptive, selected, true, "selected, changed");

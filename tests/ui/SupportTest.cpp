@@ -14,7 +14,7 @@
 #include "host/ModuleResources.h"
 #include "host/Platform.h"
 #include "host/TextConvert.h"
-#include "host/headless/HeadlessDialogs.h"
+#include "host/core/UserInput.h"
 #include "plugin/Module.h"
 #include "plugin/ZirudadaVozaraObject.h"
 #include "tests/support/TestObject.h"
@@ -26,9 +26,9 @@
 
 namespace {
 
-using headless::ControlText;
+using hostcore::ControlText;
 
-// The lines before the operating system's, on the headless host (release 17000).
+// The lines before the operating system's, on the host core (release 17000).
 const std::wstring kInfoHead =
     L"== System Info ==\n"
     L"Quillstream Build:\t1.8.0A - 17000:x64 (Jun 10 2018)\n"
@@ -78,18 +78,18 @@ protected:
     HWND OpenAbout() {
         edited = std::make_unique<qs_test::TestObject>();
         edited->object->BeginEditParams(GetCOREInterface(), 0, nullptr);
-        return headless::FindWindowOfTemplate(IDD_ABOUT);
+        return hostcore::FindWindowOfTemplate(IDD_ABOUT);
     }
     // Presses Support on the About rollout; `play` plays the user in the Support dialog.
     void InSupportDialog(HWND about, std::function<void(HWND)> play) {
         bool shown = false;
-        headless::QueueDialogAnswer([&](HWND dialog) {
+        hostcore::QueueDialogAnswer([&](HWND dialog) {
             shown = true;
             play(dialog);
         });
-        ASSERT_TRUE(headless::PressButton(about, IDC_ABOUT_SUPPORT));
+        ASSERT_TRUE(hostcore::PressButton(about, IDC_ABOUT_SUPPORT));
         ASSERT_TRUE(shown);
-        EXPECT_EQ(headless::FindWindowOfTemplate(IDD_SUPPORT), nullptr);
+        EXPECT_EQ(hostcore::FindWindowOfTemplate(IDD_SUPPORT), nullptr);
     }
 
     std::unique_ptr<qs_test::TestObject> edited;
@@ -137,7 +137,7 @@ TEST_F(SupportTest, SupportDialogShowsTheSystemInfoAndOpensTheMakersPages) {
     HWND about = OpenAbout();
     ASSERT_NE(about, nullptr);
     InSupportDialog(about, [&](HWND d) {
-        EXPECT_EQ(headless::CaptionOf(d), L"Quillstream - Support");
+        EXPECT_EQ(hostcore::CaptionOf(d), L"Quillstream - Support");
         // A rich edit gives its text back with "\r\n" at each line break, as it was set or not.
         std::wstring info =
             kInfoHead + L"Windows 7 (6.1) Service Pack 1 (Build 7601)" + ProcessorLine();
@@ -148,11 +148,11 @@ TEST_F(SupportTest, SupportDialogShowsTheSystemInfoAndOpensTheMakersPages) {
         EXPECT_EQ(ControlText(d, IDC_SUPPORT_MAIL), support_config::kSupportAddressLabel);
         EXPECT_EQ(ControlText(d, IDC_SUPPORT_HOMEPAGE), support_config::kHomePageLabel);
         EXPECT_EQ(ControlText(d, IDC_SUPPORT_HELPFILE), L"Open Help File");
-        EXPECT_TRUE(headless::PressButton(d, IDC_SUPPORT_HOMEPAGE));
-        EXPECT_TRUE(headless::PressButton(d, IDC_SUPPORT_BUY));
-        EXPECT_TRUE(headless::PressButton(d, IDC_SUPPORT_MAIL));
-        EXPECT_TRUE(headless::PressButton(d, IDOK));
-        EXPECT_FALSE(headless::PressEscape(d)) << "OK ended the dialog";
+        EXPECT_TRUE(hostcore::PressButton(d, IDC_SUPPORT_HOMEPAGE));
+        EXPECT_TRUE(hostcore::PressButton(d, IDC_SUPPORT_BUY));
+        EXPECT_TRUE(hostcore::PressButton(d, IDC_SUPPORT_MAIL));
+        EXPECT_TRUE(hostcore::PressButton(d, IDOK));
+        EXPECT_FALSE(hostcore::PressEscape(d)) << "OK ended the dialog";
     });
     ASSERT_EQ(host().ShellOpens().size(), 3u);
     EXPECT_EQ(host().ShellOpens()[0], support_config::kHomePage);
@@ -270,7 +270,7 @@ TEST_F(SupportTest, ManualOpensFromTheHelpFolderOrAsksToBrowseForIt) {
             continue;
         }
         ASSERT_EQ(host().MessageBoxes().size(), 1u) << c.name;
-        const headless::MessageBoxRecord& box = host().MessageBoxes()[0];
+        const hostcore::MessageBoxRecord& box = host().MessageBoxes()[0];
         EXPECT_EQ(box.text, question);
         EXPECT_EQ(box.caption, L"Error Opening Help File");
         EXPECT_EQ(box.type & 0xFu, MB_YESNO);
@@ -286,8 +286,8 @@ TEST_F(SupportTest, OpenHelpFileAsksOnTheSupportDialog) {
     HWND support = nullptr;
     InSupportDialog(about, [&](HWND d) {
         support = d;
-        EXPECT_TRUE(headless::PressButton(d, IDC_SUPPORT_HELPFILE));
-        EXPECT_TRUE(headless::PressEscape(d));
+        EXPECT_TRUE(hostcore::PressButton(d, IDC_SUPPORT_HELPFILE));
+        EXPECT_TRUE(hostcore::PressEscape(d));
     });
     ASSERT_EQ(host().MessageBoxes().size(), 1u);
     EXPECT_EQ(host().MessageBoxes()[0].owner, support);

@@ -10,7 +10,7 @@
 #include "host/Dialog.h"
 #include "host/FunctionPublishing.h"
 #include "host/ParamBlockDesc.h"
-#include "host/headless/HeadlessDialogs.h"
+#include "host/core/UserInput.h"
 
 namespace quillstream {
 namespace {

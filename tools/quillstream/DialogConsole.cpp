@@ -15,7 +15,7 @@
 #include "host/OutputFile.h"
 #include "host/ParamBlockDesc.h"
 #include "host/TextConvert.h"
-#include "host/headless/HeadlessDialogs.h"
+#include "host/core/UserInput.h"
 
 namespace quillstream {
 
@@ -115,16 +115,16 @@ const char* What(Kind k) {
 
 // Why a step on a control did nothing.
 std::string Refusal(HWND window, const std::string& where, const UserStep& s) {
-    if (!headless::ControlExists(window, s.control))
+    if (!hostcore::ControlExists(window, s.control))
         return where + " has no control " + std::to_string(s.control);
-    if (!headless::ControlEnabled(window, s.control))
+    if (!hostcore::ControlEnabled(window, s.control))
         return where + ": control " + std::to_string(s.control) + " is disabled";
     return where + ": control " + std::to_string(s.control) + " cannot be " + What(s.kind);
 }
 
 // A line of a combo or list box by its text, or by its number from 1; -1 when none.
 int LineIndex(HWND window, int control, const std::string& line) {
-    const std::vector<std::wstring> lines = headless::Lines(window, control);
+    const std::vector<std::wstring> lines = hostcore::Lines(window, control);
     const std::wstring wide = Wide(line);
     for (size_t i = 0; i < lines.size(); ++i)
         if (lines[i] == wide)
@@ -253,7 +253,7 @@ DialogConsole::~DialogConsole() {
 
 void DialogConsole::WritePicturesTo(const std::string& folder) {
     pictureFolder_ = folder;
-    headless::RecordDialogPictures(!folder.empty());
+    hostcore::RecordDialogPictures(!folder.empty());
 }
 
 void DialogConsole::OpenRollouts(Object& object, const std::string& node) {
@@ -315,19 +315,19 @@ void DialogConsole::Act(const std::string& rollout, const UserStep& step) {
 }
 
 void DialogConsole::QueueDialogAnswer(std::vector<UserStep> steps) {
-    headless::QueueDialogAnswer([this, steps = std::move(steps)](HWND dialog) {
-        if (headless::TemplateOf(dialog) == 0) {
+    hostcore::QueueDialogAnswer([this, steps = std::move(steps)](HWND dialog) {
+        if (hostcore::TemplateOf(dialog) == 0) {
             problems_.push_back("the open-file dialog opened where a dialog answer was queued");
             return;
         }
-        RunSteps(dialog, Narrow(headless::CaptionOf(dialog)), steps);
+        RunSteps(dialog, Narrow(hostcore::CaptionOf(dialog)), steps);
     });
 }
 
 void DialogConsole::QueueFileAnswer(std::vector<UserStep> steps) {
-    headless::QueueDialogAnswer([this, steps = std::move(steps)](HWND dialog) {
-        if (headless::TemplateOf(dialog) != 0) {
-            problems_.push_back("dialog \"" + Narrow(headless::CaptionOf(dialog)) +
+    hostcore::QueueDialogAnswer([this, steps = std::move(steps)](HWND dialog) {
+        if (hostcore::TemplateOf(dialog) != 0) {
+            problems_.push_back("dialog \"" + Narrow(hostcore::CaptionOf(dialog)) +
                                 "\" opened where an open-file answer was queued");
             return;
         }
@@ -353,44 +353,44 @@ bool DialogConsole::RunStep(HWND window, const std::string& where, const UserSte
     bool done = false;
     switch (s.kind) {
         case Kind::Press:
-            done = headless::PressButton(window, s.control);
+            done = hostcore::PressButton(window, s.control);
             break;
         case Kind::Spin:
-            done = headless::SetSpinner(window, s.control, s.value);
+            done = hostcore::SetSpinner(window, s.control, s.value);
             break;
         case Kind::Choose: {
             const int line = LineIndex(window, s.control, s.text);
-            if (line < 0 && headless::ControlExists(window, s.control)) {
+            if (line < 0 && hostcore::ControlExists(window, s.control)) {
                 problems_.push_back(where + ": control " + std::to_string(s.control) +
                                     " has no line \"" + s.text + "\"");
                 return false;
             }
-            done = headless::ChooseLine(window, s.control, line);
+            done = hostcore::ChooseLine(window, s.control, line);
             break;
         }
         case Kind::Type:
-            done = headless::TypeText(window, s.control, Wide(s.text));
+            done = hostcore::TypeText(window, s.control, Wide(s.text));
             break;
         case Kind::Show: {
             const HWND panel =
-                headless::TemplateOf(window) == 0 ? headless::OpenDialogPanel(window) : window;
-            if (!headless::ControlExists(panel, s.control))
+                hostcore::TemplateOf(window) == 0 ? hostcore::OpenDialogPanel(window) : window;
+            if (!hostcore::ControlExists(panel, s.control))
                 break;
             Show(panel, where, s.control);
             return true;
         }
         case Kind::Escape:
         case Kind::Cancel:
-            return headless::PressEscape(window);
+            return hostcore::PressEscape(window);
         case Kind::Select:
-            if (!headless::SelectFile(window, Wide(s.text))) {
+            if (!hostcore::SelectFile(window, Wide(s.text))) {
                 problems_.push_back("the open-file dialog shows no file \"" + s.text +
                                     "\" to select");
                 return false;
             }
             return true;
         case Kind::Open:
-            if (!headless::ChooseFile(window, Wide(s.text))) {
+            if (!hostcore::ChooseFile(window, Wide(s.text))) {
                 problems_.push_back("the open-file dialog refused \"" + s.text +
                                     "\": no such file");
                 return false;
@@ -403,27 +403,27 @@ bool DialogConsole::RunStep(HWND window, const std::string& where, const UserSte
 }
 
 void DialogConsole::Show(HWND window, const std::string& where, int control) {
-    if (!headless::ControlExists(window, control))
+    if (!hostcore::ControlExists(window, control))
         throw ScriptError(where + " has no control " + std::to_string(control));
-    std::wstring text = headless::ControlText(window, control);
-    const ControlKind kind = headless::KindOf(window, control);
+    std::wstring text = hostcore::ControlText(window, control);
+    const ControlKind kind = hostcore::KindOf(window, control);
     if (kind == ControlKind::ComboBox || kind == ControlKind::ListBox) {
-        const int line = headless::SelectedLine(window, control);
-        const std::vector<std::wstring> lines = headless::Lines(window, control);
+        const int line = hostcore::SelectedLine(window, control);
+        const std::vector<std::wstring> lines = hostcore::Lines(window, control);
         text = line >= 0 && line < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(line)]
                                                                   : L"";
     }
     out_ << where << "." << control << " = \"" << Narrow(text) << "\"";
-    if (!headless::ControlEnabled(window, control))
+    if (!hostcore::ControlEnabled(window, control))
         out_ << " disabled";
-    if (headless::ControlChecked(window, control))
+    if (hostcore::ControlChecked(window, control))
         out_ << " checked";
     out_ << "\n";
 }
 
 void DialogConsole::CheckAnswers() {
     if (!pictureFolder_.empty())
-        for (const headless::ShownDialog& d : headless::TakeShownDialogs()) {
+        for (const hostcore::ShownDialog& d : hostcore::TakeShownDialogs()) {
             const std::string caption = Narrow(d.caption);
             WritePicture(caption + "-dialog-opened", d.pictureOpened);
             WritePicture(caption + "-dialog-closed", d.pictureClosed);
@@ -446,7 +446,7 @@ std::vector<DialogConsole::Picture> DialogConsole::RolloutPictures() const {
             if (map && IsWindow(map->GetHWnd()))
                 pictures.push_back({CutText(editedNode_, kMaxNodePart) + "-" +
                                         Narrow(r.title ? r.title : L"") + "-rollout",
-                                    headless::DialogPicture(map->GetHWnd())});
+                                    hostcore::DialogPicture(map->GetHWnd())});
         }
     }
     return pictures;
@@ -458,7 +458,7 @@ void DialogConsole::WritePicture(const std::string& what, const std::string& byt
     if (bytes.empty())
         return;
     const char* extension =
-        headless::DialogPictureFormat() == headless::PictureFormat::Png ? "png" : "svg";
+        hostcore::DialogPictureFormat() == hostcore::PictureFormat::Png ? "png" : "svg";
     const std::string name = fmt::format("{:02}-{}.{}", ++pictures_, FileNamePart(what), extension);
     const std::string path = pictureFolder_ + "/" + name;
     std::wstring error;

@@ -21,7 +21,7 @@
 #include "host/Object.h"
 #include "host/ParamBlock.h"
 #include "host/TextConvert.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "interchange/InputKind.h"
 #include "plugin/QuillstreamDiagnostics.h"
 #include "plugin/QuillstreamParamBlock.h"
@@ -206,16 +206,16 @@ std::string FrameListText(const std::vector<std::int64_t>& frames) {
 
 EvalSession::EvalSession(const EvalOptions& o)
     : options_(o), ownPlugin_(std::make_unique<PluginHost>()), plugin_(ownPlugin_.get()) {
-    headless::HeadlessHost::Get().SetFrameRate(o.sceneFps);
+    hostcore::Host::Get().SetFrameRate(o.sceneFps);
 }
 
 EvalSession::EvalSession(const EvalOptions& o, PluginHost& shared)
     : options_(o), plugin_(&shared), sharedPlugin_(true) {
-    headless::HeadlessHost::Get().SetFrameRate(o.sceneFps);
+    hostcore::Host::Get().SetFrameRate(o.sceneFps);
 }
 
 EvalSession::~EvalSession() {
-    headless::Scene& scene = headless::HeadlessHost::Get().GetScene();
+    hostcore::Scene& scene = hostcore::Host::Get().GetScene();
     if (!sharedPlugin_) {
         // The node and its object go with the scene, before the module is unloaded.
         scene.Clear();
@@ -301,7 +301,7 @@ bool EvalSession::AddObject(const std::string& file, std::string& error) {
         return false;
     }
     const std::wstring name = fmt::format(L"Quillstream{:03}", objects_.size() + 1);
-    node_ = headless::HeadlessHost::Get().GetScene().CreateNode(object_, name.c_str());
+    node_ = hostcore::Host::Get().GetScene().CreateNode(object_, name.c_str());
     diagnostics_ = static_cast<IQuillstreamDiagnostics*>(
         object_->GetInterface(QUILLSTREAM_DIAGNOSTICS_INTERFACE));
     if (!diagnostics_ || !FindNamedParam(*object_, "filename")) {
@@ -385,7 +385,7 @@ void EvalSession::EndRun(TimeValue last) {
 }
 
 FrameReport EvalSession::Evaluate(TimeValue t) {
-    headless::HeadlessHost::Get().SetTime(t);
+    hostcore::Host::Get().SetTime(t);
     reports_.resize(objects_.size());
 
     // The host asks every object for its mesh; an object rebuilds it only outside its validity.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/ClassDesc.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "host/TextConvert.h"
 
 namespace quillstream {
@@ -60,9 +60,9 @@ std::wstring FindPluginModule() {
 
 PluginHost::~PluginHost() {
     // The scene's objects belong to the module: they go before it does.
-    headless::HeadlessHost::Get().GetScene().Clear();
+    hostcore::Host::Get().GetScene().Clear();
     if (class_)
-        headless::HeadlessHost::Get().GetScene().UnregisterClass(class_);
+        hostcore::Host::Get().GetScene().UnregisterClass(class_);
     if (shutdown_)
         shutdown_();
     if (module_)
@@ -94,7 +94,7 @@ bool PluginHost::Load(std::string& error, const std::wstring& path) {
         error = "the plug-in module " + WideToUtf8(path) + " has no class";
         return false;
     }
-    headless::HeadlessHost::Get().GetScene().RegisterClass(class_);
+    hostcore::Host::Get().GetScene().RegisterClass(class_);
     return true;
 }
 

@@ -1,5 +1,5 @@
 // `quillstream run SCRIPT|- [--keep-going] [--svg DIR] [--png DIR]`: runs a script of console
-// statements against the plug-in loaded into the headless host (see ScriptConsole.h and the
+// statements against the plug-in loaded into the host core (see ScriptConsole.h and the
 // README).
 #include <filesystem>
 #include <fstream>
@@ -11,8 +11,8 @@
 #include "Command.h"
 #include "PluginHost.h"
 #include "ScriptConsole.h"
-#include "host/headless/HeadlessDialogs.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/UserInput.h"
+#include "host/core/Host.h"
 
 namespace quillstream {
 namespace {
@@ -42,7 +42,7 @@ int RunScript(const RunOptions& o) {
     const std::string who = "quillstream run";
     // The headless window system draws its windows as SVG; the system's windows are pictured
     // as the pixels the system draws, in PNG.
-    const bool pngWindows = headless::DialogPictureFormat() == headless::PictureFormat::Png;
+    const bool pngWindows = hostcore::DialogPictureFormat() == hostcore::PictureFormat::Png;
     if (!o.pngFolder.empty() && !pngWindows) {
         PrintError(who,
                    "--png needs the Windows build with the system's windows; use --svg DIR "
@@ -86,7 +86,7 @@ int RunScript(const RunOptions& o) {
     std::vector<std::wstring> assets;
     for (const std::string& folder : o.assetFolders)
         assets.push_back(WidePath(folder));
-    headless::HeadlessHost::Get().SetAssetFolders(std::move(assets));
+    hostcore::Host::Get().SetAssetFolders(std::move(assets));
     ScriptConsole console(plugin.Class(), std::cout, std::cerr);
     console.WritePicturesTo(pictureFolder);
     console.SetScriptFolder(ScriptFolder(o.script));

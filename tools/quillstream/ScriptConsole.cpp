@@ -29,8 +29,8 @@
 #include "host/Object.h"
 #include "host/ParamBlock.h"
 #include "host/TextConvert.h"
-#include "host/headless/HeadlessDialogs.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/UserInput.h"
+#include "host/core/Host.h"
 
 namespace quillstream {
 namespace {
@@ -95,7 +95,7 @@ ScriptConsole::ScriptConsole(ClassDesc2* pluginClass, std::ostream& out, std::os
     : class_(pluginClass), out_(out), err_(err), dialogs_(pluginClass, out) {}
 
 int ScriptConsole::Run(std::istream& in, const std::string& who, ScriptMode mode) {
-    headless::HeadlessHost& host = headless::HeadlessHost::Get();
+    hostcore::Host& host = hostcore::Host::Get();
     mode_ = mode;
     who_ = who;
     // What the library prints reaches the user in order with the results.
@@ -135,7 +135,7 @@ int ScriptConsole::Run(std::istream& in, const std::string& who, ScriptMode mode
         --line_;
         report(e);
     }
-    headless::ClearDialogAnswers();
+    hostcore::ClearDialogAnswers();
     host.SetListenerEcho(nullptr);
     return failed;
 }
@@ -161,7 +161,7 @@ void ScriptConsole::Note(const std::string& message) {
 
 void ScriptConsole::Execute(const Words& w) {
     const std::string& verb = w[0];
-    headless::HeadlessHost& host = headless::HeadlessHost::Get();
+    hostcore::Host& host = hostcore::Host::Get();
     if (verb == "create") {
         Create(w);
     } else if (verb == "clone") {
@@ -238,7 +238,7 @@ void ScriptConsole::Execute(const Words& w) {
 }
 
 INode* ScriptConsole::NodeNamed(const std::string& name) const {
-    INode* node = headless::HeadlessHost::Get().GetScene().FindNode(Wide(name));
+    INode* node = hostcore::Host::Get().GetScene().FindNode(Wide(name));
     if (!node)
         throw ScriptError("no node named \"" + name + "\"");
     return node;
@@ -258,12 +258,12 @@ void ScriptConsole::AddNode(Animatable* made, const std::string& name) {
             made->DeleteThis();
         throw ScriptError("the plug-in could not create its object");
     }
-    headless::HeadlessHost::Get().GetScene().CreateNode(object, Wide(name));
+    hostcore::Host::Get().GetScene().CreateNode(object, Wide(name));
 }
 
 void ScriptConsole::Create(const Words& w) {
     Expect(w, 2, 2, "create NODE");
-    if (headless::HeadlessHost::Get().GetScene().FindNode(Wide(w[1])))
+    if (hostcore::Host::Get().GetScene().FindNode(Wide(w[1])))
         throw ScriptError("a node named \"" + w[1] + "\" exists already");
     if (!class_)
         throw ScriptError("the plug-in could not create its object");
@@ -273,7 +273,7 @@ void ScriptConsole::Create(const Words& w) {
 void ScriptConsole::Clone(const Words& w) {
     Expect(w, 3, 3, "clone NODE NEWNODE");
     Object* original = ObjectOf(w[1]);
-    if (headless::HeadlessHost::Get().GetScene().FindNode(Wide(w[2])))
+    if (hostcore::Host::Get().GetScene().FindNode(Wide(w[2])))
         throw ScriptError("a node named \"" + w[2] + "\" exists already");
     RemapDir remap;
     AddNode(remap.CloneRef(original), w[2]);
@@ -285,7 +285,7 @@ void ScriptConsole::Delete(const Words& w) {
     // The panel lets go of an object before it can go.
     if (dialogs_.Edited() && node->GetObjectRef() == dialogs_.Edited())
         dialogs_.CloseRollouts();
-    headless::HeadlessHost::Get().GetScene().DeleteNode(node);
+    hostcore::Host::Get().GetScene().DeleteNode(node);
 }
 
 void ScriptConsole::Rollouts(const Words& w) {
@@ -326,7 +326,7 @@ T InRange(const ParamDef& def, T value, const std::string& text) {
 void ScriptConsole::Set(const Words& w) {
     Expect(w, 4, 4, "set NODE PARAMETER VALUE");
     const NamedParam p = FindParam(*ObjectOf(w[1]), w[2]);
-    const TimeValue t = headless::HeadlessHost::Get().Time();
+    const TimeValue t = hostcore::Host::Get().Time();
     const std::string& v = w[3];
     const ParamDef& def = *p.def;
     switch (def.type) {
@@ -356,7 +356,7 @@ void ScriptConsole::Set(const Words& w) {
 void ScriptConsole::Get(const Words& w) {
     Expect(w, 3, 3, "get NODE PARAMETER");
     const NamedParam p = FindParam(*ObjectOf(w[1]), w[2]);
-    const TimeValue t = headless::HeadlessHost::Get().Time();
+    const TimeValue t = hostcore::Host::Get().Time();
     std::string text;
     switch (p.def->type) {
         case TYPE_FLOAT: {
@@ -430,7 +430,7 @@ void ScriptConsole::Call(const Words& w) {
         params.params.append(v);
     }
     FPValue result;
-    if (fp->Invoke(def->id, headless::HeadlessHost::Get().Time(), result, &params) != FPS_OK)
+    if (fp->Invoke(def->id, hostcore::Host::Get().Time(), result, &params) != FPS_OK)
         throw ScriptError("the function could not be called");
     EndListenerLine();
     out_ << "-> ";
@@ -489,7 +489,7 @@ void ScriptConsole::ResultWasFalse(const std::wstring& function, Object& object)
 }
 
 void ScriptConsole::Select(const Words& w) {
-    headless::HeadlessHost& host = headless::HeadlessHost::Get();
+    hostcore::Host& host = hostcore::Host::Get();
     std::vector<INode*> chosen;
     for (size_t i = 1; i < w.size(); ++i)
         chosen.push_back(NodeNamed(w[i]));
@@ -504,7 +504,7 @@ void ScriptConsole::Select(const Words& w) {
 
 void ScriptConsole::SceneFile(const Words& w) {
     Expect(w, 2, 2, "save|open|merge PATH");
-    headless::Scene& scene = headless::HeadlessHost::Get().GetScene();
+    hostcore::Scene& scene = hostcore::Host::Get().GetScene();
     const std::wstring path = Wide(w[1]);
     if (w[0] == "open")
         dialogs_.CloseRollouts();  // the scene's objects are replaced
@@ -534,7 +534,7 @@ std::string ScriptConsole::FindFile(const std::string& name, bool assetFolders) 
     const std::string& base = sceneFolder_.empty() ? scriptFolder_ : sceneFolder_;
     candidates.push_back(base.empty() ? given : Utf8Path(base) / given);
     if (assetFolders)
-        for (const std::wstring& folder : headless::HeadlessHost::Get().AssetFolders()) {
+        for (const std::wstring& folder : hostcore::Host::Get().AssetFolders()) {
             const fs::path f = Utf8Path(Narrow(folder));
             candidates.push_back(f / given);
             candidates.push_back(f / given.filename());
@@ -574,7 +574,7 @@ void ScriptConsole::Render(const Words& w) {
     const bool begin = w[1] == "begin";
     if (!begin && w[1] != "end")
         throw ScriptError("usage: render begin|end");
-    headless::HeadlessHost& host = headless::HeadlessHost::Get();
+    hostcore::Host& host = hostcore::Host::Get();
     const TimeValue t = host.Time();
     if (begin)
         BroadcastNotification(NOTIFY_PRE_RENDER);

@@ -1,4 +1,4 @@
-// The script console of `quillstream run`: the headless host's stand-in for the host's
+// The script console of `quillstream run`: the host core's stand-in for the host's
 // scripting language. One statement a line; objects are named by the scene nodes that show
 // them and looked up again for every statement, so a deleted object is never reached.
 #pragma once

@@ -8,7 +8,7 @@
 #include "EvalSession.h"
 #include "Published.h"
 #include "host/FunctionPublishing.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "host/Object.h"
 #include "host/TextConvert.h"
 #include "plugin/QuillstreamDiagnostics.h"
@@ -50,7 +50,7 @@ int RunDump(const ReportOptions& o) {
         return kExitFailure;
     }
     // What the listener receives from here on is the dump, for standard output alone.
-    headless::HeadlessHost& host = headless::HeadlessHost::Get();
+    hostcore::Host& host = hostcore::Host::Get();
     host.SetListenerEcho(nullptr);
     const size_t before = host.ListenerText().size();
     FPValue result;

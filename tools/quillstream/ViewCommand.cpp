@@ -15,7 +15,7 @@
 #include "host/OutputFile.h"
 #include "host/TextConvert.h"
 #include "host/Viewport.h"
-#include "host/headless/SvgPicture.h"
+#include "host/core/SvgPicture.h"
 
 namespace quillstream {
 namespace {
@@ -74,7 +74,7 @@ int RunView(const ViewCommandOptions& o) {
         std::to_wstring(t / GetTicksPerFrame()) + L"), entry " + std::to_wstring(r.index) +
         L" \u2014 " + std::to_wstring(r.numVerts) + L" vertices, " + std::to_wstring(r.numFaces) +
         L" faces";
-    const std::string picture = headless::SvgPicture(gw, caption);
+    const std::string picture = hostcore::SvgPicture(gw, caption);
 
     std::wstring error;
     if (!WriteOutputFile(WidePath(o.svg),

@@ -7,7 +7,7 @@
 
 #include "Command.h"
 #include "Version.h"
-#include "host/headless/HeadlessHost.h"
+#include "host/core/Host.h"
 #include "host/Platform.h"
 #include "host/TextConvert.h"
 
@@ -70,10 +70,10 @@ int RunHelp(const CLI::App& app, const std::string& topic, const std::vector<Com
 int main(int argc, char** argv) {
     using namespace quillstream;
     // Whatever the library prints to the host's listener reaches the user on stderr.
-    headless::HeadlessHost::Get().SetListenerEcho(
+    hostcore::Host::Get().SetListenerEcho(
         [](const std::wstring& text) { std::cerr << WideToUtf8(text) << std::flush; });
     // Nobody reads the status-line history here; a long load would only grow it.
-    headless::HeadlessHost::Get().SetRecordPromptEvents(false);
+    hostcore::Host::Get().SetRecordPromptEvents(false);
 
     CLI::App app{"Inspect, check, make, evaluate and play .hmf mesh cache files.", kProgram};
     app.require_subcommand(0, 1);
