@@ -1,9 +1,9 @@
 // Dialog windows and their controls: the part of the window system the plug-in's rollouts and
 // modal dialogs are written against. A dialog is built from a template the plug-in module
 // provides (its dialog resources); its procedure hears the initialisation, the commands of its
-// controls and the notifications of the open-file dialog. Headless: windows are trees of
-// controls in memory, nothing is drawn on a screen, and the embedding program plays the user
-// through host/headless/HeadlessDialogs.h.
+// controls and the notifications of the open-file dialog. The embedding program plays the user
+// through host/core/UserInput.h on either window system: headless/ (windows are trees of
+// controls in memory, nothing is drawn on a screen) or win32/ (the system's own windows).
 //
 // The functions carry the window system's own names. On Windows with the real window system
 // (QS_REAL_WINDOWS) they are the system's own, from its headers, and this header adds the host's

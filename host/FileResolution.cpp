@@ -1,7 +1,7 @@
 #include "FileResolution.h"
 
 #include "BinaryFile.h"
-#include "core/Host.h"
+#include "HostCore.h"
 
 IFileResolutionManager* IFileResolutionManager::GetInstance() {
     static IFileResolutionManager manager;
@@ -15,7 +15,7 @@ std::wstring IFileResolutionManager::GetFullFilePath(const std::wstring& path, i
         return path;
     size_t slash = path.find_last_of(L"/\\");
     std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    for (std::wstring folder : hostcore::Host::Get().AssetFolders()) {
+    for (std::wstring folder : hostcore::Core().AssetFolders()) {
         if (!folder.empty() && folder.back() != L'/' && folder.back() != L'\\')
             folder += L'/';
         std::wstring candidate = folder + name;

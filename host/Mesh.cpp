@@ -2,8 +2,8 @@
 // can tell to refuse the next one.
 #include "Mesh.h"
 
+#include "HostCore.h"
 #include "Matrix3.h"
-#include "core/Host.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ BOOL Resize(LargeArray<T>& array, int count, hostcore::MeshArray which) {
     if (count < 0)
         return FALSE;
     // Emptying an array frees memory and cannot be refused.
-    if (count > 0 && hostcore::Host::Get().TakeMeshResizeFailure(which))
+    if (count > 0 && hostcore::Core().TakeMeshResizeFailure(which))
         return FALSE;
     return array.Resize(static_cast<size_t>(count)) ? TRUE : FALSE;
 }

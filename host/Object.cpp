@@ -1,7 +1,7 @@
 // The object bases' default answers and the simple object's mesh update.
 #include "Object.h"
 
-#include "core/Host.h"
+#include "HostCore.h"
 #include "INode.h"
 #include "ParamBlock.h"
 #include "Viewport.h"
@@ -50,7 +50,7 @@ int SimpleObject2::CanConvertToType(Class_ID id) {
 
 int SimpleObject2::Display(TimeValue t, INode* node, ViewExp* vpt, int) {
     UpdateMesh(t);
-    hostcore::Host::Get().RecordMeshDraw(this, node, t);
+    hostcore::Core().RecordMeshDraw(this, node, t);
     if (vpt) {
         GraphicsWindow* gw = vpt->getGW();
         gw->setTransform(node ? node->GetObjectTM(t) : Matrix3());

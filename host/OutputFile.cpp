@@ -3,9 +3,9 @@
 
 #include <cerrno>
 
-#include "platform/OutputFileSystem.h"
 #include "Platform.h"
 #include "TextConvert.h"
+#include "platform/OutputFileSystem.h"
 
 namespace out = platform::output;
 

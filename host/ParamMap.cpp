@@ -1,5 +1,6 @@
-// Parameter maps: a rollout's window (built by the backend, host/window/WindowBackend.h), its controls
-// bound to the block's parameters, and the plug-in's procedure that hears the window's messages.
+// Parameter maps: a rollout's window (built by the backend, host/window/WindowBackend.h), its
+// controls bound to the block's parameters, and the plug-in's procedure that hears the window's
+// messages.
 #include <algorithm>
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // The viewport as an object sees it while it draws and picks: a ViewExp with its graphics
-// window, snapping and hit log. The headless window draws nothing on a screen: it records what
+// window, snapping and hit log. The host core's window draws nothing on a screen: it records what
 // was drawn (transform, colour, polylines, text, meshes) in window pixels through a camera the
 // embedding program sets, and in pick mode it decides hits from the same figures against the
 // hit region. Text is measured with a fixed metric the embedding program can set.
@@ -152,7 +152,7 @@ public:
     // Pixels from the region's point to the nearest hit (0 inside a face or a box pick).
     DWORD getHitDistance() const { return hitDistance_; }
 
-    // --- the headless window: set-up and record ---
+    // --- the recording window: set-up and record ---
     void SetSize(int width, int height);
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -216,7 +216,7 @@ public:
     // Adds a hit to the viewport's hit log.
     void LogHit(INode* node, ModContext* mc, DWORD distance, ULONG info, HitData* data = nullptr);
 
-    // --- the headless viewport ---
+    // --- the recording viewport ---
     // Snap to a grid of `spacing` world units (0: no snapping).
     void SetSnap(float spacing) { snapSpacing_ = spacing; }
     const std::vector<viewport::HitRecord>& HitLog() const { return hitLog_; }

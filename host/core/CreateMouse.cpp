@@ -2,9 +2,9 @@
 #include "host/core/CreateMouse.h"
 
 #include "host/ClassDesc.h"
-#include "host/core/Host.h"
 #include "host/INode.h"
 #include "host/Viewport.h"
+#include "host/core/Host.h"
 
 namespace hostcore {
 

@@ -11,14 +11,18 @@
 #include "host/PerformanceCounter.h"
 #include "host/Platform.h"
 #include "host/Viewport.h"
-#include "host/window/WindowBackend.h"
 #include "host/core/UserInput.h"
+#include "host/window/WindowBackend.h"
 
 namespace hostcore {
 
 Host& Host::Get() {
     static Host host;
     return host;
+}
+
+HostCore& Core() {
+    return Host::Get();
 }
 
 void Host::Reset() {
@@ -35,7 +39,7 @@ void Host::Reset() {
     UseSystemOSVersion();
     drawHook_ = nullptr;
     scene_.Clear();
-    ResetViewportSettings();
+    viewport::ResetViewportSettings();
     ResetWindows();
     ClearOutputs();
 }
@@ -195,12 +199,12 @@ void Host::AdvancePerformanceCounterSeconds(double seconds) {
 
 namespace {
 
-class HeadlessStream : public CharStream {
+class ListenerStream : public CharStream {
 public:
     void puts(const std::wstring& text) override { Host::Get().AppendListener(text); }
 };
 
-class HeadlessLog : public LogSys {
+class RecordedLog : public LogSys {
 public:
     void Write(DWORD type, bool dialogue, const std::wstring& title,
                const std::wstring& text) override {
@@ -208,7 +212,7 @@ public:
     }
 };
 
-class HeadlessInterface : public Interface {
+class CoreInterface : public Interface {
 public:
     TimeValue GetTime() override { return Host::Get().Time(); }
     void RegisterTimeChangeCallback(TimeChangeCallback* tc) override {
@@ -218,9 +222,7 @@ public:
         Host::Get().UnRegisterTimeChangeCallback(tc);
     }
     std::wstring GetDir(int which) override { return Host::Get().Dir(which); }
-    void PushPrompt(const std::wstring& text) override {
-        Host::Get().Prompt(PromptOp::Push, text);
-    }
+    void PushPrompt(const std::wstring& text) override { Host::Get().Prompt(PromptOp::Push, text); }
     void ReplacePrompt(const std::wstring& text) override {
         Host::Get().Prompt(PromptOp::Replace, text);
     }
@@ -229,18 +231,16 @@ public:
     BOOL GetQuietMode() override { return Host::Get().Quiet() ? TRUE : FALSE; }
     LogSys* Log() override { return &log_; }
     BOOL IsAnimPlaying() override { return Host::Get().AnimPlaying() ? TRUE : FALSE; }
-    BOOL GetRealTimePlayback() override {
-        return Host::Get().RealTimePlayback() ? TRUE : FALSE;
-    }
+    BOOL GetRealTimePlayback() override { return Host::Get().RealTimePlayback() ? TRUE : FALSE; }
     float SnapAngle(float angle, BOOL fastSnap, BOOL forceSnap) override {
         return viewport::SnapAngle(angle, fastSnap, forceSnap);
     }
 
 private:
-    HeadlessLog log_;
+    RecordedLog log_;
 };
 
-HeadlessStream g_stream;
+ListenerStream g_stream;
 Listener g_listener{&g_stream};
 
 }  // namespace
@@ -249,7 +249,7 @@ Listener g_listener{&g_stream};
 Listener* the_listener = &hostcore::g_listener;
 
 Interface* GetCOREInterface() {
-    static hostcore::HeadlessInterface core;
+    static hostcore::CoreInterface core;
     return &core;
 }
 

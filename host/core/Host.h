@@ -1,5 +1,6 @@
-// The host core: the embedding program (a test, the command-line tool) sets every input
-// the library reads from the host and reads back everything the library showed or printed.
+// The host core, one per process on every platform: the embedding program (a test, the
+// command-line tool) sets every input the library reads from the host and reads back everything
+// the library showed or printed. The SDK surface reaches it through host/HostCore.h.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +11,13 @@
 #include <vector>
 
 #include "host/Cursor.h"
+#include "host/HostCore.h"
 #include "host/INode.h"
 #include "host/Interface.h"
 #include "host/Platform.h"
-#include "host/core/Scene.h"
 #include "host/Time.h"
 #include "host/WinTypes.h"
+#include "host/core/Scene.h"
 
 namespace hostcore {
 
@@ -35,15 +37,12 @@ struct MessageBoxRecord {
 
 enum class PromptOp { Push, Replace, Pop };
 
-// The arrays of a host mesh, to name the one whose next resize should fail.
-enum class MeshArray { Any, Verts, Faces, TVerts, TVFaces };
-
 struct PromptEvent {
     PromptOp op;
     std::wstring text;
 };
 
-class Host {
+class Host final : public HostCore {
 public:
     static Host& Get();
 
@@ -67,7 +66,7 @@ public:
     void SetRecordPromptEvents(bool record) { recordPrompts_ = record; }
     // Folders the file-resolution manager searches for a file that moved.
     void SetAssetFolders(std::vector<std::wstring> folders) { assetFolders_ = std::move(folders); }
-    const std::vector<std::wstring>& AssetFolders() const { return assetFolders_; }
+    const std::vector<std::wstring>& AssetFolders() const override { return assetFolders_; }
     // Host folders by their codes (import folder 2, help folder 4).
     void SetDir(int which, std::wstring folder);
     std::wstring Dir(int which) const;
@@ -93,7 +92,7 @@ public:
     // Each viewport draw of an object's mesh is counted and then runs the hook, if any (a test
     // advances the performance counter there to make a draw take time).
     void SetMeshDrawHook(std::function<void()> hook) { drawHook_ = std::move(hook); }
-    void RecordMeshDraw(const void* object, INode* node, TimeValue t);
+    void RecordMeshDraw(const void* object, INode* node, TimeValue t) override;
     int MeshDraws() const { return meshDraws_; }
     TimeValue LastMeshDrawTime() const { return lastDrawTime_; }
 
@@ -139,7 +138,7 @@ public:
         eval_.resizeFailurePending = true;
     }
     // Called by every resize of a mesh array: true when this one is to fail.
-    bool TakeMeshResizeFailure(MeshArray which);
+    bool TakeMeshResizeFailure(MeshArray which) override;
     // Sets the node's selection and sends the selection-set-changed notification.
     void SelectNode(INode& node, bool selected);
     void SetAnimPlaying(bool playing) { eval_.animPlaying = playing; }

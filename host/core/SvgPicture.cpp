@@ -55,7 +55,7 @@ struct EdgeHash {
 
 // A path of the mesh's edges at whole pixels, written relative to the pen so that runs of
 // joined edges cost a few bytes each.
-std::string MeshPath(const DrawnMesh& m) {
+std::string MeshPath(const viewport::DrawnMesh& m) {
     std::vector<PixelPoint> px(m.verts.size());
     for (size_t i = 0; i < m.verts.size(); ++i)
         px[i] = {Pixel(m.verts[i].x), Pixel(m.verts[i].y)};
@@ -166,18 +166,18 @@ std::string SvgPicture(const GraphicsWindow& gw, const std::wstring& caption) {
     out += title;
     out += "</title>\n";
     out += fmt::format("<rect width=\"{}\" height=\"{}\" fill=\"#444444\"/>\n", w, h);
-    for (const DrawRecord& r : gw.Records()) {
+    for (const viewport::DrawRecord& r : gw.Records()) {
         switch (r.kind) {
-            case DrawRecord::MeshDraw: {
-                const DrawnMesh& m = gw.Meshes()[r.index];
+            case viewport::DrawRecord::MeshDraw: {
+                const viewport::DrawnMesh& m = gw.Meshes()[r.index];
                 out += fmt::format(
                     "<path class=\"mesh\" fill=\"none\" stroke=\"{}\" stroke-width=\"{}\" "
                     "d=\"{}\"/>\n",
                     Rgb(m.color), m.vertTicks ? 2 : 1, MeshPath(m));
                 break;
             }
-            case DrawRecord::Polyline: {
-                const DrawnPolyline& p = gw.Polylines()[r.index];
+            case viewport::DrawRecord::Polyline: {
+                const viewport::DrawnPolyline& p = gw.Polylines()[r.index];
                 std::string points;
                 for (const Point3& q : p.points) {
                     if (!points.empty())
@@ -190,8 +190,8 @@ std::string SvgPicture(const GraphicsWindow& gw, const std::wstring& caption) {
                                    p.closed ? "polygon" : "polyline", Rgb(p.color), points);
                 break;
             }
-            case DrawRecord::Text: {
-                const DrawnText& t = gw.Texts()[r.index];
+            case viewport::DrawRecord::Text: {
+                const viewport::DrawnText& t = gw.Texts()[r.index];
                 out += fmt::format(
                     "<text x=\"{}\" y=\"{}\" fill=\"{}\" font-family=\"monospace\" "
                     "font-size=\"{}\" dominant-baseline=\"hanging\" textLength=\"{}\" "

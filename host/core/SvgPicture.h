@@ -1,4 +1,4 @@
-// What a headless graphics window drew, as an SVG picture a browser opens: meshes as wireframe
+// What a graphics window recorded, as an SVG picture a browser opens: meshes as wireframe
 // paths (edges joined into runs, those that fall on one pixel dropped, shared edges written
 // once) or vertex ticks, polylines, and text where the window put it, in the colours it was
 // drawn in, over a viewport-grey background, with a caption. Every text is XML-escaped; the

@@ -1,6 +1,7 @@
-// The headless window system as the embedding program (a test, the command-line tool) sees it:
-// it plays the user on the windows the library opened (rollouts, modal dialogs, the open-file
-// dialog), reads back what they show, and draws any of them as an SVG picture.
+// The windows as the embedding program (a test, the command-line tool) sees them, on either
+// window system (host/window/headless, host/window/win32, each implementing all of this): it
+// plays the user on the windows the library opened (rollouts, modal dialogs, the open-file
+// dialog), reads back what they show, and draws any of them as a picture.
 //
 // Every user action sends the messages the window system would: pressing a button sends its
 // WM_COMMAND (BN_CLICKED) to the dialog's procedure, after checking a check box or radio
@@ -48,7 +49,7 @@ int PendingDialogAnswers();
 // ---- Playing the user on any open window -----------------------------------------------------
 
 // False (nothing sent) when the control does not exist, is disabled or is of another kind.
-bool PressButton(HWND dialog, int id);            // push button, check box (toggles), radio
+bool PressButton(HWND dialog, int id);  // push button, check box (toggles), radio
 bool TypeText(HWND dialog, int id, const std::wstring& text);  // edit
 bool SetSpinner(HWND dialog, int spinnerId, float value);
 bool ChooseLine(HWND dialog, int id, int index);  // combo box or list box
@@ -72,13 +73,13 @@ bool MoveWindowTo(HWND window, const RECT& rect);
 // What the open-file dialog was asked to show when it opened.
 struct OpenFileRequest {
     HWND owner = nullptr;
-    std::wstring filter;       // the filter pairs, zeros shown as '|'
+    std::wstring filter;  // the filter pairs, zeros shown as '|'
     std::wstring defaultExtension;
     std::wstring initialFolder;
     std::wstring initialFile;  // the file-name buffer on entry
     DWORD flags = 0;
-    int templateId = 0;        // the panel's template, 0 without
-    RECT rect{};               // the dialog's screen rectangle after the hook placed it
+    int templateId = 0;  // the panel's template, 0 without
+    RECT rect{};         // the dialog's screen rectangle after the hook placed it
 };
 // The request of the open-file dialog open now, or of the last one shown.
 const OpenFileRequest& LastOpenFileRequest();

@@ -1,4 +1,4 @@
-// The headless viewport: a graphics window that records its draws in window pixels and decides
+// The host core's viewport: a graphics window that records its draws in window pixels and decides
 // picks from the same figures, snapping, the hit log, the user-interface colours.
 #include "host/Viewport.h"
 

@@ -1,6 +1,6 @@
 // The platform's side of large blocks (host/LargeBlock.h): zero-filled memory for a large
 // array, in the system's large pages where it offers them. One implementation per platform
-// (headless/PosixLargeBlock.cpp, win32/WindowsLargeBlock.cpp).
+// (posix/PosixLargeBlock.cpp, windows/WindowsLargeBlock.cpp).
 #pragma once
 
 #include <cstddef>

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "host/ModuleResources.h"
-#include "host/window/DialogResource.h"
 #include "host/core/UserInput.h"
 #include "host/platform/ResourceFile.h"
+#include "host/window/DialogResource.h"
 
 namespace {
 

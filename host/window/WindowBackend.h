@@ -1,5 +1,5 @@
-// What each backend of the host does its own way, for the host's pieces that are the same on
-// both (parameter maps, the host core's message boxes and cursor): the main window, a
+// What each window system (headless/, win32/) does its own way, for the host's pieces that are
+// the same on both (parameter maps, the host core's message boxes and cursor): the main window, a
 // rollout's window in the command panel, showing a message box, the cursor shapes. Library code
 // never includes this header.
 #pragma once

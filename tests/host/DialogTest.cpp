@@ -941,7 +941,8 @@ TEST_F(DialogTest, LongTextsBreakIntoLinesWithinTheirBoxes) {
             EXPECT_EQ(lines[i].baseline, lines[0].baseline + 13 * static_cast<int>(i));
             EXPECT_LE(lines[i].baseline + 3, box.bottom) << "the descent inside the box";
             const std::wstring wide(lines[i].text.begin(), lines[i].text.end());
-            EXPECT_LE(picture_text::TextWidth(wide), box.right - box.left) << lines[i].text;
+            EXPECT_LE(headless::picture_text::TextWidth(wide), box.right - box.left)
+                << lines[i].text;
             shown += (i ? " " : "") + lines[i].text;
         }
         EXPECT_EQ(words.rfind(shown + " ", 0), 0u) << "whole words, in order, the rest left out";

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/platform/OutputFileSystem.h"
 #include "host/TextConvert.h"
+#include "host/platform/OutputFileSystem.h"
 
 namespace platform::output {
 namespace {

@@ -1,7 +1,7 @@
 // A compiled resource file (QS_RESOURCE_FILE, a path the build defines) embedded in the binary
 // as an allocated note, which the loader maps with the binary and lists among its note
 // segments: what a resource section is to a Windows binary. The bytes are the file's own.
-#include "host/platform/posix/ResourceNote.h"
+#include "ResourceNote.h"
 
 #ifndef QS_RESOURCE_FILE
 #error "QS_RESOURCE_FILE names the compiled resource file to embed"

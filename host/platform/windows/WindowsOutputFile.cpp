@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "host/platform/OutputFileSystem.h"
 #include "host/TextConvert.h"
+#include "host/platform/OutputFileSystem.h"
 
 namespace platform::output {
 namespace {

@@ -3,19 +3,19 @@
 // picture holds no script, style sheet or outside reference.
 #include <fmt/format.h>
 
+#include "host/core/SvgPicture.h"
 #include "host/core/UserInput.h"
 #include "host/window/headless/PictureText.h"
-#include "host/core/SvgPicture.h"
 #include "host/window/headless/WindowSystem.h"
 
 namespace hostcore {
 namespace {
 
-using windows::Find;
-using windows::Role;
-using windows::Window;
+using headless::windows::Find;
+using headless::windows::Role;
+using headless::windows::Window;
 
-namespace pt = picture_text;
+namespace pt = headless::picture_text;
 
 struct Colours {
     const char* text;
@@ -230,7 +230,7 @@ std::string WindowBody(const Window& w, const RECT& origin) {
     std::string out;
     const int ox = w.rect.left - origin.left, oy = w.rect.top - origin.top;
     const int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
-    const int caption = windows::CaptionHeight(w.role);
+    const int caption = headless::windows::CaptionHeight(w.role);
     if (w.role != Role::Panel)
         out += Box(ox, oy, width, height, "#f0f0f0", "#808080");
     if (w.role == Role::Modal || w.role == Role::OpenFile) {

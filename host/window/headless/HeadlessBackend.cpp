@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "host/Dialog.h"
-#include "host/Interface.h"
 #include "host/core/UserInput.h"
 #include "host/window/headless/WindowSystem.h"
 
@@ -21,8 +20,7 @@ HWND OpenRolloutWindow(HINSTANCE module, int templateId, int left, int top, Roll
     const DialogTemplate* tmpl = FindDialogResource(module, templateId);
     if (!tmpl)
         return nullptr;
-    return Create(*tmpl, module, Role::Rollout, GetCOREInterface()->GetMAXHWnd(), {left, top},
-                  std::move(proc));
+    return Create(*tmpl, module, Role::Rollout, MainWindow(), {left, top}, std::move(proc));
 }
 
 void CloseRolloutWindow(HWND rollout) {

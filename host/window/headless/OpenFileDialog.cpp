@@ -11,8 +11,9 @@
 #include "host/core/UserInput.h"
 #include "host/window/headless/WindowSystem.h"
 
-namespace headless {
-namespace windows {
+namespace headless::windows {
+
+using namespace hostcore;
 
 struct OpenFileState {
     OPENFILENAMEW* ofn = nullptr;
@@ -287,9 +288,11 @@ void ResetOpenFileRequest() {
     Request() = OpenFileRequest{};
 }
 
-}  // namespace windows
+}  // namespace headless::windows
 
-using namespace windows;
+namespace hostcore {
+
+using namespace headless::windows;
 
 const OpenFileRequest& LastOpenFileRequest() {
     return Request();
@@ -330,7 +333,7 @@ bool ChooseFile(HWND openDialog, const std::wstring& path) {
     return Accept(openDialog, path);
 }
 
-}  // namespace headless
+}  // namespace hostcore
 
 BOOL GetOpenFileNameW(OPENFILENAMEW* ofn) {
     using namespace headless::windows;

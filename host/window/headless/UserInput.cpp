@@ -10,13 +10,13 @@
 #include "host/MessageBox.h"
 #include "host/window/headless/WindowSystem.h"
 
-namespace headless {
+namespace hostcore {
 namespace {
 
-using windows::Find;
-using windows::FindControl;
-using windows::Role;
-using windows::Window;
+using headless::windows::Find;
+using headless::windows::FindControl;
+using headless::windows::Role;
+using headless::windows::Window;
 
 struct Driver {
     std::deque<DialogAnswer> answers;
@@ -84,12 +84,13 @@ void UserSetsSpinner(Window& spinner, float value) {
     const HWND handle = spinner.handle;
     const HWND dialog = spinner.parent;
     const auto id = static_cast<unsigned>(spinner.id);
-    windows::SetSpinnerValue(spinner, value);
+    headless::windows::SetSpinnerValue(spinner, value);
     ISpinnerControl* control = GetISpinner(handle);
-    windows::Send(dialog, CC_SPINNER_CHANGE, MAKEWPARAM(id, 0), reinterpret_cast<LPARAM>(control));
+    headless::windows::Send(dialog, CC_SPINNER_CHANGE, MAKEWPARAM(id, 0),
+                            reinterpret_cast<LPARAM>(control));
     if (Find(handle))
-        windows::Send(dialog, CC_SPINNER_BUTTONUP, MAKEWPARAM(id, TRUE),
-                      reinterpret_cast<LPARAM>(control));
+        headless::windows::Send(dialog, CC_SPINNER_BUTTONUP, MAKEWPARAM(id, TRUE),
+                                reinterpret_cast<LPARAM>(control));
     ReleaseISpinner(control);
 }
 
@@ -118,7 +119,11 @@ int PendingDialogAnswers() {
     return static_cast<int>(State().answers.size());
 }
 
-namespace windows {
+}  // namespace hostcore
+
+namespace headless::windows {
+
+using namespace hostcore;
 
 INT_PTR RunModal(HWND dialog) {
     Window* w = Find(dialog);
@@ -150,7 +155,9 @@ INT_PTR RunModal(HWND dialog) {
     return result;
 }
 
-}  // namespace windows
+}  // namespace headless::windows
+
+namespace hostcore {
 
 // ---- Playing the user ----------------------------------------------------------------------
 
@@ -171,7 +178,7 @@ bool PressButton(HWND dialog, int id) {
         default:
             return false;
     }
-    windows::SendCommand(c->handle, BN_CLICKED);
+    headless::windows::SendCommand(c->handle, BN_CLICKED);
     return true;
 }
 
@@ -190,7 +197,7 @@ bool TypeText(HWND dialog, int id, const std::wstring& text) {
         return true;
     }
     c->text = text;
-    windows::SendCommand(c->handle, EN_CHANGE);
+    headless::windows::SendCommand(c->handle, EN_CHANGE);
     return true;
 }
 
@@ -209,8 +216,8 @@ bool ChooseLine(HWND dialog, int id, int index) {
     if (index < 0 || index >= static_cast<int>(c->lines.size()))
         return false;
     c->selection = index;
-    windows::SendCommand(c->handle,
-                         c->kind == ControlKind::ComboBox ? CBN_SELCHANGE : LBN_SELCHANGE);
+    headless::windows::SendCommand(
+        c->handle, c->kind == ControlKind::ComboBox ? CBN_SELCHANGE : LBN_SELCHANGE);
     return true;
 }
 
@@ -218,7 +225,7 @@ bool PressEscape(HWND dialog) {
     const Window* d = Find(dialog);
     if (!d || d->ended || (d->role != Role::Modal && d->role != Role::OpenFile))
         return false;
-    windows::Send(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    headless::windows::Send(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     return true;
 }
 
@@ -233,7 +240,7 @@ bool MoveWindowTo(HWND window, const RECT& rect) {
 // ---- Reading back --------------------------------------------------------------------------
 
 std::vector<HWND> OpenWindows() {
-    return windows::TopWindows();
+    return headless::windows::TopWindows();
 }
 
 int TemplateOf(HWND window) {
@@ -280,7 +287,7 @@ ControlKind KindOf(HWND dialog, int id) {
 std::vector<std::wstring> Lines(HWND dialog, int id) {
     std::vector<std::wstring> lines;
     if (const Window* c = FindControl(dialog, id))
-        for (const windows::Line& line : c->lines)
+        for (const headless::windows::Line& line : c->lines)
             lines.push_back(line.text);
     return lines;
 }
@@ -325,9 +332,9 @@ std::vector<ShownDialog> TakeShownDialogs() {
 }
 
 void ResetWindows() {
-    windows::CloseAll();
+    headless::windows::CloseAll();
     State() = Driver{};
-    windows::ResetOpenFileRequest();
+    headless::windows::ResetOpenFileRequest();
 }
 
-}  // namespace headless
+}  // namespace hostcore

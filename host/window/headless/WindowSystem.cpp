@@ -8,9 +8,9 @@
 
 #include "host/MessageBox.h"
 #include "host/SpinnerValue.h"
-#include "host/window/DialogResource.h"
 #include "host/core/UserInput.h"
-#include "host/core/Host.h"
+#include "host/window/DialogResource.h"
+#include "host/window/WindowBackend.h"
 #include "host/window/headless/WindowSystem.h"
 
 namespace headless::windows {
@@ -321,7 +321,7 @@ int ResourceId(const wchar_t* name) {
 }
 
 bool IsMainWindow(HWND window) {
-    return window && window == hostcore::Host::Get().MainWindow();
+    return window && window == backend::MainWindow();
 }
 
 // A new modal dialog opens over its owner's top-left corner (the screen's for the main window).

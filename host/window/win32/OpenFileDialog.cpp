@@ -10,8 +10,8 @@
 #include <string>
 
 #include "host/PathParts.h"
-#include "host/window/win32/DialogWindows.h"
 #include "host/SystemWindows.h"
+#include "host/window/win32/DialogWindows.h"
 // After windows.h, which it needs.
 #include <commctrl.h>
 
@@ -136,7 +136,7 @@ bool AcknowledgeOpenFileRefusal(HWND box, HWND owner) {
 
 }  // namespace win32
 
-namespace headless {
+namespace hostcore {
 
 bool SelectFile(HWND openDialog, const std::wstring& path) {
     if (!IsShown(openDialog) || path.empty())
@@ -179,4 +179,4 @@ HWND OpenDialogPanel(HWND openDialog) {
     return nullptr;
 }
 
-}  // namespace headless
+}  // namespace hostcore

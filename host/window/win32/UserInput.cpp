@@ -1,4 +1,4 @@
-// The embedding program's side of the Windows backend: the same controls as the headless
+// The embedding program's side of the win32 window system: the same controls as the headless
 // window system's (host/core/UserInput.h), played on real windows through what a
 // user's input produces: BM_CLICK, an edit's text then EN_CHANGE, CB_SETCURSEL / LB_SETCURSEL
 // then the selection change, the spinner's own notifications, IDCANCEL for ESC (the open-file
@@ -13,12 +13,12 @@
 #include <deque>
 #include <map>
 
+#include "host/SystemWindows.h"
 #include "host/window/WindowBackend.h"
 #include "host/window/win32/DialogWindows.h"
 #include "host/window/win32/SpinnerWindow.h"
-#include "host/SystemWindows.h"
 
-namespace headless {
+namespace hostcore {
 namespace {
 
 constexpr UINT_PTR kAnswerTimer = 0x5157;
@@ -122,7 +122,7 @@ void SendNotification(HWND control, unsigned code) {
 }
 
 }  // namespace
-}  // namespace headless
+}  // namespace hostcore
 
 namespace win32 {
 
@@ -154,7 +154,7 @@ void CloseHostWindows() {
 
 }  // namespace win32
 
-namespace headless {
+namespace hostcore {
 
 // ---- Modal dialogs -----------------------------------------------------------------------
 
@@ -365,4 +365,4 @@ void ResetWindows() {
     State().hook = hook;
 }
 
-}  // namespace headless
+}  // namespace hostcore

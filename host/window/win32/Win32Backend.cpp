@@ -6,9 +6,9 @@
 #include <cwchar>
 #include <memory>
 
+#include "host/SystemWindows.h"
 #include "host/window/win32/DialogWindows.h"
 #include "host/window/win32/SpinnerWindow.h"
-#include "host/SystemWindows.h"
 
 namespace {
 

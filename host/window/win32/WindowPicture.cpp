@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host/PngImage.h"
-#include "host/core/UserInput.h"
 #include "host/SystemWindows.h"
+#include "host/core/UserInput.h"
 
 namespace {
 
