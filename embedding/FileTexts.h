@@ -7,11 +7,11 @@
 
 namespace quillstream {
 
-// A path argument (UTF-8 on the command line) as the library's wide text; throws
+// A UTF-8 path (as given on a command line or by a script) as the library's wide text; throws
 // std::invalid_argument for bytes that are not UTF-8.
 std::wstring WidePath(const std::string& utf8);
 
-// A UTF-8 command-line path as a file-system path, whatever the process locale.
+// A UTF-8 path as a file-system path, whatever the process locale.
 std::filesystem::path Utf8Path(const std::string& utf8);
 
 // The error line "<who>: <message>" on stderr; `who` is "quillstream <command>".
