@@ -8,7 +8,7 @@
 
 #include "PlainFile.h"
 #include "SampleTable.h"
-#include "tools/quillstream/EvalSession.h"
+#include "embedding/EvalSession.h"
 
 namespace bench {
 

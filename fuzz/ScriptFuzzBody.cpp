@@ -21,6 +21,7 @@
 #include "cachewriter/CacheWriter.h"
 #include "cachewriter/WaveGenerator.h"
 #include "cachewriter/WideFile.h"
+#include "embedding/ScriptConsole.h"
 #include "host/Dialog.h"
 #include "host/FunctionPublishing.h"
 #include "host/ModuleResources.h"
@@ -29,10 +30,8 @@
 #include "host/ParamBlockDesc.h"
 #include "host/TextConvert.h"
 #include "plugin/Module.h"
-#include "plugin/QuillstreamParamBlock.h"
 #include "plugin/ZirudadaVozaraClassDesc.h"
 #include "registry/CacheRegistry.h"
-#include "tools/quillstream/ScriptConsole.h"
 #include "ui/MissingFilesDialog.h"
 
 namespace {
@@ -161,7 +160,7 @@ std::string Value(Choices& c) {
 }
 
 std::string Parameter(Choices& c) {
-    const ParamBlockDesc2& desc = GetQuillstreamParamBlockDesc();
+    const ParamBlockDesc2& desc = *GetZirudadaVozaraDesc()->GetParamBlockDesc(0);
     if (c.Pick(16) == 0)
         return "noSuchParameter";
     return WideToUtf8(desc.GetParamDef(static_cast<int>(c.Pick(desc.Count()))).internalName);
@@ -186,7 +185,7 @@ std::string Call(Choices& c) {
 
 // A control of the rollout's dialog template, or any id.
 int Control(Choices& c, const std::string& rollout) {
-    const ParamBlockDesc2& desc = GetQuillstreamParamBlockDesc();
+    const ParamBlockDesc2& desc = *GetZirudadaVozaraDesc()->GetParamBlockDesc(0);
     for (const RolloutDef& r : desc.Rollouts()) {
         if (WideToUtf8(r.title) != rollout)
             continue;

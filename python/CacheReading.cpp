@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "ArrayInput.h"
-#include "Command.h"
 #include "Errors.h"
-#include "InfoSummary.h"
 #include "PathText.h"
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheHolder.h"
 #include "cachefile/FileSummary.h"
 #include "cachefile/ReadObserver.h"
+#include "embedding/FileTexts.h"
+#include "embedding/InfoSummary.h"
 #include "interchange/InputKind.h"
 
 namespace py = pybind11;

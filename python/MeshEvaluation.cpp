@@ -9,19 +9,18 @@
 
 #include "ArrayInput.h"
 #include "Errors.h"
-#include "EvalSession.h"
 #include "PathText.h"
-#include "Published.h"
-#include "host/FunctionPublishing.h"
-#include "host/Object.h"
+#include "embedding/EvalSession.h"
+#include "embedding/NamedParams.h"
+#include "embedding/Published.h"
 #include "evaluation/TimeMapping.h"
-#include "host/core/Host.h"
+#include "host/FunctionPublishing.h"
 #include "host/Mesh.h"
+#include "host/Object.h"
 #include "host/ParamBlockDesc.h"
 #include "host/TextConvert.h"
-#include "plugin/ParamIds.h"
+#include "host/core/Host.h"
 #include "plugin/QuillstreamDiagnostics.h"
-#include "plugin/QuillstreamParamBlock.h"
 
 namespace py = pybind11;
 
@@ -105,17 +104,23 @@ int Choice(const std::string& name, py::handle value,
     throw Error(name + " must be one of " + all + ", not " + Describe(value));
 }
 
-const ParamRange& RangeOf(ParamID id) {
-    return *GetQuillstreamParamBlockDesc().GetParamDefByID(id)->range;
+quillstream::PluginHost& SharedModule();
+
+// The range of the plug-in's parameter `param` as its class publishes it.
+const ParamRange& RangeOf(const char* param) {
+    const ParamDef* def = quillstream::FindPublishedParam(*SharedModule().Class(), param);
+    if (!def || !def->range)
+        throw Error(std::string("the plug-in's object has no parameter \"") + param + "\"");
+    return *def->range;
 }
 
-std::int64_t IntParam(const std::string& name, py::handle v, ParamID id) {
-    const ParamRange& r = RangeOf(id);
+std::int64_t IntParam(const std::string& name, py::handle v, const char* param) {
+    const ParamRange& r = RangeOf(param);
     return Integer(name, v, static_cast<std::int64_t>(r.min), static_cast<std::int64_t>(r.max));
 }
 
-float FloatParam(const std::string& name, py::handle v, ParamID id) {
-    const ParamRange& r = RangeOf(id);
+float FloatParam(const std::string& name, py::handle v, const char* param) {
+    const ParamRange& r = RangeOf(param);
     return static_cast<float>(Real(name, v, r.min, r.max));
 }
 
@@ -137,10 +142,10 @@ const std::map<std::string, Setter>& Setters() {
                          py::handle v) { o.timeType = Choice(n, v, timeTypes); }},
         {"frame_offset",
          [](EvalOptions& o, const std::string& n, py::handle v) {
-             o.frameOffset = static_cast<int>(IntParam(n, v, pb_frameOffset));
+             o.frameOffset = static_cast<int>(IntParam(n, v, "frameOffset"));
          }},
         {"frame_scale", [](EvalOptions& o, const std::string& n,
-                           py::handle v) { o.frameScale = FloatParam(n, v, pb_frameScale); }},
+                           py::handle v) { o.frameScale = FloatParam(n, v, "frameScale"); }},
         {"trackview_time",
          [](EvalOptions& o, const std::string& n, py::handle v) {
              o.trackviewTime = static_cast<int>(Integer(n, v, INT32_MIN, INT32_MAX));
@@ -150,7 +155,7 @@ const std::map<std::string, Setter>& Setters() {
         {"out", [](EvalOptions& o, const std::string& n,
                    py::handle v) { o.outType = Choice(n, v, rangeTypes); }},
         {"strength", [](EvalOptions& o, const std::string& n,
-                        py::handle v) { o.strength = FloatParam(n, v, pb_strength); }},
+                        py::handle v) { o.strength = FloatParam(n, v, "strength"); }},
         {"strength_type", [](EvalOptions& o, const std::string& n,
                              py::handle v) { o.strengthType = Choice(n, v, strengthTypes); }},
         {"interpolate",
@@ -161,7 +166,7 @@ const std::map<std::string, Setter>& Setters() {
          [](EvalOptions& o, const std::string& n, py::handle v) { o.viewport = Flag(n, v); }},
         {"show_every",
          [](EvalOptions& o, const std::string& n, py::handle v) {
-             o.showEvery = static_cast<int>(IntParam(n, v, pb_showEveryNFrames));
+             o.showEvery = static_cast<int>(IntParam(n, v, "showEveryNFrames"));
          }},
         {"skip", [](EvalOptions& o, const std::string& n,
                     py::handle v) { o.skip = static_cast<int>(Integer(n, v, 1, INT32_MAX)); }},

@@ -12,7 +12,7 @@
 #include <pybind11/pybind11.h>
 
 #include "CacheReading.h"
-#include "EvalSession.h"
+#include "embedding/EvalSession.h"
 
 namespace qspy {
 

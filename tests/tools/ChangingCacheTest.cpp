@@ -16,117 +16,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/TextConvert.h"
-#include "tests/support/TestHost.h"
+#include "tests/support/ToolProcess.h"
 
-#ifdef _WIN32
-#include "host/SystemWindows.h"
-#else
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
+using namespace qs_test;
 
 namespace {
-
-std::string Scratch(const std::wstring& name) {
-    return WideToUtf8(qs_test::ScratchPath(name));
-}
 
 std::filesystem::path Fs(const std::string& path) {
     return std::filesystem::path(std::u8string(path.begin(), path.end()));
 }
 
-// A program running beside the test, its output going to files.
-class Program {
-public:
-    Program(const std::string& args, const std::string& out, const std::string& err) {
-        const std::string line = std::string("\"") + QS_QUILLSTREAM_EXE + "\" " + args;
-#ifdef _WIN32
-        std::wstring wide;
-        Utf8ToWide(line, wide);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = File("NUL", false);
-        startup.hStdOutput = File(out, true);
-        startup.hStdError = File(err, true);
-        if (!CreateProcessW(nullptr, wide.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                            &startup, &process_))
-            ADD_FAILURE() << "could not start " << line;
-        for (HANDLE h : {startup.hStdInput, startup.hStdOutput, startup.hStdError})
-            if (h != INVALID_HANDLE_VALUE)
-                CloseHandle(h);
-#else
-        const std::string shell = "exec " + line + " </dev/null >\"" + out + "\" 2>\"" + err + "\"";
-        pid_ = fork();
-        if (pid_ == 0) {
-            execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-#endif
-    }
-    ~Program() {
-        Wait();
-    }
-
-    bool Running() {
-#ifdef _WIN32
-        return process_.hProcess && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
-#else
-        if (pid_ <= 0)
-            return false;
-        return waitpid(pid_, &status_, WNOHANG) == 0 || (Reap(), false);
-#endif
-    }
-    // The exit code; -1 for a process ended by a crash or a signal.
-    int Wait() {
-#ifdef _WIN32
-        if (!process_.hProcess)
-            return code_;
-        WaitForSingleObject(process_.hProcess, INFINITE);
-        DWORD code = static_cast<DWORD>(-1);
-        GetExitCodeProcess(process_.hProcess, &code);
-        CloseHandle(process_.hThread);
-        CloseHandle(process_.hProcess);
-        process_ = {};
-        // An exception the program did not catch ends it with its code (0xC0000005 and others).
-        code_ = code > 255 ? -1 : static_cast<int>(code);
-#else
-        if (pid_ > 0 && waitpid(pid_, &status_, 0) == pid_)
-            Reap();
-#endif
-        return code_;
-    }
-
-private:
-#ifdef _WIN32
-    static HANDLE File(const std::string& path, bool write) {
-        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-        std::wstring wide;
-        Utf8ToWide(path, wide);
-        return CreateFileW(wide.c_str(), write ? GENERIC_WRITE : GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                           write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    }
-    PROCESS_INFORMATION process_{};
-#else
-    void Reap() {
-        code_ = WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
-        pid_ = -1;
-    }
-    pid_t pid_ = -1;
-    int status_ = 0;
-#endif
-    int code_ = -1;
-};
-
 int RunTool(const std::string& args) {
-    return Program(args, Scratch(L"run.out"), Scratch(L"run.err")).Wait();
-}
-
-std::string Quote(const std::string& s) {
-    return "\"" + s + "\"";
+    return Process(QuillstreamLine(args), Scratch(L"run.out"), Scratch(L"run.err")).Wait();
 }
 
 std::vector<nlohmann::json> JsonLines(const std::string& path) {
@@ -144,7 +45,9 @@ std::vector<nlohmann::json> JsonLines(const std::string& path) {
 // The vertex hash of every sample of `file`, by sample index.
 std::map<int, std::string> VertexHashes(const std::string& file) {
     const std::string out = Scratch(L"hashes.out");
-    EXPECT_EQ(Program("play " + Quote(file) + " --json-lines", out, Scratch(L"hashes.err")).Wait(),
+    EXPECT_EQ(Process(QuillstreamLine("play " + Quote(file) + " --json-lines"), out,
+                      Scratch(L"hashes.err"))
+                  .Wait(),
               0);
     std::map<int, std::string> hashes;
     for (const nlohmann::json& j : JsonLines(out))
@@ -216,7 +119,8 @@ TEST(ChangingCache, APlayersFramesStayWholeWhileAnotherProcessChangesTheCache) {
         // A file of its own: the last player's lines are not this one's.
         const std::string out = Scratch(L"player-" + std::to_wstring(&c - changes) + L".out");
         // Frames past the cache repeat it: the player reads the cache again and again.
-        Program player("play " + Quote(played) + " --json-lines --from 0 --to 3000 --out repeat",
+        Process player(QuillstreamLine("play " + Quote(played) +
+                                       " --json-lines --from 0 --to 3000 --out repeat"),
                        out, Scratch(L"player.err"));
         // Changed once the player has loaded the cache and built a frame from it (a program
         // starts slowly under Wine).

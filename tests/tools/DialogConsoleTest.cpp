@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "embedding/DialogConsole.h"
 #include "host/ClassDesc.h"
 #include "host/Dialog.h"
 #include "host/ModuleResources.h"
@@ -19,7 +20,6 @@
 #include "host/core/UserInput.h"
 #include "tests/support/DialogScaffold.h"
 #include "tests/support/TestHost.h"
-#include "tools/quillstream/DialogConsole.h"
 
 using namespace quillstream;
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/quillstream/DialogConsole.h"
-#include "tools/quillstream/ScriptLine.h"
+#include "embedding/DialogConsole.h"
+#include "embedding/ScriptLine.h"
 
 using namespace quillstream;
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "Command.h"
-#include "EvalSession.h"
+#include "SessionOptions.h"
 #include "host/Mesh.h"
 
 namespace quillstream {

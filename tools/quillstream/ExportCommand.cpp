@@ -16,8 +16,8 @@
 #include <fmt/format.h>
 
 #include "Command.h"
-#include "EvalSession.h"
 #include "ProgressBar.h"
+#include "SessionOptions.h"
 #include "host/Mesh.h"
 #include "host/OutputFile.h"
 #include "host/Platform.h"

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "Command.h"
-#include "InfoSummary.h"
-#include "ReaderReason.h"
 #include "cachefile/FileSummary.h"
+#include "embedding/InfoSummary.h"
+#include "embedding/ReaderReason.h"
 #include "host/TextConvert.h"
 #include "interchange/InputKind.h"
 

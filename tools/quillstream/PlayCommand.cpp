@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "Command.h"
-#include "EvalSession.h"
 #include "PlayOrder.h"
 #include "ProgressBar.h"
+#include "SessionOptions.h"
 #include "host/Mesh.h"
 #include "host/Platform.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Command.h"
-#include "PluginHost.h"
-#include "ScriptConsole.h"
+#include "embedding/PluginHost.h"
+#include "embedding/ScriptConsole.h"
 #include "host/core/UserInput.h"
 #include "host/core/Host.h"
 

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "Command.h"
-#include "EvalSession.h"
-#include "Published.h"
+#include "SessionOptions.h"
+#include "embedding/Published.h"
 #include "host/FunctionPublishing.h"
-#include "host/core/Host.h"
 #include "host/Object.h"
 #include "host/TextConvert.h"
+#include "host/core/Host.h"
 #include "plugin/QuillstreamDiagnostics.h"
 
 namespace quillstream {

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "PluginHost.h"
+#include "embedding/PluginHost.h"
 #include "host/Platform.h"
 #include "host/TextConvert.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Command.h"
-#include "EvalSession.h"
-#include "NamedParams.h"
+#include "SessionOptions.h"
+#include "embedding/NamedParams.h"
 #include "host/INode.h"
 #include "host/Mesh.h"
 #include "host/Object.h"

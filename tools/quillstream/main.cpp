@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "Command.h"
+#include "SessionOptions.h"
 #include "Version.h"
-#include "host/core/Host.h"
 #include "host/Platform.h"
 #include "host/TextConvert.h"
+#include "host/core/Host.h"
 
 namespace quillstream {
 namespace {
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
         [](const std::wstring& text) { std::cerr << WideToUtf8(text) << std::flush; });
     // Nobody reads the status-line history here; a long load would only grow it.
     hostcore::Host::Get().SetRecordPromptEvents(false);
+    // The module the options' ranges were read from, when they were, goes after the command.
+    const OptionsModule optionsModule;
 
     CLI::App app{"Inspect, check, make, evaluate and play .hmf mesh cache files.", kProgram};
     app.require_subcommand(0, 1);

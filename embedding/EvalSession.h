@@ -1,4 +1,4 @@
-// What eval and play share: their options, and one object that loads the cache and is
+// A scene session of the plug-in: its settings, and one object that loads the cache and is
 // evaluated at scene times as the host evaluates it (render or viewport builds, the host's
 // render notifications, the mesh rebuilt only outside its validity).
 #pragma once
@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
-#include "EvalReport.h"
-#include "PluginHost.h"
+#include "embedding/EvalReport.h"
+#include "embedding/PluginHost.h"
 
 class ClassDesc2;
 class IQuillstreamDiagnostics;
@@ -48,37 +46,8 @@ struct EvalOptions {
     std::wstring pluginModule;
 };
 
-// Adds FILE (one or more with `severalFiles`) and the evaluation options to `app`; the command
-// line is refused when a time option is one the chosen time type ignores.
-void AddEvalOptions(CLI::App& app, EvalOptions& o, bool severalFiles = false);
-// "--frame-scale applies only with --time-type scale", or empty when every time option given
-// is one the time type reads.
-std::string TimeTypeConflict(const EvalOptions& o);
-
 // Scene frame `frame` at the host's frame rate as a time; false when it is not a 32-bit time.
 bool FrameToTime(std::int64_t frame, TimeValue& t);
-
-// One scene time, given as --time TICKS or --frame F.
-struct SceneTimeOptions {
-    std::optional<TimeValue> time;
-    std::optional<std::int64_t> frame;
-};
-void AddSceneTimeOptions(CLI::App& app, SceneTimeOptions& o);
-// The time the options give, at the scene rate set up by the session; false after printing the
-// usage error (prefixed with `who`) when there is none.
-bool ResolveSceneTime(const std::string& who, const SceneTimeOptions& o, TimeValue& t);
-
-// "3, 5 to 7, 12": frames in increasing order, runs joined.
-std::string FrameListText(const std::vector<std::int64_t>& frames);
-
-class EvalSession;
-
-// The scene frames from `from` to `to`, the cache's own range where not given: kExitOk, or the
-// exit code after printing why there are none (prefixed with `who`; `verb` says what would
-// have been done with them).
-int ResolveFrameRange(const std::string& who, EvalSession& session, const std::string& file,
-                      std::optional<std::int64_t> from, std::optional<std::int64_t> to,
-                      const char* verb, std::int64_t& first, std::int64_t& last);
 
 class EvalSession {
 public:

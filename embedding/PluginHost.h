@@ -1,6 +1,6 @@
-// The program as the host of the plug-in: it loads the module at run time, initialises it,
-// makes its class known to the scene, and shuts it down again. Objects are created only
-// through the module's class descriptor.
+// The host of the plug-in: it loads the module at run time, initialises it, makes its class
+// known to the scene, and shuts it down again. Objects are created only through the module's
+// class descriptor.
 #pragma once
 
 #include <string>
@@ -23,15 +23,14 @@ public:
     PluginHost& operator=(const PluginHost&) = delete;
 
     // Loads and initialises the module FindPluginModule finds, or the one at `path`. False with
-    // `error` set when it cannot be.
+    // `error` set when it cannot be. Hosts alive at the same time share one loaded module (of
+    // one path): the last of them shuts it down.
     bool Load(std::string& error);
     bool Load(std::string& error, const std::wstring& path);
     // The module's one class; null before Load.
     ClassDesc2* Class() const { return class_; }
 
 private:
-    platform::ModuleHandle module_ = nullptr;
-    int (*shutdown_)() = nullptr;
     ClassDesc2* class_ = nullptr;
 };
 

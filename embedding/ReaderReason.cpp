@@ -1,17 +1,17 @@
 // Asking the library's own reader why a cache is refused.
-#include "ReaderReason.h"
+#include "embedding/ReaderReason.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Command.h"
-#include "InfoSummary.h"
 #include "cachefile/ByteSource.h"
 #include "cachefile/CacheCheck.h"
 #include "cachefile/CacheHolder.h"
 #include "cachefile/FileSummary.h"
 #include "cachefile/ReadObserver.h"
+#include "embedding/FileTexts.h"
+#include "embedding/InfoSummary.h"
 
 namespace quillstream {
 namespace {

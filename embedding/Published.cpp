@@ -1,4 +1,4 @@
-#include "Published.h"
+#include "embedding/Published.h"
 
 #include "host/ClassDesc.h"
 #include "host/FunctionPublishing.h"

@@ -7,6 +7,7 @@
 
 #include "host/ParamBlock.h"
 
+class ClassDesc2;
 class Object;
 class ParamBlockDesc2;
 struct ParamDef;
@@ -25,6 +26,9 @@ std::optional<NamedParam> FindNamedParam(Object& object, const std::string& name
 
 // The definition named `name` in a block descriptor; null when it has none.
 const ParamDef* FindParamDef(const ParamBlockDesc2& desc, const std::string& name);
+// The parameter named `name` in the block descriptors the plug-in's class publishes (its type,
+// range and default as a host reads them before any object exists); null when it has none.
+const ParamDef* FindPublishedParam(const ClassDesc2& cd, const std::string& name);
 
 // Sets the object's parameter `name` at time 0. False when the object has no such parameter.
 template <class T>

@@ -1,12 +1,12 @@
 // Loading the plug-in module.
-#include "PluginHost.h"
+#include "embedding/PluginHost.h"
 
 #include <filesystem>
 #include <vector>
 
 #include "host/ClassDesc.h"
-#include "host/core/Host.h"
 #include "host/TextConvert.h"
+#include "host/core/Host.h"
 
 namespace quillstream {
 namespace {
@@ -58,15 +58,39 @@ std::wstring FindPluginModule() {
     return kModuleName;
 }
 
+namespace {
+
+// The module loaded in this process: hosts of the same module share it, and the last one to go
+// shuts it down. The program reads the parameters' ranges for its options from the class
+// before the command's session opens; loading and initialising the module twice would give the
+// scene two registrations of one class.
+struct LoadedModule {
+    std::wstring path;
+    platform::ModuleHandle module = nullptr;
+    int (*shutdown)() = nullptr;
+    ClassDesc2* cd = nullptr;
+    int users = 0;
+};
+
+LoadedModule& Loaded() {
+    static LoadedModule loaded;
+    return loaded;
+}
+
+}  // namespace
+
 PluginHost::~PluginHost() {
+    if (!class_)
+        return;
     // The scene's objects belong to the module: they go before it does.
     hostcore::Host::Get().GetScene().Clear();
-    if (class_)
-        hostcore::Host::Get().GetScene().UnregisterClass(class_);
-    if (shutdown_)
-        shutdown_();
-    if (module_)
-        platform::CloseModule(module_);
+    LoadedModule& loaded = Loaded();
+    if (--loaded.users > 0)
+        return;
+    hostcore::Host::Get().GetScene().UnregisterClass(loaded.cd);
+    loaded.shutdown();
+    platform::CloseModule(loaded.module);
+    loaded = LoadedModule{};
 }
 
 bool PluginHost::Load(std::string& error) {
@@ -74,27 +98,42 @@ bool PluginHost::Load(std::string& error) {
 }
 
 bool PluginHost::Load(std::string& error, const std::wstring& path) {
-    module_ = platform::OpenModule(path);
-    if (!module_) {
+    LoadedModule& loaded = Loaded();
+    if (loaded.users > 0) {
+        if (loaded.path != path) {
+            error = "the plug-in module " + WideToUtf8(path) +
+                    " could not be loaded: " + WideToUtf8(loaded.path) + " is loaded already";
+            return false;
+        }
+        ++loaded.users;
+        class_ = loaded.cd;
+        return true;
+    }
+    const platform::ModuleHandle module = platform::OpenModule(path);
+    if (!module) {
         error = "the plug-in module " + WideToUtf8(path) +
                 " could not be loaded: " + WideToUtf8(platform::ModuleError());
         return false;
     }
-    auto init = reinterpret_cast<int (*)()>(platform::ModuleSymbol(module_, "LibInitialize"));
+    auto init = reinterpret_cast<int (*)()>(platform::ModuleSymbol(module, "LibInitialize"));
     auto classDesc =
-        reinterpret_cast<ClassDesc2* (*)(int)>(platform::ModuleSymbol(module_, "LibClassDesc"));
-    shutdown_ = reinterpret_cast<int (*)()>(platform::ModuleSymbol(module_, "LibShutdown"));
-    if (!init || !classDesc || !shutdown_ || !init()) {
-        shutdown_ = nullptr;
+        reinterpret_cast<ClassDesc2* (*)(int)>(platform::ModuleSymbol(module, "LibClassDesc"));
+    auto shutdown = reinterpret_cast<int (*)()>(platform::ModuleSymbol(module, "LibShutdown"));
+    if (!init || !classDesc || !shutdown || !init()) {
+        platform::CloseModule(module);
         error = "the plug-in module " + WideToUtf8(path) + " is not a plug-in";
         return false;
     }
-    class_ = classDesc(0);
-    if (!class_) {
+    ClassDesc2* cd = classDesc(0);
+    if (!cd) {
+        shutdown();
+        platform::CloseModule(module);
         error = "the plug-in module " + WideToUtf8(path) + " has no class";
         return false;
     }
-    hostcore::Host::Get().GetScene().RegisterClass(class_);
+    hostcore::Host::Get().GetScene().RegisterClass(cd);
+    loaded = LoadedModule{path, module, shutdown, cd, 1};
+    class_ = cd;
     return true;
 }
 

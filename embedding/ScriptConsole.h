@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DialogConsole.h"
+#include "embedding/DialogConsole.h"
 
 class Animatable;
 class ClassDesc2;

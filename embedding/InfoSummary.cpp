@@ -1,5 +1,5 @@
 // The facts `info` reports about a cache file.
-#include "InfoSummary.h"
+#include "embedding/InfoSummary.h"
 
 #include <algorithm>
 #include <cstdlib>

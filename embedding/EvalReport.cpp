@@ -1,6 +1,6 @@
 // Hashes and JSON text of an evaluated frame. Numbers are written here rather than through a
 // JSON library so that a float prints as the shortest text that reads back as that float.
-#include "EvalReport.h"
+#include "embedding/EvalReport.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,10 +1,10 @@
 // Reading and splitting script lines.
-#include "ScriptLine.h"
+#include "embedding/ScriptLine.h"
 
 #include <istream>
 #include <streambuf>
 
-#include "DialogConsole.h"
+#include "embedding/DialogConsole.h"
 
 namespace quillstream {
 

@@ -1,5 +1,5 @@
 // The script console's statements.
-#include "ScriptConsole.h"
+#include "embedding/ScriptConsole.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,12 +15,12 @@
 
 #include <fmt/format.h>
 
-#include "Command.h"
-#include "ConsoleHelp.h"
-#include "NamedParams.h"
-#include "Published.h"
-#include "ScriptLine.h"
 #include "cachefile/FileSummary.h"
+#include "embedding/ConsoleHelp.h"
+#include "embedding/FileTexts.h"
+#include "embedding/NamedParams.h"
+#include "embedding/Published.h"
+#include "embedding/ScriptLine.h"
 #include "host/ClassDesc.h"
 #include "host/FunctionPublishing.h"
 #include "host/INode.h"

@@ -80,7 +80,7 @@ private:
     bool RunStep(HWND window, const std::string& where, const UserStep& step);
     void Show(HWND window, const std::string& where, int control);
     struct Picture {
-        std::string what;  // the name's words: node, title and kind
+        std::string what;   // the name's words: node, title and kind
         std::string bytes;  // the picture file's
     };
     std::vector<Picture> RolloutPictures() const;

@@ -1,6 +1,7 @@
 // Parameters found by name, as the script console and the evaluation options set them.
-#include "NamedParams.h"
+#include "embedding/NamedParams.h"
 
+#include "host/ClassDesc.h"
 #include "host/Object.h"
 #include "host/ParamBlockDesc.h"
 #include "host/TextConvert.h"
@@ -13,6 +14,13 @@ const ParamDef* FindParamDef(const ParamBlockDesc2& desc, const std::string& nam
     for (int i = 0; i < desc.Count(); ++i)
         if (wide == desc.GetParamDef(i).internalName)
             return &desc.GetParamDef(i);
+    return nullptr;
+}
+
+const ParamDef* FindPublishedParam(const ClassDesc2& cd, const std::string& name) {
+    for (int d = 0; d < cd.NumParamBlockDescs(); ++d)
+        if (const ParamDef* def = FindParamDef(*cd.GetParamBlockDesc(d), name))
+            return def;
     return nullptr;
 }
 

@@ -1,11 +1,11 @@
 // The console's help texts.
-#include "ConsoleHelp.h"
+#include "embedding/ConsoleHelp.h"
 
 #include <cwctype>
 
 #include <fmt/format.h>
 
-#include "DialogConsole.h"
+#include "embedding/DialogConsole.h"
 #include "host/ClassDesc.h"
 #include "host/Dialog.h"
 #include "host/FunctionPublishing.h"

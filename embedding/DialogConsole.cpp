@@ -1,5 +1,5 @@
 // The console's rollouts, dialog answers and pictures.
-#include "DialogConsole.h"
+#include "embedding/DialogConsole.h"
 
 #include <cctype>
 #include <charconv>
