@@ -2,7 +2,8 @@
 # time, a shared object on Linux and a DLL on Windows, named <target>.so / <target>.dll.
 # Only functions marked QS_EXPORT (host/Export.h) are exported, and they must be defined in the
 # module's own sources: symbols of the static libraries linked into it stay hidden. The module's
-# load entry, DllMain (host/Export.h), is called on load and unload on every platform.
+# load entry, DllMain (host/Export.h), is called on load and unload on every platform (elsewhere
+# than Windows by the host's qs_module_entry objects).
 function(qs_add_plugin_module target)
   add_library(${target} SHARED ${ARGN})
   set_target_properties(${target} PROPERTIES
@@ -15,7 +16,7 @@ function(qs_add_plugin_module target)
   else()
     target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,--no-undefined)
     # What Windows' loader does for a DLL: the load entry (DllMain) runs on load and unload.
-    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/host/platform/posix/PosixModuleEntry.cpp)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:qs_module_entry>)
     target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
   endif()
 endfunction()
